@@ -1,0 +1,186 @@
+// Engine: owns the facilities (view, renderer, textures, audio, settings,
+// director, actions, scheduler, input) and runs the frame.
+//
+// Frame order, the one place it is written down. Frame N is at N/60 s:
+//   1. work posted to the main thread (MainQueue) runs;
+//   2. frame hooks run (the replay script, the bot), then queued input is
+//      dispatched (dropped while input is off);
+//   3. unless paused: the scheduler (timers, then per-frame hooks) and then
+//      the actions advance by the frame step;
+//   4. the change point: a fade advances, pending scene replaces apply;
+//   5. nodes removed during the frame are destroyed;
+//   6. after-frame hooks run (dumps);
+//   7. the frame is drawn, when a window shows it or a picture needs it.
+// Things added during a step (actions, schedules) first advance next frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/geometry.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/render.h"
+#include "engine/scheduler.h"
+#include "engine/settings.h"
+#include "engine/texture.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+struct GlAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+// The app's lifecycle hooks. The one instance registers itself on creation.
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+    virtual void initGLContextAttrs(GlAttributes& attrs) { (void)attrs; }
+    static Application* instance();
+};
+
+struct Options {
+    bool headless = true;
+    std::string dataDir;    // writable directory; ends with a separator
+    std::string assetDir;   // where the pictures, sounds and font are
+    int windowWidth = 1024;
+    int windowHeight = 768;
+    std::uint64_t seed = 1;
+    std::string language;   // two-letter code; empty: from the environment
+    bool renderEveryFrame = false;
+    bool echoLog = true;
+};
+
+// Design resolution fitting: stretch to fill, x and y scaled independently.
+struct View {
+    bool exists = false;
+    std::string title;
+    int frameWidth = 1024;   // pixels
+    int frameHeight = 768;
+    Size design{1024, 768};
+    float contentScale = 1.0f;
+    double frameInterval = 1.0 / 60.0;
+    bool showStats = false;
+    bool depthTest = true;
+    bool projection2D = false;
+    Size windowSize() const { return design; }  // design points once set
+    Size visibleSize() const { return design; }
+    Vec2 visibleOrigin() const { return {0, 0}; }
+    float scaleX() const { return frameWidth / design.width; }
+    float scaleY() const { return frameHeight / design.height; }
+};
+
+class Engine {
+public:
+    static Engine& get();
+
+    // Starts the facilities. Headless opens no window and no audio device.
+    bool boot(const Options& opts);
+    // Stops everything and releases every node; boot() may be called again.
+    void shutdown();
+    bool booted() const { return booted_; }
+    const Options& options() const { return opts_; }
+
+    // Runs the launch hook of the registered Application.
+    bool launch();
+    // One frame of dt seconds (see the frame order above).
+    void frame(double dt);
+    // Headless: frames of the frame interval until quit or until t >= until.
+    void runHeadless(double until);
+    // Window: frames paced by vsync until quit.
+    void runWindow();
+
+    // The orderly stop: flushes settings; the loop ends after this frame.
+    void quit(int code = 0);
+    bool quitting() const { return quitting_; }
+    int exitCode() const { return exitCode_; }
+
+    double time() const { return time_; }
+    std::uint64_t frameIndex() const { return frame_; }
+
+    View& view() { return view_; }
+    // The view the app asked for; null until createView (on a device the
+    // platform has made it already).
+    View* glView() { return view_.exists ? &view_ : nullptr; }
+    View& createView(const std::string& title);
+    Director& director() { return director_; }
+    ActionManager& actions() { return actions_; }
+    Scheduler& scheduler() { return scheduler_; }
+    EventDispatcher& events() { return events_; }
+    InputQueue& input() { return input_; }
+    TextureCache& textures() { return textures_; }
+    Audio& audio() { return audio_; }
+    Settings& settings() { return settings_; }
+    Renderer& renderer() { return *renderer_; }
+    // The app's writable directory, ending with a separator.
+    const std::string& writablePath() const { return opts_.dataDir; }
+    const std::string& language() const { return language_; }
+
+    // Frame hooks: before input dispatch, and after the update (dumps).
+    using Hook = std::function<void()>;
+    void addFrameHook(Hook h) { frameHooks_.push_back(std::move(h)); }
+    void addAfterFrameHook(Hook h) { afterHooks_.push_back(std::move(h)); }
+    // Asks for this frame to be drawn even when headless.
+    void requestDraw() { drawRequested_ = true; }
+    // Draws the running scene now and returns what is on screen.
+    Image screenshot();
+
+    // Lifecycle events as the platform reports them.
+    void enterBackground();
+    void enterForeground();
+
+    // Converts a design point (origin bottom-left) to view pixels.
+    Vec2 designToView(Vec2 p) const;
+    Vec2 viewToGL(Vec2 v) const;
+    // Toggles fullscreen (window only).
+    void toggleFullscreen();
+
+private:
+    void dispatchInput();
+    void pollWindowEvents();
+    void draw();
+
+    Options opts_;
+    bool booted_ = false;
+    bool quitting_ = false;
+    bool inBackground_ = false;
+    int exitCode_ = 0;
+    double time_ = 0.0;
+    std::uint64_t frame_ = 0;
+    std::string language_;
+    bool drawRequested_ = false;
+    bool skipDraw_ = false;
+    std::int64_t finger_ = -1;
+    View view_;
+    Director director_;
+    ActionManager actions_;
+    Scheduler scheduler_;
+    EventDispatcher events_;
+    InputQueue input_;
+    TextureCache textures_;
+    Audio audio_;
+    Settings settings_;
+    std::unique_ptr<Renderer> renderer_ = std::make_unique<Renderer>();
+    SDL_Window* window_ = nullptr;
+    std::vector<Hook> frameHooks_;
+    std::vector<Hook> afterHooks_;
+    std::vector<InputEvent> events_buf_;
+};
+
+// Shorthand for Engine::get().
+inline Engine& engine() { return Engine::get(); }
+
+}  // namespace eng

@@ -1,0 +1,192 @@
+#include "engine/render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/texture.h"
+
+namespace eng {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex) && offsetof(Vertex, r) == offsetof(SDL_Vertex, color) &&
+              offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+bool Image::savePng(const std::string& path, bool alpha) const {
+    if (width <= 0 || height <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width,
+                                                        height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    int rc = -1;
+    if (alpha) {
+        rc = IMG_SavePNG(s, path.c_str());
+    } else if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0)) {
+        rc = IMG_SavePNG(rgb, path.c_str());
+        SDL_FreeSurface(rgb);
+    }
+    SDL_FreeSurface(s);
+    return rc == 0;
+}
+
+Renderer::~Renderer() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+bool Renderer::initWindow(SDL_Window* window) {
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                   SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    return true;
+}
+
+bool Renderer::initHeadless(int w, int h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface_) return false;
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    outW_ = w;
+    outH_ = h;
+    return renderer_ != nullptr;
+}
+
+void Renderer::setDesign(Size design, int outW, int outH) {
+    design_ = design;
+    outW_ = outW;
+    outH_ = outH;
+}
+
+void Renderer::collect(const Node* n, const Affine& parent, std::vector<DrawItem>& out,
+                       bool& anyGlobal) {
+    if (!n->visible()) return;
+    Affine world = parent * n->toParent();
+    const auto& ch = n->children();
+    std::size_t i = 0;
+    for (; i < ch.size() && ch[i]->localZ() < 0; ++i) collect(ch[i].get(), world, out, anyGlobal);
+    if (n->globalZ() != 0) anyGlobal = true;
+    if (n->drawTexture()) out.push_back({n, world, n->globalZ(), static_cast<int>(out.size())});
+    for (; i < ch.size(); ++i) collect(ch[i].get(), world, out, anyGlobal);
+}
+
+void Renderer::flush() {
+    if (!verts_.empty()) {
+        SDL_RenderGeometry(renderer_, batchTex_, reinterpret_cast<const SDL_Vertex*>(verts_.data()), static_cast<int>(verts_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
+        ++batches_;
+    }
+    verts_.clear();
+    indices_.clear();
+}
+
+void Renderer::pushQuad(const DrawItem& item) {
+    const Node* n = item.node;
+    const Texture* tex = n->drawTexture();
+    Size sz = n->contentSize();
+    if (sz.width <= 0 || sz.height <= 0 || n->opacity() == 0) return;
+    float sx = outW_ / design_.width;
+    float sy = outH_ / design_.height;
+    Vec2 corners[4] = {{0, 0}, {sz.width, 0}, {sz.width, sz.height}, {0, sz.height}};
+    float u0 = n->flipX() ? 1.0f : 0.0f;
+    float u1 = 1.0f - u0;
+    float uv[4][2] = {{u0, 1}, {u1, 1}, {u1, 0}, {u0, 0}};
+    Vertex v[4];
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    Color c = n->color();
+    for (int k = 0; k < 4; ++k) {
+        Vec2 p = item.world.apply(corners[k]);
+        float px = p.x * sx;
+        float py = outH_ - p.y * sy;
+        minX = std::min(minX, px); maxX = std::max(maxX, px);
+        minY = std::min(minY, py); maxY = std::max(maxY, py);
+        v[k] = {px, py, c.r, c.g, c.b, n->opacity(), uv[k][0], uv[k][1]};
+    }
+    if (maxX < 0 || maxY < 0 || minX > outW_ || minY > outH_) return;  // off screen
+    if (tex->sdl() != batchTex_) {
+        flush();
+        batchTex_ = tex->sdl();
+    }
+    int base = static_cast<int>(verts_.size());
+    verts_.insert(verts_.end(), v, v + 4);
+    int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    indices_.insert(indices_.end(), idx, idx + 6);
+    ++quads_;
+}
+
+void Renderer::drawScene(Node* root, Color overlay, std::uint8_t overlayAlpha) {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    quads_ = 0;
+    batches_ = 0;
+    items_.clear();
+    if (root) {
+        bool anyGlobal = false;
+        collect(root, Affine{}, items_, anyGlobal);
+        if (anyGlobal)
+            std::stable_sort(items_.begin(), items_.end(),
+                             [](const DrawItem& a, const DrawItem& b) { return a.globalZ < b.globalZ; });
+        batchTex_ = nullptr;
+        for (const auto& it : items_) pushQuad(it);
+        flush();
+    }
+    if (overlayAlpha > 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, overlay.r, overlay.g, overlay.b, overlayAlpha);
+        SDL_RenderFillRect(renderer_, nullptr);
+    }
+}
+
+void Renderer::present() {
+    if (renderer_ && !surface_) SDL_RenderPresent(renderer_);
+}
+
+Image Renderer::readScreen() {
+    Image img;
+    if (!renderer_) return img;
+    img.width = outW_;
+    img.height = outH_;
+    img.rgba.resize(static_cast<std::size_t>(outW_) * outH_ * 4);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), outW_ * 4);
+    return img;
+}
+
+RenderTarget::RenderTarget(Renderer& r, int w, int h) : renderer_(r), w_(w), h_(h) {
+    if (r.sdl())
+        tex_ = SDL_CreateTexture(r.sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!tex_) log().write("Off-screen target %dx%d unavailable: %s", w, h, SDL_GetError());
+}
+
+RenderTarget::~RenderTarget() {
+    if (tex_) SDL_DestroyTexture(tex_);
+}
+
+Image RenderTarget::render(Node* root) {
+    Image img;
+    if (!tex_) return img;
+    SDL_Renderer* r = renderer_.sdl();
+    SDL_Texture* prev = SDL_GetRenderTarget(r);
+    SDL_SetRenderTarget(r, tex_);
+    Renderer& rr = renderer_;
+    // Draw the design area onto the whole target, then restore the screen's mapping.
+    int ow = 0, oh = 0;
+    SDL_Texture* none = nullptr;
+    (void)none;
+    ow = w_;
+    oh = h_;
+    Size design{1024, 768};
+    if (root) design = root->contentSize().width > 0 ? root->contentSize() : design;
+    rr.setDesign(design, ow, oh);
+    rr.drawScene(root);
+    img.width = w_;
+    img.height = h_;
+    img.rgba.resize(static_cast<std::size_t>(w_) * h_ * 4);
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w_ * 4);
+    SDL_SetRenderTarget(r, prev);
+    return img;
+}
+
+}  // namespace eng

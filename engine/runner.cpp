@@ -1,0 +1,372 @@
+#include "engine/runner.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/main_queue.h"
+
+namespace eng::runner {
+
+using nlohmann::json;
+
+namespace {
+
+struct Registry {
+    std::map<std::string, VerbParser> verbs;
+    std::vector<std::pair<std::string, std::function<json()>>> fields;
+    std::vector<ExtraOption> options;
+    std::vector<std::function<void()>> launched;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+void pushTouch(InputEvent::Kind kind, float x, float y) {
+    InputEvent e;
+    e.kind = kind;
+    e.view = engine().designToView({x, y});
+    engine().input().push(e);
+}
+
+void pushKind(InputEvent::Kind kind, KeyCode key = KeyCode::Unknown) {
+    InputEvent e;
+    e.kind = kind;
+    e.key = key;
+    engine().input().push(e);
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+VerbParser pointVerb(InputEvent::Kind kind, bool tap) {
+    return [kind, tap](const std::vector<std::string>& a, std::string& err) -> std::function<void()> {
+        double x = 0, y = 0;
+        if (a.size() != 2 || !parseNumber(a[0], x) || !parseNumber(a[1], y)) {
+            err = "expects two numbers X Y";
+            return {};
+        }
+        auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+        if (!tap) return [kind, fx, fy] { pushTouch(kind, fx, fy); };
+        return [fx, fy] {
+            pushTouch(InputEvent::Kind::TouchDown, fx, fy);
+            // The lift comes one frame later, as a real tap would.
+            runOnMainThread([fx, fy] { pushTouch(InputEvent::Kind::TouchUp, fx, fy); });
+        };
+    };
+}
+
+VerbParser plainVerb(std::function<void()> fn) {
+    return [fn](const std::vector<std::string>& a, std::string& err) -> std::function<void()> {
+        if (!a.empty()) {
+            err = "takes no arguments";
+            return {};
+        }
+        return fn;
+    };
+}
+
+const std::map<std::string, VerbParser>& builtinVerbs() {
+    static const std::map<std::string, VerbParser> verbs = {
+        {"tap", pointVerb(InputEvent::Kind::TouchDown, true)},
+        {"down", pointVerb(InputEvent::Kind::TouchDown, false)},
+        {"move", pointVerb(InputEvent::Kind::TouchMove, false)},
+        {"up", pointVerb(InputEvent::Kind::TouchUp, false)},
+        {"back", plainVerb([] {
+             pushKind(InputEvent::Kind::KeyDown, KeyCode::Back);
+             pushKind(InputEvent::Kind::KeyUp, KeyCode::Back);
+         })},
+        {"background", plainVerb([] { pushKind(InputEvent::Kind::Background); })},
+        {"foreground", plainVerb([] { pushKind(InputEvent::Kind::Foreground); })},
+        {"quit", plainVerb([] { pushKind(InputEvent::Kind::Quit); })},
+    };
+    return verbs;
+}
+
+json nodeJson(const Node& n) {
+    json j;
+    j["type"] = n.typeName();
+    if (*n.className()) j["class"] = n.className();
+    if (auto* s = dynamic_cast<const Sprite*>(&n)) j["image"] = s->image();
+    if (auto* l = dynamic_cast<const Label*>(&n)) j["text"] = l->text();
+    j["tag"] = n.tag();
+    j["z"] = n.localZ();
+    j["global_z"] = n.globalZ();
+    j["pos"] = {n.x(), n.y()};
+    j["anchor"] = {n.anchor().x, n.anchor().y};
+    j["size"] = {n.contentSize().width, n.contentSize().height};
+    j["scale"] = {n.scaleX(), n.scaleY()};
+    j["rotation"] = n.rotation();
+    j["opacity"] = n.opacity();
+    j["visible"] = n.visible();
+    j["flip_x"] = n.flipX();
+    j["actions"] = n.runningActions();
+    Rect b = n.boundingBox();
+    j["box"] = {b.x, b.y, b.width, b.height};
+    json kids = json::array();
+    for (const auto& c : n.children()) kids.push_back(nodeJson(*c));
+    j["children"] = std::move(kids);
+    return j;
+}
+
+bool parseTimedPath(const std::string& spec, double& t, std::string& path) {
+    auto eq = spec.find('=');
+    if (eq == std::string::npos) return false;
+    path = spec.substr(eq + 1);
+    return parseNumber(spec.substr(0, eq), t) && t >= 0 && !path.empty();
+}
+
+bool makeDirs(const std::string& dir) {
+    std::string cur;
+    std::stringstream ss(dir);
+    std::string part;
+    if (!dir.empty() && dir[0] == '/') cur = "/";
+    while (std::getline(ss, part, '/')) {
+        if (part.empty()) continue;
+        cur += part + "/";
+        if (mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void registerVerb(const std::string& name, VerbParser parser) { registry().verbs[name] = std::move(parser); }
+
+void registerDumpField(const std::string& name, std::function<json()> make) {
+    registry().fields.emplace_back(name, std::move(make));
+}
+
+void registerOption(ExtraOption opt) { registry().options.push_back(std::move(opt)); }
+
+void onLaunched(std::function<void()> fn) { registry().launched.push_back(std::move(fn)); }
+
+void resetExtensions() { registry() = Registry{}; }
+
+bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptEvent>& out,
+                 std::string& error) {
+    out.clear();
+    std::istringstream in(text);
+    std::string line;
+    int no = 0;
+    while (std::getline(in, line)) {
+        ++no;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            error = name + ":" + std::to_string(no) + ": " + why;
+            return false;
+        };
+        double t = 0;
+        if (!parseNumber(w[0], t) || t < 0) return fail("\"" + w[0] + "\" is not a time in seconds");
+        if (w.size() < 2) return fail("a verb must follow the time");
+        const std::string& verb = w[1];
+        const VerbParser* parser = nullptr;
+        if (auto it = builtinVerbs().find(verb); it != builtinVerbs().end()) parser = &it->second;
+        if (auto it = registry().verbs.find(verb); it != registry().verbs.end()) parser = &it->second;
+        if (!parser) return fail("unknown verb \"" + verb + "\"");
+        std::vector<std::string> args(w.begin() + 2, w.end());
+        std::string why;
+        auto work = (*parser)(args, why);
+        if (!work) return fail(verb + ": " + (why.empty() ? "bad arguments" : why));
+        out.push_back({t, no, std::move(work)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.t < b.t; });
+    return true;
+}
+
+json snapshot() {
+    auto& e = engine();
+    json j;
+    j["time"] = e.time();
+    j["frame"] = e.frameIndex();
+    Scene* scene = e.director().runningScene();
+    j["scene"] = scene ? scene->className() : "";
+    j["transition"] = e.director().inTransition();
+    j["input_enabled"] = e.events().enabled();
+    j["paused"] = e.director().paused();
+    json settings = json::object();
+    for (const auto& [k, v] : e.settings().entries())
+        std::visit([&](auto x) { settings[k] = x; }, v);
+    j["settings"] = std::move(settings);
+    const Audio& a = e.audio();
+    json effects = json::array();
+    for (const auto& fx : a.effects()) effects.push_back({{"t", fx.t}, {"file", fx.file}});
+    j["audio"] = {{"music", a.music()},         {"music_loop", a.musicLoop()},
+                  {"music_volume", a.musicVolume()}, {"effects_volume", a.effectsVolume()},
+                  {"music_paused", a.musicPaused()}, {"effects", std::move(effects)}};
+    json log_ = json::array();
+    for (const auto& l : log().lines()) log_.push_back({{"t", l.t}, {"text", l.text}});
+    j["log"] = std::move(log_);
+    j["tree"] = scene ? nodeJson(*scene) : json(nullptr);
+    for (const auto& [name, make] : registry().fields) j[name] = make();
+    return j;
+}
+
+int main(int argc, char** argv, const std::function<void()>& makeApp) {
+    CLI::App cli{"Quillmoor: a fishing game. Without --headless it opens a window."};
+    Options opts;
+    opts.headless = false;
+    double until = -1;
+    std::string window = "1024x768", script, dataDir, assets;
+    std::vector<std::string> dumps, shots;
+    std::uint64_t seed = 1;
+    cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
+    cli.add_option("--until", until, "Stop after this many simulated seconds")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seed", seed, "Seed of every random source of the game");
+    cli.add_option("--data-dir", dataDir, "Writable directory (settings, screenshots)");
+    cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
+    cli.add_option("--window", window, "Window size at launch, WxH")->check([](const std::string& s) {
+        int w = 0, h = 0;
+        char extra = 0;
+        return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
+                h <= 8192)
+                   ? std::string()
+                   : std::string("expects WxH, e.g. 1024x768");
+    });
+    cli.add_option("--lang", opts.language, "Device language, a two-letter code");
+    cli.add_option("--script", script, "Timed input, one event a line");
+    cli.add_option("--dump", dumps, "T=PATH: JSON snapshot at simulated time T");
+    cli.add_option("--shot", shots, "T=PATH.png: screenshot at simulated time T");
+    cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
+    bool quiet = false;
+    cli.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    std::map<std::string, std::string> extraValues;
+    std::map<std::string, bool> extraFlags;
+    for (const auto& o : registry().options) {
+        if (o.flag) cli.add_flag("--" + o.name, extraFlags[o.name], o.help);
+        else cli.add_option("--" + o.name, extraValues[o.name], o.help);
+    }
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int rc = cli.exit(e);
+        return rc == 0 ? 0 : 2;
+    }
+    std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
+    opts.seed = seed;
+    opts.echoLog = !quiet;
+    if (!assets.empty()) opts.assetDir = assets;
+
+    struct Timed {
+        double t;
+        std::string path;
+        bool done = false;
+    };
+    std::vector<Timed> dumpAt, shotAt;
+    using Pair = std::pair<std::vector<std::string>*, std::vector<Timed>*>;
+    for (Pair pair : {Pair{&dumps, &dumpAt}, Pair{&shots, &shotAt}}) {
+        for (const auto& s : *pair.first) {
+            Timed t{0, {}};
+            if (!parseTimedPath(s, t.t, t.path)) {
+                std::fprintf(stderr, "quillmoor: \"%s\" should be T=PATH\n%s", s.c_str(), cli.help().c_str());
+                return 2;
+            }
+            pair.second->push_back(t);
+        }
+    }
+    std::vector<ScriptEvent> events;
+    if (!script.empty()) {
+        std::ifstream in(script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "quillmoor: can't read script %s\n", script.c_str());
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string err;
+        if (!parseScript(ss.str(), script, events, err)) {
+            std::fprintf(stderr, "quillmoor: %s\n", err.c_str());
+            return 2;
+        }
+    }
+    for (const auto& o : registry().options) {
+        std::string err;
+        bool given = o.flag ? extraFlags[o.name] : !extraValues[o.name].empty();
+        if (!given) continue;
+        if (!o.apply(o.flag ? "1" : extraValues[o.name], err)) {
+            std::fprintf(stderr, "quillmoor: --%s: %s\n", o.name.c_str(), err.c_str());
+            return 2;
+        }
+    }
+
+    if (dataDir.empty()) {
+        if (char* pref = SDL_GetPrefPath("Quillmoor", "quillmoor")) {
+            dataDir = pref;
+            SDL_free(pref);
+        } else {
+            dataDir = "./quillmoor-data/";
+        }
+    }
+    if (dataDir.back() != '/') dataDir += '/';
+    if (!makeDirs(dataDir)) std::fprintf(stderr, "quillmoor: can't create %s; progress will not be saved\n", dataDir.c_str());
+    opts.dataDir = dataDir;
+
+    auto& e = engine();
+    if (!e.boot(opts)) {
+        std::fprintf(stderr, "quillmoor: the engine could not start\n");
+        return 1;
+    }
+    makeApp();
+    e.launch();
+    for (auto& fn : registry().launched) fn();
+
+    std::size_t next = 0;
+    e.addFrameHook([&] {
+        while (next < events.size() && events[next].t <= e.time() + kTimeEpsilon) events[next++].run();
+        if (!opts.headless && until >= 0 && e.time() + kTimeEpsilon >= until) e.quit(0);
+    });
+    e.addAfterFrameHook([&] {
+        for (auto& d : dumpAt) {
+            if (d.done || d.t > e.time() + kTimeEpsilon) continue;
+            d.done = true;
+            std::ofstream out(d.path);
+            out << snapshot().dump(1) << "\n";
+            if (!out) log().write("Can't write dump %s", d.path.c_str());
+        }
+        for (auto& s : shotAt) {
+            if (s.done || s.t > e.time() + kTimeEpsilon) continue;
+            s.done = true;
+            if (!e.screenshot().savePng(s.path, false)) log().write("Can't write screenshot %s", s.path.c_str());
+        }
+    });
+    if (opts.headless) {
+        double last = until;
+        if (last < 0 && events.empty()) {
+            // Without --until a headless run ends when the app quits; a run
+            // that only takes pictures ends after the last one.
+            for (const auto& d : dumpAt) last = std::max(last, d.t);
+            for (const auto& s : shotAt) last = std::max(last, s.t);
+            if (!dumpAt.empty() || !shotAt.empty()) last += 1.0 / 120.0;
+        }
+        e.runHeadless(last);
+    } else {
+        e.runWindow();
+    }
+    int rc = e.exitCode();
+    e.settings().flush();
+    e.shutdown();
+    return rc;
+}
+
+}  // namespace eng::runner

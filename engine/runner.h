@@ -1,0 +1,62 @@
+// Runner: the game's own command line (window or headless), the replay
+// script, JSON dumps and screenshots at given simulated times.
+// Game and bridge code extend it with script verbs and dump fields.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace eng {
+
+class Application;
+
+namespace runner {
+
+// A verb parses its arguments when the script is read. On success it
+// returns the work to do at the event's time; on failure it returns an
+// empty function and sets error.
+using VerbParser = std::function<std::function<void()>(const std::vector<std::string>& args,
+                                                        std::string& error)>;
+void registerVerb(const std::string& name, VerbParser parser);
+
+// An extra top-level field of every dump.
+void registerDumpField(const std::string& name, std::function<nlohmann::json()> make);
+
+// A command-line option with one value (for example --start-level 3).
+// apply runs after parsing; it returns false with error for a bad value.
+struct ExtraOption {
+    std::string name;  // without the dashes
+    std::string help;
+    bool flag = false;  // takes no value
+    std::function<bool(const std::string& value, std::string& error)> apply;
+};
+void registerOption(ExtraOption opt);
+
+// Runs once the app has launched (after the first scene is set).
+void onLaunched(std::function<void()> fn);
+
+struct ScriptEvent {
+    double t = 0.0;
+    int line = 0;
+    std::function<void()> run;
+};
+// Parses a replay script's text. Returns false and sets error ("FILE:LINE: why").
+bool parseScript(const std::string& text, const std::string& name,
+                 std::vector<ScriptEvent>& out, std::string& error);
+
+// The snapshot that --dump writes.
+nlohmann::json snapshot();
+
+// Full entry: parses argv, boots the engine, creates the app through
+// makeApp, runs, and returns the exit code (2 for usage errors).
+int main(int argc, char** argv, const std::function<void()>& makeApp);
+
+// Clears verbs, fields and options added by the game (tests).
+void resetExtensions();
+
+}  // namespace runner
+}  // namespace eng

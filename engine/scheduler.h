@@ -1,0 +1,41 @@
+// Scheduler: node callbacks every N seconds (with a run count and a first
+// delay), once after N seconds, and every frame. Schedules end with their node.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/node.h"
+
+namespace eng {
+
+class Scheduler {
+public:
+    void add(Node* node, ScheduleKey key, std::function<void()> fn, double interval,
+             unsigned runs, double delay);
+    void addUpdate(Node* node);
+    void remove(Node* node, ScheduleKey key);
+    bool has(const Node* node, ScheduleKey key) const;
+    void removeAll(Node* node);
+    void step(double dt);
+    std::size_t size() const { return entries_.size() + incoming_.size(); }
+    void clear();
+
+private:
+    struct Entry {
+        Node* node = nullptr;  // null once dropped
+        ScheduleKey key;
+        std::function<void()> fn;  // empty for per-frame update
+        double interval = 0.0;
+        unsigned runsLeft = kForever;
+        double untilNext = 0.0;
+        bool perFrame = false;
+        bool fresh = true;  // added this frame: per-frame hooks start next frame
+    };
+    void step(Entry& e, double dt);
+    std::vector<Entry> entries_;
+    std::vector<Entry> incoming_;
+    bool stepping_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+// Headless engine for in-process tests: simulated 1/60 s frames, a fresh
+// data folder, the log kept quiet.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/engine.h"
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { boot(); }
+    void TearDown() override {
+        eng::engine().shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+
+    void boot(int w = 1024, int h = 768, std::string lang = "en") {
+        if (dataDir_.empty()) {
+            char tmpl[] = "/tmp/qm-test-XXXXXX";
+            dataDir_ = mkdtemp(tmpl);
+        }
+        eng::Options o;
+        o.headless = true;
+        o.dataDir = dataDir_;
+        o.windowWidth = w;
+        o.windowHeight = h;
+        o.language = std::move(lang);
+        o.seed = 1;
+        o.echoLog = false;
+        eng::log().clear();
+        ASSERT_TRUE(eng::engine().boot(o));
+    }
+
+    // Runs n frames of 1/60 s.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) eng::engine().frame(1.0 / 60.0);
+    }
+    // Runs frames until the simulated clock reaches t (seconds).
+    void until(double t) {
+        while (eng::engine().time() + 1e-9 < t) eng::engine().frame(1.0 / 60.0);
+    }
+    // A touch at a design point, pushed as the platform would.
+    void touch(eng::InputEvent::Kind kind, float x, float y) {
+        eng::InputEvent e;
+        e.kind = kind;
+        e.view = eng::engine().designToView({x, y});
+        eng::engine().input().push(e);
+    }
+    void tap(float x, float y) {
+        touch(eng::InputEvent::Kind::TouchDown, x, y);
+        frames(1);
+        touch(eng::InputEvent::Kind::TouchUp, x, y);
+        frames(1);
+    }
+    void key(eng::KeyCode k = eng::KeyCode::Back) {
+        eng::InputEvent e;
+        e.kind = eng::InputEvent::Kind::KeyDown;
+        e.key = k;
+        eng::engine().input().push(e);
+        e.kind = eng::InputEvent::Kind::KeyUp;
+        eng::engine().input().push(e);
+        frames(1);
+    }
+
+    std::string dataDir_;
+};

@@ -1,0 +1,317 @@
+// Engine semantics the game leans on: timing of actions and schedules,
+// drawing order, boxes, touch routing, fades, pause and pictures.
+#include <cmath>
+#include <vector>
+
+#include "engine/engine.h"
+#include "tests/engine_fixture.h"
+
+using namespace eng;
+
+namespace {
+
+struct Probe : Layer {
+    std::vector<double> fired;
+    int touches = 0;
+    bool claim = true;
+    const char* className() const override { return "Probe"; }
+    bool onTouchBegan(const Touch&) override {
+        ++touches;
+        return claim;
+    }
+};
+
+Probe* runProbeScene() {
+    auto scene = Scene::create();
+    auto layer = std::make_unique<Probe>();
+    layer->init();
+    Probe* p = scene->add(std::move(layer));
+    engine().director().replaceScene(std::move(scene));
+    engine().director().stepTransition(0);
+    return p;
+}
+
+std::unique_ptr<Sprite> box(float w, float h) {
+    auto s = std::make_unique<Sprite>();
+    s->setContentSize({w, h});
+    return s;
+}
+
+}  // namespace
+
+using ActionTiming = EngineTest;
+
+TEST_F(ActionTiming, SequenceFiresOnFirstFrameAtOrAfterItsTime) {
+    Node* n = runProbeScene();
+    std::vector<std::uint64_t> at;
+    n->runAction(act::seq(act::delay(0.5), act::call([&] { at.push_back(engine().frameIndex()); }),
+                          act::delay(1.0), act::call([&] { at.push_back(engine().frameIndex()); })));
+    frames(120);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0], 30u);
+    EXPECT_EQ(at[1], 90u);
+    EXPECT_EQ(n->runningActions(), 0);
+}
+
+TEST_F(ActionTiming, RepeatedTimelineDoesNotDriftOverTenMinutes) {
+    Node* n = runProbeScene();
+    std::vector<std::uint64_t> at;
+    // 0.13 s is no whole number of frames: leftover time must carry.
+    n->runAction(act::repeat(act::seq(act::delay(0.13), act::call([&] { at.push_back(engine().frameIndex()); })),
+                             4294967295u));
+    frames(36000);
+    ASSERT_GT(at.size(), 4000u);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        double due = 0.13 * static_cast<double>(i + 1);
+        auto expected = static_cast<std::uint64_t>(std::ceil(due * 60.0 - 1e-4));
+        ASSERT_EQ(at[i], expected) << "run " << i;
+    }
+    EXPECT_EQ(n->runningActions(), 1);
+}
+
+TEST_F(ActionTiming, RotateToTakesTheShorterWay) {
+    struct Case { float from, to, mid; } cases[] = {
+        {350, 10, 360}, {10, 350, 0}, {-4, 4, 0}, {0, 180 + 170, -5}, {720, 0, 720}};
+    for (const auto& c : cases) {
+        Node* n = runProbeScene();
+        n->setRotation(c.from);
+        n->runAction(act::rotateTo(1.0, c.to));
+        frames(30);
+        EXPECT_NEAR(n->rotation(), c.mid, 0.01) << c.from << " -> " << c.to;
+        frames(30);
+        EXPECT_NEAR(std::fmod(n->rotation() - c.to + 720.0f, 360.0f), 0.0f, 0.01f);
+    }
+}
+
+TEST_F(ActionTiming, JumpArcEaseAndAnimation) {
+    Node* root = runProbeScene();
+    auto* s = root->add(Sprite::create("missing.png"));
+    s->setPosition(0, 0);
+    s->runAction(act::jumpTo(1.0, {100, 0}, 50, 1));
+    frames(30);
+    EXPECT_NEAR(s->x(), 50, 0.01);
+    EXPECT_NEAR(s->y(), 50, 0.01);  // the top of the arc
+    frames(30);
+    EXPECT_EQ(s->position(), Vec2(100, 0));
+
+    s->setScale(0);
+    s->runAction(act::easeBackOut(act::scaleTo(1.0, 1.2f)));
+    float peak = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        peak = std::max(peak, s->scaleX());
+    }
+    EXPECT_GT(peak, 1.2f);           // overshoots
+    EXPECT_FLOAT_EQ(s->scaleX(), 1.2f);  // and settles
+
+    auto anim = Animation::fromFormat("frame_%d.png", 1, 4, 0.1);
+    std::vector<std::string> seen;
+    s->runAction(act::seq(act::animate(anim), act::animate(anim, true)));
+    for (int i = 0; i < 48; ++i) {
+        frames(1);
+        if (seen.empty() || seen.back() != s->image()) seen.push_back(s->image());
+    }
+    std::vector<std::string> want = {"frame_1.png", "frame_2.png", "frame_3.png", "frame_4.png",
+                                     "frame_3.png", "frame_2.png", "frame_1.png"};
+    EXPECT_EQ(seen, want);
+}
+
+TEST_F(ActionTiming, ScheduleOf99RunsStartsAfterOneSecond) {
+    Probe* p = runProbeScene();
+    int runs = 0;
+    std::vector<std::uint64_t> at;
+    p->schedule(ScheduleKey::named("tick"), [&] { ++runs; at.push_back(engine().frameIndex()); }, 1.0f, 99, 1.0f);
+    frames(59);
+    EXPECT_EQ(runs, 0);
+    frames(1);
+    EXPECT_EQ(runs, 1);
+    frames(60 * 120);
+    EXPECT_EQ(runs, 99);
+    EXPECT_EQ(at.back(), 99u * 60u);
+    EXPECT_FALSE(p->isScheduled(ScheduleKey::named("tick")));
+}
+
+TEST_F(ActionTiming, PauseStopsActionsAndSchedules) {
+    Probe* p = runProbeScene();
+    int runs = 0;
+    p->schedule(ScheduleKey::named("t"), [&] { ++runs; }, 0.5f);
+    p->runAction(act::moveBy(1.0, {60, 0}));
+    frames(30);
+    engine().director().pause();
+    frames(120);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NEAR(p->x(), 30, 0.01);
+    engine().director().resume();
+    frames(30);
+    EXPECT_EQ(runs, 2);
+    EXPECT_NEAR(p->x(), 60, 0.01);
+}
+
+TEST_F(ActionTiming, ActionsEndWithTheirNode) {
+    Probe* p = runProbeScene();
+    auto* s = p->add(box(10, 10));
+    int calls = 0;
+    s->runAction(act::forever(act::seq(act::delay(0.1), act::call([&] { ++calls; }))));
+    s->schedule(ScheduleKey::named("x"), [&] { ++calls; }, 0.1f);
+    s->runAction(act::seq(act::delay(0.25), act::removeSelf()));
+    frames(60);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(p->childCount(), 0u);
+    EXPECT_EQ(engine().actions().size(), 0u);
+    EXPECT_EQ(engine().scheduler().size(), 0u);
+}
+
+using SceneGraph = EngineTest;
+
+TEST_F(SceneGraph, DrawOrderFollowsZThenAddingWithNegativeZBehind) {
+    Probe* p = runProbeScene();
+    auto* parent = p->add(box(10, 10), 0, 1);
+    parent->add(box(1, 1), 2, 10);
+    parent->add(box(1, 1), -1, 11);
+    parent->add(box(1, 1), 2, 12);
+    parent->add(box(1, 1), 0, 13);
+    std::vector<int> tags;
+    for (const auto& c : parent->children()) tags.push_back(c->tag());
+    EXPECT_EQ(tags, (std::vector<int>{11, 13, 10, 12}));
+    EXPECT_EQ(parent->childByTag(12)->tag(), 12);
+    parent->childByTag(11)->setLocalZ(5);
+    EXPECT_EQ(parent->children().back()->tag(), 11);
+}
+
+TEST_F(SceneGraph, BoundingBoxesOfRotatedFlippedAndMirroredNodes) {
+    Probe* p = runProbeScene();
+    auto* n = p->add(box(100, 50));
+    n->setPosition(200, 100);
+    Rect b = n->boundingBox();
+    EXPECT_FLOAT_EQ(b.x, 150);
+    EXPECT_FLOAT_EQ(b.y, 75);
+    n->setFlipX(true);  // flip changes the picture, not the box
+    EXPECT_FLOAT_EQ(n->boundingBox().x, 150);
+    n->setScaleX(-1);
+    b = n->boundingBox();
+    EXPECT_FLOAT_EQ(b.x, 150);
+    EXPECT_FLOAT_EQ(b.width, 100);
+    n->setScaleX(1);
+    n->setRotation(90);
+    b = n->boundingBox();
+    EXPECT_NEAR(b.x, 175, 1e-3);
+    EXPECT_NEAR(b.y, 50, 1e-3);
+    EXPECT_NEAR(b.width, 50, 1e-3);
+    EXPECT_NEAR(b.height, 100, 1e-3);
+    n->setRotation(0);
+    n->setScale(0);
+    EXPECT_FALSE(n->boundingBox().contains({151, 76}));
+}
+
+TEST_F(SceneGraph, TouchConvertsThroughALayerSqueezedAboutItsCentre) {
+    Probe* p = runProbeScene();
+    p->setScaleX(0.8f);
+    // Screen x 0 is layer x -128 (512 - 512 / 0.8).
+    Vec2 local = p->toNodeSpace(engine().viewToGL(engine().designToView({0, 700})));
+    EXPECT_NEAR(local.x, -128, 1e-3);
+    EXPECT_NEAR(local.y, 700, 1e-3);
+    auto* child = p->add(box(10, 10));
+    child->setPosition(512, 384);
+    child->setRotation(90);
+    child->setScale(2, 1);
+    // The child's local (10, 0) corner: rotated then squeezed.
+    Vec2 w = child->toWorldSpace({10, 0});
+    Vec2 back = child->toNodeSpace(w);
+    EXPECT_NEAR(back.x, 10, 1e-3);
+    EXPECT_NEAR(back.y, 0, 1e-3);
+}
+
+TEST_F(SceneGraph, DetachedNodeCanBeAddedElsewhere) {
+    Probe* p = runProbeScene();
+    auto* a = p->add(box(1, 1));
+    auto* b = p->add(box(1, 1));
+    auto* c = b->add(box(1, 1), 0, 7);
+    c->runAction(act::moveBy(1, {1, 1}));
+    auto owned = c->detach(true);
+    EXPECT_EQ(c->runningActions(), 0);
+    a->addChild(std::move(owned));
+    EXPECT_EQ(a->childByTag(7), c);
+    EXPECT_EQ(b->childByTag(7), nullptr);
+}
+
+using Input = EngineTest;
+
+TEST_F(Input, TopMostFirstAndSwallowingHidesTheTouch) {
+    Probe* below = runProbeScene();
+    auto top = std::make_unique<Probe>();
+    top->init();
+    Probe* over = below->add(std::move(top), 10);
+    over->listenForTouches(true);
+    below->listenForTouches(false);
+    tap(100, 100);
+    EXPECT_EQ(over->touches, 1);
+    EXPECT_EQ(below->touches, 0);
+    over->claim = false;  // not claimed: it falls through
+    tap(100, 100);
+    EXPECT_EQ(over->touches, 2);
+    EXPECT_EQ(below->touches, 1);
+    engine().events().setEnabled(false);
+    tap(100, 100);
+    key();
+    EXPECT_EQ(below->touches, 1);
+}
+
+TEST_F(Input, ListenersOutsideTheRunningSceneHearNothing) {
+    Probe* p = runProbeScene();
+    p->listenForTouches();
+    auto other = Scene::create();
+    auto l = std::make_unique<Probe>();
+    l->init();
+    Probe* off = other->add(std::move(l));
+    off->listenForTouches();
+    tap(5, 5);
+    EXPECT_EQ(p->touches, 1);
+    EXPECT_EQ(off->touches, 0);
+}
+
+TEST_F(Input, FadeSwitchesInputOffAndOnAndSwapsHalfWay) {
+    Probe* first = runProbeScene();
+    (void)first;
+    auto next = Scene::create();
+    auto l = std::make_unique<Probe>();
+    l->init();
+    Probe* second = next->add(std::move(l));
+    engine().director().replaceScene(std::move(next), 1.0f);
+    EXPECT_FALSE(engine().events().enabled());
+    // Asked for between frames: it starts at frame 1's change point.
+    frames(30);
+    EXPECT_NE(engine().director().runningScene()->children()[0].get(), second);
+    frames(1);
+    EXPECT_EQ(engine().director().runningScene()->children()[0].get(), second);
+    EXPECT_TRUE(engine().director().inTransition());
+    frames(30);
+    EXPECT_FALSE(engine().director().inTransition());
+    EXPECT_TRUE(engine().events().enabled());
+}
+
+using Pictures = EngineTest;
+
+TEST_F(Pictures, RenderTargetHoldsTheSceneUpright) {
+    Probe* p = runProbeScene();
+    // A placeholder picture (magenta and black checks) in the bottom-left corner.
+    auto* s = p->add(Sprite::create("no-such-file.png"));
+    s->setAnchor({0, 0});
+    s->setPosition(0, 0);
+    EXPECT_TRUE(log().contains("Missing or unreadable picture \"no-such-file.png\": showing a placeholder"));
+    RenderTarget rt(engine().renderer(), 1024, 768);
+    ASSERT_TRUE(rt.valid());
+    Image img = rt.render(engine().director().runningScene());
+    ASSERT_EQ(img.width, 1024);
+    // Bottom-left in design space is the last rows of the image.
+    EXPECT_EQ(img.at(0, 767, 0), 255);    // magenta check at the very corner
+    EXPECT_EQ(img.at(0, 767, 2), 255);
+    EXPECT_EQ(img.at(0, 767, 1), 0);
+    EXPECT_EQ(img.at(10, 767, 0), 0);     // black next to it
+    EXPECT_EQ(img.at(0, 767 - 63, 0), 0);  // the top row of checks flips too
+    EXPECT_EQ(img.at(500, 300, 0), 0);    // cleared elsewhere
+    s->setOpacity(0);
+    img = rt.render(engine().director().runningScene());
+    EXPECT_EQ(img.at(0, 767, 0), 0);
+    std::string path = dataDir_ + "/shot.png";
+    EXPECT_TRUE(img.savePng(path, false));
+}
