@@ -1,9 +1,68 @@
 // Process entries: the desktop executable and the Java launcher both come
-// through quillmoor_main.
+// through quillmoor_main; the runner options of the shell live here too.
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "bridge/KorvoBridge.h"
 #include "engine/demo.h"
 #include "engine/runner.h"
+#include "play/PlayArea.h"
+#include "play/PlayArea1.h"
+#include "play/autoplay.h"
+#include "shell/GameApplication.h"
+#include "shell/globals.h"
+#include "shell/levels.h"
+
+namespace {
+
+int startLevel = 0;
+
+void registerShellHooks() {
+    using eng::runner::ExtraOption;
+    eng::runner::registerOption({"engine-demo", "Run the engine's own demo scene instead of the game", true,
+                                 [](const std::string&, std::string&) { return true; }});
+    eng::runner::registerOption({"start-level", "Open level N (1..24) after start-up", false,
+                                 [](const std::string& v, std::string& err) {
+                                     char* end = nullptr;
+                                     long n = std::strtol(v.c_str(), &end, 10);
+                                     if (!end || *end || n < 1 || n > 24) {
+                                         err = "expects a level from 1 to 24";
+                                         return false;
+                                     }
+                                     startLevel = static_cast<int>(n);
+                                     return true;
+                                 }});
+    eng::runner::registerOption({"mode", "easy or hard (with --start-level)", false,
+                                 [](const std::string& v, std::string& err) {
+                                     if (v == "easy") isEasyHard = 1;
+                                     else if (v == "hard") isEasyHard = 2;
+                                     else {
+                                         err = "expects easy or hard";
+                                         return false;
+                                     }
+                                     return true;
+                                 }});
+    eng::runner::onLaunched([] {
+        if (startLevel == 0) return;
+        setLevelTargets(startLevel);
+        eng::engine().director().replaceScene(startLevel % 2 == 0 ? PlayArea1::createScene()
+                                                                  : PlayArea::createScene());
+    });
+    eng::runner::registerDumpField("globals", [] {
+        return nlohmann::json{{"WhichLevel", WhichLevel},
+                              {"isEasyHard", isEasyHard},
+                              {"TotalScore", TotalScore},
+                              {"TotalNumberOfFish", TotalNumberOfFish},
+                              {"isPlaySond", isPlaySond},
+                              {"IsIphone5", IsIphone5},
+                              {"I5Width", I5Width},
+                              {"CurrentLanguage", CurrentLanguage},
+                              {"isAdLoadedAndroid", isAdLoadedAndroid},
+                              {"AppActivityClassName", AppActivityClassName}};
+    });
+}
+
+}  // namespace
 
 int quillmoor_main(int argc, char** argv) {
     bool demo = false;
@@ -12,10 +71,12 @@ int quillmoor_main(int argc, char** argv) {
     static bool registered = false;
     if (!registered) {
         registered = true;
-        eng::runner::registerOption({"engine-demo", "Run the engine's own demo scene instead of the game", true,
-                                     [](const std::string&, std::string&) { return true; }});
+        registerShellHooks();
+        bridge_register_runner_hooks();
+        play_register_runner_hooks();
     }
     return eng::runner::main(argc, argv, [demo] {
         if (demo) eng::makeDemoApp();
+        else if (!eng::Application::instance()) quillmoor_app_init(nullptr);
     });
 }

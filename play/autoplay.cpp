@@ -1,0 +1,3 @@
+#include "play/autoplay.h"
+
+void play_register_runner_hooks() {}

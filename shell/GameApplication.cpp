@@ -1,0 +1,139 @@
+#include "shell/GameApplication.h"
+
+#include <memory>
+#include <string>
+
+#include "bridge/KorvoHelper.h"
+#include "menus/SplashScreen.h"
+#include "shell/globals.h"
+
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
+namespace {
+
+struct SizeF {
+    float width;
+    float height;
+};
+// All one size: the content scale factor comes out 1 on every device.
+const SizeF designSize{1024, 768};
+const SizeF smallSize{1024, 768};
+const SizeF mediumSize{1024, 768};
+const SizeF largeSize{1024, 768};
+
+struct DeviceClass {
+    const char* text;
+    int w, h;  // landscape; portrait swaps them
+};
+const DeviceClass kDeviceClasses[] = {
+    {"Iphone 5", 568, 320},   {"Iphone 4s", 480, 320}, {"Iphone 4s retina", 960, 640},
+    {"Iphone 5s", 1136, 640}, {"Iphone 6", 1334, 750}, {"Iphone 6 plus", 1920, 1080},
+};
+
+}  // namespace
+
+GameApplication::~GameApplication() = default;
+
+int languageIndex(const std::string& code) {
+    static const std::pair<const char*, int> table[] = {
+        {"zh", 0}, {"fr", 1}, {"nl", 2}, {"ru", 3}, {"ja", 4}, {"ar", 5}, {"de", 6}, {"ko", 7}, {"es", 8}};
+    for (const auto& [c, i] : table)
+        if (code == c) return i;
+    return 10;
+}
+
+void GameApplication::initGLContextAttrs(eng::GlAttributes& attrs) { attrs = {8, 8, 8, 8, 24, 8}; }
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto& e = eng::engine();
+    eng::View* view = e.glView();
+    if (!view) view = &e.createView("Quillmoor");
+    view->showStats = false;
+    view->frameInterval = 0.016666668f;
+
+    // The window size before any design resolution: the screen in pixels.
+    eng::Size win = view->windowSize();
+    eng::Size frame{static_cast<float>(view->frameWidth), static_cast<float>(view->frameHeight)};
+
+    SizeF tier = frame.height > mediumSize.height ? largeSize
+                 : frame.height > smallSize.height ? mediumSize
+                                                   : smallSize;
+    float hr = tier.height / designSize.height;
+    float wr = tier.width / designSize.width;
+    view->contentScale = hr > wr ? wr : hr;
+
+    auto& settings = e.settings();
+    if (!settings.getBool(kKeyGameLaunchFirstTime, false)) {
+        CurrentLanguage = languageIndex(e.language());
+        settings.setInt(kKeyCurrentLanguage, CurrentLanguage);
+        settings.flush();
+        settings.setBool(kKeyGameLaunchFirstTime, true);
+        settings.flush();
+    } else {
+        CurrentLanguage = settings.getInt(kKeyCurrentLanguage, 0);
+    }
+
+    auto W = static_cast<int>(win.width), H = static_cast<int>(win.height);
+    if (W > H) {
+        view->design = {1024, 768};
+        eng::log().write("Landscape");
+    } else {
+        view->design = {768, 1024};
+        eng::log().write("Portrait");
+    }
+    for (const auto& dc : kDeviceClasses) {
+        bool match = W > H ? (W == dc.w && H == dc.h) : (W == dc.h && H == dc.w);
+        if (match) {
+            eng::log().write("%s", dc.text);
+            break;
+        }
+    }
+    view->depthTest = false;
+    view->projection2D = true;
+
+    settings.setFloat(kKeyAdScaleRation, 1.0f);
+    settings.flush();
+
+    KorvoHelper::IOS::Setup();
+    KorvoHelper::AdMob::showBannerAd(0);
+    KorvoHelper::AdMob::preLoadFullscreenAd();
+    AdMobAdsReward::preLoadFullscreenVideoAd();
+
+    I5Width = 120.0f;
+    IsIphone5 = true;
+
+    e.director().runWithScene(SplashScreen::createScene());
+    e.audio().playMusic("BgMusicRipplecord.mp3", true);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    auto& e = eng::engine();
+    e.director().pause();
+    // Silenced, not stopped: the tune picks up where it was.
+    e.audio().setMusicVolume(0.0f);
+    e.audio().setEffectsVolume(0.0f);
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    auto& e = eng::engine();
+    e.director().resume();
+    if (isPlaySond) {
+        e.audio().setMusicVolume(1.0f);
+        e.audio().setEffectsVolume(1.0f);
+    }
+}
+
+void quillmoor_app_init(JNIEnv* env) {
+    (void)env;
+#ifdef __ANDROID__
+    __android_log_print(ANDROID_LOG_DEBUG, "main", "%s", __func__);
+#else
+    eng::log().write("%s", __func__);
+#endif
+    // One application object for the life of the process.
+    static std::unique_ptr<GameApplication> app;
+    if (!app) app = std::make_unique<GameApplication>();
+}
