@@ -1,0 +1,159 @@
+// Frame cost of the engine: 500 sprites with running actions, updated and
+// drawn into a 1024 x 768 software target, beside a raw SDL loop drawing
+// the same quads. Prints both, their ratio and the heap allocations a
+// steady-state frame makes.
+//   build/engine_bench [--benchmark_min_time=2]
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "engine/engine.h"
+
+namespace {
+
+constexpr int kSprites = 500;
+const char* kPictures[] = {"PA_Fish_1_1.png", "PA_Fish_2_1.png", "PA_Fish_3_1.png", "PA_Fish_4_1.png"};
+
+struct World {
+    std::vector<eng::Sprite*> sprites;
+};
+
+World buildWorld() {
+    World w;
+    auto scene = eng::Scene::create();
+    for (int i = 0; i < kSprites; ++i) {
+        // Grouped by picture, as a scene's creatures mostly are.
+        auto s = eng::Sprite::create(kPictures[i * 4 / kSprites]);
+        s->setPosition(static_cast<float>((i * 37) % 1024), static_cast<float>((i * 53) % 768));
+        s->setRotation(static_cast<float>(i % 30));
+        s->runAction(eng::act::forever(eng::act::seq(eng::act::moveBy(2.0, {40, 10}), eng::act::moveBy(2.0, {-40, -10}))));
+        s->runAction(eng::act::forever(eng::act::seq(eng::act::rotateTo(1.5, 20), eng::act::rotateTo(1.5, -20))));
+        w.sprites.push_back(scene->add(std::move(s)));
+    }
+    eng::engine().director().runWithScene(std::move(scene));
+    return w;
+}
+
+void bootHeadless() {
+    eng::Options o;
+    o.headless = true;
+    o.dataDir = "/tmp/qm-bench/";
+    o.echoLog = false;
+    eng::engine().boot(o);
+}
+
+void BM_EngineUpdate(benchmark::State& state) {
+    bootHeadless();
+    buildWorld();
+    for (int i = 0; i < 120; ++i) eng::engine().frame(1.0 / 60);
+    std::uint64_t before = bench::allocations.load();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        eng::engine().frame(1.0 / 60);
+        ++frames;
+    }
+    state.counters["allocs/frame"] = static_cast<double>(bench::allocations.load() - before) / frames;
+    state.counters["ns/node"] = benchmark::Counter(kSprites, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+    eng::engine().shutdown();
+}
+
+void BM_EngineUpdateAndDraw(benchmark::State& state) {
+    bootHeadless();
+    buildWorld();
+    for (int i = 0; i < 10; ++i) {
+        eng::engine().requestDraw();
+        eng::engine().frame(1.0 / 60);
+    }
+    std::uint64_t before = bench::allocations.load();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        eng::engine().requestDraw();
+        eng::engine().frame(1.0 / 60);
+        ++frames;
+    }
+    state.counters["allocs/frame"] = static_cast<double>(bench::allocations.load() - before) / frames;
+    eng::engine().shutdown();
+}
+
+// The same quads with nothing in between: positions stepped by hand, four
+// vertices each, one SDL_RenderGeometry call per run of one texture.
+void BM_RawSdl(benchmark::State& state) {
+    bootHeadless();
+    SDL_Renderer* r = eng::engine().renderer().sdl();
+    std::vector<std::shared_ptr<eng::Texture>> tex;
+    for (const char* p : kPictures) tex.push_back(eng::engine().textures().get(p));
+    struct Q { float x, y, rot; int t; };
+    std::vector<Q> qs;
+    for (int i = 0; i < kSprites; ++i)
+        qs.push_back({static_cast<float>((i * 37) % 1024), static_cast<float>((i * 53) % 768),
+                      static_cast<float>(i % 30), i * 4 / kSprites});
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    v.reserve(kSprites * 4);
+    idx.reserve(kSprites * 6);
+    double t = 0;
+    for (auto _ : state) {
+        t += 1.0 / 60;
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        int cur = -1;
+        auto flush = [&] {
+            if (!v.empty())
+                SDL_RenderGeometry(r, tex[cur]->sdl(), v.data(), static_cast<int>(v.size()), idx.data(),
+                                   static_cast<int>(idx.size()));
+            v.clear();
+            idx.clear();
+        };
+        for (auto& q : qs) {
+            float dx = static_cast<float>(std::sin(t)) * 20.0f, rot = (q.rot + static_cast<float>(t)) * 0.0174533f;
+            float w = static_cast<float>(tex[q.t]->width()), h = static_cast<float>(tex[q.t]->height());
+            float c = std::cos(rot), s = std::sin(rot);
+            if (q.t != cur) {
+                if (cur >= 0) flush();
+                cur = q.t;
+            }
+            int base = static_cast<int>(v.size());
+            float cx[4] = {-w / 2, w / 2, w / 2, -w / 2}, cy[4] = {-h / 2, -h / 2, h / 2, h / 2};
+            float uu[4] = {0, 1, 1, 0}, vv[4] = {1, 1, 0, 0};
+            for (int k = 0; k < 4; ++k)
+                v.push_back({{q.x + dx + c * cx[k] + s * cy[k], 768 - (q.y - s * cx[k] + c * cy[k])},
+                             {255, 255, 255, 255}, {uu[k], vv[k]}});
+            for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+        }
+        flush();
+    }
+    tex.clear();
+    eng::engine().shutdown();
+}
+
+BENCHMARK(BM_EngineUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSdl)->Unit(benchmark::kMicrosecond);
+
+class Collect : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> cpu;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collect rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    double ours = rep.cpu["BM_EngineUpdateAndDraw"], raw = rep.cpu["BM_RawSdl"];
+    if (ours > 0 && raw > 0)
+        std::printf("\nupdate+draw %.1f us, raw SDL %.1f us, ratio %.3f (aim <= 1.15); update %.3f us/node (aim < 1)\n",
+                    ours, raw, ours / raw, rep.cpu["BM_EngineUpdate"] / kSprites);
+    return 0;
+}

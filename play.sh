@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds Quillmoor and starts it in a window. Without a display it says so
+# and plays a headless demo instead, writing screenshots.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+qm_install_deps
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=OFF -DQM_JVM_TESTS=OFF -DQM_ASSET_TOOLS=OFF >/dev/null
+cmake --build build --target quillmoor
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec ./build/quillmoor "$@"
+fi
+out=demo-shots
+mkdir -p "$out"
+echo "No display found: playing a headless demo through the menus into a level; screenshots go to $out/"
+exec ./build/quillmoor --headless --quiet --data-dir "$out/data" --autoplay --seed 1 \
+    --script tests/scripts/demo.txt --until 60 \
+    --shot 1="$out/1-splash.png" --shot 4="$out/2-main.png" --shot 9.5="$out/3-mode.png" \
+    --shot 12="$out/4-grid.png" --shot 20="$out/5-level.png" --shot 40="$out/6-level.png" "$@"

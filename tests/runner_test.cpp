@@ -1,0 +1,127 @@
+// The runner: replay scripts, dumps and screenshots, and its command line.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/runner.h"
+#include "tests/engine_fixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the game executable; returns its exit code.
+int runGame(const std::string& args, std::string* output = nullptr) {
+    std::string cmd = std::string(QM_EXE) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    if (output) *output = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(RunnerScript, MalformedLinesNameTheFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"1 tap 10", "s.txt:1: tap: expects two numbers X Y"},
+        {"# ok\n\nx tap 1 2", "s.txt:3: \"x\" is not a time in seconds"},
+        {"-1 back", "s.txt:1: \"-1\" is not a time in seconds"},
+        {"2", "s.txt:1: a verb must follow the time"},
+        {"1 jump 1 2", "s.txt:1: unknown verb \"jump\""},
+        {"1 back now", "s.txt:1: back: takes no arguments"},
+        {"1 tap 1 nan", "s.txt:1: tap: expects two numbers X Y"},
+        {"1e400 quit", "s.txt:1: \"1e400\" is not a time in seconds"},
+    };
+    for (const auto& c : cases) {
+        std::vector<eng::runner::ScriptEvent> ev;
+        std::string err;
+        EXPECT_FALSE(eng::runner::parseScript(c.text, "s.txt", ev, err)) << c.text;
+        EXPECT_EQ(err, c.error);
+    }
+    std::vector<eng::runner::ScriptEvent> ev;
+    std::string err;
+    ASSERT_TRUE(eng::runner::parseScript("2 back # later\n0.5 tap 1 2\n1 down 3 4\n1 up 3 4\n", "s", ev, err));
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[0].line, 2);  // sorted by time, stable
+    EXPECT_EQ(ev[1].line, 3);
+    EXPECT_EQ(ev[3].line, 1);
+}
+
+using RunnerDump = EngineTest;
+
+TEST_F(RunnerDump, SnapshotDescribesTheRunningTree) {
+    auto scene = eng::Scene::create();
+    auto* s = scene->add(eng::Sprite::create("nothing.png"), 3, 42);
+    s->setPosition(100, 50);
+    s->setRotation(90);
+    s->runAction(eng::act::moveBy(10, {1, 0}));
+    auto* l = s->add(eng::Label::create("hi", "LuckiestGuy.ttf", 20));
+    (void)l;
+    eng::engine().director().runWithScene(std::move(scene));
+    eng::engine().settings().setInt("n", 5);
+    eng::engine().audio().playEffect("Fish_Pick.mp3");
+    eng::log().write("hello");
+    frames(3);
+    json j = eng::runner::snapshot();
+    EXPECT_EQ(j["frame"], 3);
+    EXPECT_EQ(j["settings"]["n"], 5);
+    EXPECT_EQ(j["audio"]["effects"][0]["file"], "Fish_Pick.mp3");
+    EXPECT_EQ(j["log"].back()["text"], "hello");
+    const json& node = j["tree"]["children"][0];
+    EXPECT_EQ(node["type"], "sprite");
+    EXPECT_EQ(node["image"], "nothing.png");
+    EXPECT_EQ(node["tag"], 42);
+    EXPECT_EQ(node["z"], 3);
+    EXPECT_EQ(node["actions"], 1);
+    EXPECT_NEAR(node["box"][0].get<double>(), 68, 0.01);  // 64 x 64 placeholder turned 90
+    EXPECT_EQ(node["children"][0]["text"], "hi");
+}
+
+TEST(RunnerCommandLine, ScriptDumpAndShotOnTheDemoScene) {
+    char tmpl[] = "/tmp/qm-run-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    {
+        std::ofstream s(dir + "/s.txt");
+        s << "0.5 tap 512 384\n1.0 back\n";
+    }
+    std::string out;
+    int rc = runGame("--headless --quiet --engine-demo --data-dir " + dir + " --script " + dir +
+                         "/s.txt --dump 2=" + dir + "/d.json --shot 3.5=" + dir + "/shot.png --until 5",
+                     &out);
+    ASSERT_EQ(rc, 0) << out;
+    json d = json::parse(slurp(dir + "/d.json"));
+    EXPECT_EQ(d["frame"], 120);
+    EXPECT_EQ(d["scene"], "DemoFirst");
+    bool touched = false;
+    for (const auto& l : d["log"]) touched |= l["text"] == "demo touch 512,384";
+    EXPECT_TRUE(touched);
+    std::string png = slurp(dir + "/shot.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+
+    std::ofstream(dir + "/bad.txt") << "1 tap 5\n";
+    rc = runGame("--headless --engine-demo --data-dir " + dir + " --script " + dir + "/bad.txt", &out);
+    EXPECT_EQ(rc, 2);
+    EXPECT_NE(out.find("bad.txt:1: tap: expects two numbers X Y"), std::string::npos) << out;
+    EXPECT_EQ(runGame("--headless --no-such-option", &out), 2);
+    EXPECT_EQ(runGame("--headless --window 12by7", &out), 2);
+    EXPECT_EQ(runGame("--headless --dump nonsense", &out), 2);
+    std::system(("rm -rf " + dir).c_str());
+}
