@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/main_queue.h"
+#include "engine/script.h"
 
 namespace eng::runner {
 
@@ -23,7 +24,6 @@ using nlohmann::json;
 namespace {
 
 struct Registry {
-    std::map<std::string, VerbParser> verbs;
     std::vector<std::pair<std::string, std::function<json()>>> fields;
     std::vector<ExtraOption> options;
     std::vector<std::function<void()>> launched;
@@ -48,56 +48,39 @@ void pushKind(InputEvent::Kind kind, KeyCode key = KeyCode::Unknown) {
     engine().input().push(e);
 }
 
-bool parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(out);
-}
-
 VerbParser pointVerb(InputEvent::Kind kind, bool tap) {
     return [kind, tap](const std::vector<std::string>& a, std::string& err) -> std::function<void()> {
-        double x = 0, y = 0;
-        if (a.size() != 2 || !parseNumber(a[0], x) || !parseNumber(a[1], y)) {
-            err = "expects two numbers X Y";
-            return {};
-        }
-        auto fx = static_cast<float>(x), fy = static_cast<float>(y);
-        if (!tap) return [kind, fx, fy] { pushTouch(kind, fx, fy); };
-        return [fx, fy] {
-            pushTouch(InputEvent::Kind::TouchDown, fx, fy);
+        float x = 0, y = 0;
+        if (!script::parsePoint(a, x, y, err)) return {};
+        if (!tap) return [kind, x, y] { pushTouch(kind, x, y); };
+        return [x, y] {
+            pushTouch(InputEvent::Kind::TouchDown, x, y);
             // The lift comes one frame later, as a real tap would.
-            runOnMainThread([fx, fy] { pushTouch(InputEvent::Kind::TouchUp, fx, fy); });
+            runOnMainThread([x, y] { pushTouch(InputEvent::Kind::TouchUp, x, y); });
         };
     };
 }
 
 VerbParser plainVerb(std::function<void()> fn) {
     return [fn](const std::vector<std::string>& a, std::string& err) -> std::function<void()> {
-        if (!a.empty()) {
-            err = "takes no arguments";
-            return {};
-        }
+        if (!script::parseNone(a, err)) return {};
         return fn;
     };
 }
 
-const std::map<std::string, VerbParser>& builtinVerbs() {
-    static const std::map<std::string, VerbParser> verbs = {
-        {"tap", pointVerb(InputEvent::Kind::TouchDown, true)},
-        {"down", pointVerb(InputEvent::Kind::TouchDown, false)},
-        {"move", pointVerb(InputEvent::Kind::TouchMove, false)},
-        {"up", pointVerb(InputEvent::Kind::TouchUp, false)},
-        {"back", plainVerb([] {
-             pushKind(InputEvent::Kind::KeyDown, KeyCode::Back);
-             pushKind(InputEvent::Kind::KeyUp, KeyCode::Back);
-         })},
-        {"background", plainVerb([] { pushKind(InputEvent::Kind::Background); })},
-        {"foreground", plainVerb([] { pushKind(InputEvent::Kind::Foreground); })},
-        {"quit", plainVerb([] { pushKind(InputEvent::Kind::Quit); })},
-    };
-    return verbs;
+void registerBuiltinVerbs() {
+    if (script::hasVerb("tap")) return;
+    script::registerVerb("tap", pointVerb(InputEvent::Kind::TouchDown, true));
+    script::registerVerb("down", pointVerb(InputEvent::Kind::TouchDown, false));
+    script::registerVerb("move", pointVerb(InputEvent::Kind::TouchMove, false));
+    script::registerVerb("up", pointVerb(InputEvent::Kind::TouchUp, false));
+    script::registerVerb("back", plainVerb([] {
+        pushKind(InputEvent::Kind::KeyDown, KeyCode::Back);
+        pushKind(InputEvent::Kind::KeyUp, KeyCode::Back);
+    }));
+    script::registerVerb("background", plainVerb([] { pushKind(InputEvent::Kind::Background); }));
+    script::registerVerb("foreground", plainVerb([] { pushKind(InputEvent::Kind::Foreground); }));
+    script::registerVerb("quit", plainVerb([] { pushKind(InputEvent::Kind::Quit); }));
 }
 
 json nodeJson(const Node& n) {
@@ -130,7 +113,7 @@ bool parseTimedPath(const std::string& spec, double& t, std::string& path) {
     auto eq = spec.find('=');
     if (eq == std::string::npos) return false;
     path = spec.substr(eq + 1);
-    return parseNumber(spec.substr(0, eq), t) && t >= 0 && !path.empty();
+    return script::parseNumber(spec.substr(0, eq), t) && t >= 0 && !path.empty();
 }
 
 bool makeDirs(const std::string& dir) {
@@ -148,7 +131,7 @@ bool makeDirs(const std::string& dir) {
 
 }  // namespace
 
-void registerVerb(const std::string& name, VerbParser parser) { registry().verbs[name] = std::move(parser); }
+void registerVerb(const std::string& name, VerbParser parser) { script::registerVerb(name, std::move(parser)); }
 
 void registerDumpField(const std::string& name, std::function<json()> make) {
     registry().fields.emplace_back(name, std::move(make));
@@ -158,41 +141,15 @@ void registerOption(ExtraOption opt) { registry().options.push_back(std::move(op
 
 void onLaunched(std::function<void()> fn) { registry().launched.push_back(std::move(fn)); }
 
-void resetExtensions() { registry() = Registry{}; }
+void resetExtensions() {
+    registry() = Registry{};
+    script::clearVerbs();
+}
 
 bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptEvent>& out,
                  std::string& error) {
-    out.clear();
-    std::istringstream in(text);
-    std::string line;
-    int no = 0;
-    while (std::getline(in, line)) {
-        ++no;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string s; words >> s;) w.push_back(s);
-        if (w.empty()) continue;
-        auto fail = [&](const std::string& why) {
-            error = name + ":" + std::to_string(no) + ": " + why;
-            return false;
-        };
-        double t = 0;
-        if (!parseNumber(w[0], t) || t < 0) return fail("\"" + w[0] + "\" is not a time in seconds");
-        if (w.size() < 2) return fail("a verb must follow the time");
-        const std::string& verb = w[1];
-        const VerbParser* parser = nullptr;
-        if (auto it = builtinVerbs().find(verb); it != builtinVerbs().end()) parser = &it->second;
-        if (auto it = registry().verbs.find(verb); it != registry().verbs.end()) parser = &it->second;
-        if (!parser) return fail("unknown verb \"" + verb + "\"");
-        std::vector<std::string> args(w.begin() + 2, w.end());
-        std::string why;
-        auto work = (*parser)(args, why);
-        if (!work) return fail(verb + ": " + (why.empty() ? "bad arguments" : why));
-        out.push_back({t, no, std::move(work)});
-    }
-    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.t < b.t; });
-    return true;
+    registerBuiltinVerbs();
+    return script::parse(text, name, out, error);
 }
 
 json snapshot() {

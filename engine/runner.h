@@ -10,6 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/script.h"
+
 namespace eng {
 
 class Application;
@@ -19,8 +21,7 @@ namespace runner {
 // A verb parses its arguments when the script is read. On success it
 // returns the work to do at the event's time; on failure it returns an
 // empty function and sets error.
-using VerbParser = std::function<std::function<void()>(const std::vector<std::string>& args,
-                                                        std::string& error)>;
+using VerbParser = script::VerbParser;
 void registerVerb(const std::string& name, VerbParser parser);
 
 // An extra top-level field of every dump.
@@ -39,11 +40,7 @@ void registerOption(ExtraOption opt);
 // Runs once the app has launched (after the first scene is set).
 void onLaunched(std::function<void()> fn);
 
-struct ScriptEvent {
-    double t = 0.0;
-    int line = 0;
-    std::function<void()> run;
-};
+using ScriptEvent = script::Event;
 // Parses a replay script's text. Returns false and sets error ("FILE:LINE: why").
 bool parseScript(const std::string& text, const std::string& name,
                  std::vector<ScriptEvent>& out, std::string& error);

@@ -16,6 +16,7 @@ cxx=${FUZZ_CXX:-clang++}
 # The harness is <name>_fuzz.cpp here and its seeds are in corpus/<name>/.
 targets=(
   "settings engine/settings.cpp engine/log.cpp"
+  "script engine/script.cpp"
 )
 
 mkdir -p "$out"

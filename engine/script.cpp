@@ -1,0 +1,81 @@
+#include "engine/script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace eng::script {
+
+namespace {
+std::map<std::string, VerbParser>& verbs() {
+    static std::map<std::string, VerbParser> v;
+    return v;
+}
+}  // namespace
+
+void registerVerb(const std::string& name, VerbParser parser) { verbs()[name] = std::move(parser); }
+bool hasVerb(const std::string& name) { return verbs().count(name) != 0; }
+void clearVerbs() { verbs().clear(); }
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+bool parsePoint(const std::vector<std::string>& args, float& x, float& y, std::string& error) {
+    double dx = 0, dy = 0;
+    if (args.size() != 2 || !parseNumber(args[0], dx) || !parseNumber(args[1], dy) ||
+        std::fabs(dx) > 1e6 || std::fabs(dy) > 1e6) {
+        error = "expects two numbers X Y";
+        return false;
+    }
+    x = static_cast<float>(dx);
+    y = static_cast<float>(dy);
+    return true;
+}
+
+bool parseNone(const std::vector<std::string>& args, std::string& error) {
+    if (args.empty()) return true;
+    error = "takes no arguments";
+    return false;
+}
+
+bool parse(const std::string& text, const std::string& name, std::vector<Event>& out, std::string& error) {
+    out.clear();
+    std::istringstream in(text);
+    std::string line;
+    int no = 0;
+    while (std::getline(in, line)) {
+        ++no;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            error = name + ":" + std::to_string(no) + ": " + why;
+            out.clear();
+            return false;
+        };
+        double t = 0;
+        if (!parseNumber(w[0], t) || t < 0) return fail("\"" + w[0] + "\" is not a time in seconds");
+        if (w.size() < 2) return fail("a verb must follow the time");
+        auto it = verbs().find(w[1]);
+        if (it == verbs().end()) return fail("unknown verb \"" + w[1] + "\"");
+        std::vector<std::string> args(w.begin() + 2, w.end());
+        std::string why;
+        auto work = it->second(args, why);
+        if (!work) return fail(w[1] + ": " + (why.empty() ? "bad arguments" : why));
+        out.push_back({t, no, std::move(work)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+    return true;
+}
+
+}  // namespace eng::script
