@@ -178,6 +178,7 @@ void Engine::frame(double dt) {
     ++frame_;
     log().setTime(time_);
     mainQueue().drain();
+    if (textures_.preloadPending()) textures_.stepPreload(6);
     for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
     dispatchInput();
     if (!director_.paused()) {

@@ -27,6 +27,7 @@ struct Registry {
     std::vector<std::pair<std::string, std::function<json()>>> fields;
     std::vector<ExtraOption> options;
     std::vector<std::function<void()>> launched;
+    std::vector<std::function<int()>> exits;
 };
 
 Registry& registry() {
@@ -140,6 +141,8 @@ void registerDumpField(const std::string& name, std::function<json()> make) {
 void registerOption(ExtraOption opt) { registry().options.push_back(std::move(opt)); }
 
 void onLaunched(std::function<void()> fn) { registry().launched.push_back(std::move(fn)); }
+
+void onExit(std::function<int()> fn) { registry().exits.push_back(std::move(fn)); }
 
 void resetExtensions() {
     registry() = Registry{};
@@ -322,6 +325,8 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
     }
     int rc = e.exitCode();
     e.settings().flush();
+    for (auto& fn : registry().exits)
+        if (int r = fn(); r != 0 && rc == 0) rc = r;
     e.shutdown();
     return rc;
 }

@@ -39,6 +39,9 @@ void registerOption(ExtraOption opt);
 
 // Runs once the app has launched (after the first scene is set).
 void onLaunched(std::function<void()> fn);
+// Runs when the run ends, before the engine stops; a non-zero result
+// becomes the exit code.
+void onExit(std::function<int()> fn);
 
 using ScriptEvent = script::Event;
 // Parses a replay script's text. Returns false and sets error ("FILE:LINE: why").

@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/engine.h"
 #include "engine/node.h"
 
@@ -59,7 +62,27 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     return tex;
 }
 
-void TextureCache::purge() { cache_.clear(); }
+void TextureCache::purge() {
+    cache_.clear();
+    preload_.clear();
+}
+
+void TextureCache::queuePreloadAll() {
+    std::error_code ec;
+    preload_.clear();
+    for (const auto& e : std::filesystem::directory_iterator(assetDir_, ec)) {
+        if (e.path().extension() == ".png") preload_.push_back(e.path().filename().string());
+    }
+    // Last is loaded first: keep a stable, name-ordered walk.
+    std::sort(preload_.rbegin(), preload_.rend());
+}
+
+void TextureCache::stepPreload(int files) {
+    while (files-- > 0 && !preload_.empty()) {
+        get(preload_.back());
+        preload_.pop_back();
+    }
+}
 
 TTF_Font* TextureCache::font(const std::string& file, int size) {
     auto key = std::make_pair(file, size);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/geometry.h"
 
@@ -50,8 +51,11 @@ public:
     // Drops the cache's references; textures in use stay with their nodes.
     void purge();
     std::size_t size() const { return cache_.size(); }
-    // Loads every file now, so a scene's first frame does not stall.
-    void preload(const std::string& file) { get(file); }
+    // Queues every picture of the asset folder; stepPreload loads a few a
+    // frame, so later scenes never stall on a first use and start-up stays quick.
+    void queuePreloadAll();
+    void stepPreload(int files);
+    std::size_t preloadPending() const { return preload_.size(); }
 
     TTF_Font* font(const std::string& file, int size);
     void clear();
@@ -61,6 +65,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::string assetDir_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
+    std::vector<std::string> preload_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
 };
 

@@ -104,6 +104,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     I5Width = 120.0f;
     IsIphone5 = true;
 
+    // Pictures load a few a frame behind the splash.
+    e.textures().queuePreloadAll();
     e.director().runWithScene(SplashScreen::createScene());
     e.audio().playMusic("BgMusicRipplecord.mp3", true);
     return true;
