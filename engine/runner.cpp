@@ -1,11 +1,13 @@
 #include "engine/runner.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -183,7 +185,50 @@ json snapshot() {
     return j;
 }
 
+namespace {
+
+// Wall-clock figures for benchmarks; the game never sees them.
+struct FrameStats {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start = Clock::now();
+    double startupMs = -1;
+    std::vector<double> ms;
+
+    void run(Engine& e, bool headless, double until) {
+        ms.reserve(until > 0 ? static_cast<std::size_t>(until * 60) + 16 : 1 << 16);
+        // The first frame on screen ends start-up.
+        auto t0 = Clock::now();
+        e.requestDraw();
+        e.frame(e.view().frameInterval);
+        startupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (!headless) return;
+        while (!e.quitting() && (until < 0 || e.time() + kTimeEpsilon < until)) {
+            auto a = Clock::now();
+            e.frame(e.view().frameInterval);
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        }
+    }
+
+    void print() const {
+        if (ms.empty()) return;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        auto worst = std::max_element(ms.begin(), ms.end()) - ms.begin();
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        std::printf("frame-stats: start-up %.1f ms; %zu frames; median %.3f ms, p99 %.3f ms, "
+                    "max %.3f ms (frame %td, %.2f x median); peak memory %.1f MB\n",
+                    startupMs, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
+                    sorted.back(), worst + 1, sorted.back() / std::max(1e-9, sorted[sorted.size() / 2]),
+                    ru.ru_maxrss / 1024.0);
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv, const std::function<void()>& makeApp) {
+    FrameStats stats;
     CLI::App cli{"Quillmoor: a fishing game. Without --headless it opens a window."};
     Options opts;
     opts.headless = false;
@@ -211,6 +256,9 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
     cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
     bool quiet = false;
     cli.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    bool frameStats = false;
+    cli.add_flag("--frame-stats", frameStats,
+                 "At exit, print start-up time, frame times (median, max) and peak memory");
     std::map<std::string, std::string> extraValues;
     std::map<std::string, bool> extraFlags;
     for (const auto& o : registry().options) {
@@ -282,6 +330,8 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
     if (!makeDirs(dataDir)) std::fprintf(stderr, "quillmoor: can't create %s; progress will not be saved\n", dataDir.c_str());
     opts.dataDir = dataDir;
 
+    // Benchmarks measure the frames a device would draw: all of them.
+    if (frameStats && opts.headless) opts.renderEveryFrame = true;
     auto& e = engine();
     if (!e.boot(opts)) {
         std::fprintf(stderr, "quillmoor: the engine could not start\n");
@@ -310,7 +360,10 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
             if (!e.screenshot().savePng(s.path, false)) log().write("Can't write screenshot %s", s.path.c_str());
         }
     });
-    if (opts.headless) {
+    if (frameStats) stats.run(e, opts.headless, until);
+    if (frameStats && opts.headless) {
+        // Ran above, drawing every frame.
+    } else if (opts.headless) {
         double last = until;
         if (last < 0 && events.empty()) {
             // Without --until a headless run ends when the app quits; a run
@@ -323,6 +376,7 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
     } else {
         e.runWindow();
     }
+    if (frameStats) stats.print();
     int rc = e.exitCode();
     e.settings().flush();
     for (auto& fn : registry().exits)
