@@ -20,7 +20,8 @@ public:
     Button();
     const char* typeName() const override { return "button"; }
 
-    // An empty pressed or disabled name keeps the normal picture for it.
+    // The way to make one: registers the button's touch listener. An empty
+    // pressed or disabled name keeps the normal picture for it.
     static std::unique_ptr<Button> create(const std::string& normal,
                                           const std::string& pressed = "",
                                           const std::string& disabled = "");

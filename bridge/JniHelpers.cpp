@@ -1,0 +1,207 @@
+#include "bridge/JniHelpers.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/jni.h"
+#include "engine/log.h"
+
+namespace {
+
+struct Arg {
+    enum class Kind { Text, Bool, Int, Long, Float } kind;
+    const char* text = nullptr;
+    jvalue value{};
+
+    static Arg str(const char* s) { return {Kind::Text, s, {}}; }
+    static Arg boolean(bool b) {
+        Arg a{Kind::Bool, nullptr, {}};
+        a.value.z = b ? JNI_TRUE : JNI_FALSE;
+        return a;
+    }
+    static Arg integer(jint i) {
+        Arg a{Kind::Int, nullptr, {}};
+        a.value.i = i;
+        return a;
+    }
+    static Arg wide(jlong j) {
+        Arg a{Kind::Long, nullptr, {}};
+        a.value.j = j;
+        return a;
+    }
+    static Arg real(jfloat f) {
+        Arg a{Kind::Float, nullptr, {}};
+        a.value.f = f;
+        return a;
+    }
+
+    std::string describe() const {
+        switch (kind) {
+            case Kind::Text: return text != nullptr ? text : "null";
+            case Kind::Bool: return value.z ? "true" : "false";
+            case Kind::Int: return std::to_string(value.i);
+            case Kind::Long: return std::to_string(value.j);
+            case Kind::Float: {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value.f));
+                return buf;
+            }
+        }
+        return {};
+    }
+};
+
+enum class Ret { Void, Int, Bool, Float };
+
+struct Result {
+    jint i = 0;
+    jboolean z = JNI_FALSE;
+    jfloat f = 0.0f;
+};
+
+// Look up, convert, call, release. Every local ref made here is deleted
+// before returning: the game's loop never returns to Java, so nothing else
+// would free them.
+Result invoke(Ret ret, const char* method, const char* classPath, const char* signature,
+              std::initializer_list<Arg> args) {
+    eng::jni::CallRecord rec;
+    rec.classPath = classPath != nullptr ? classPath : "";
+    rec.method = method != nullptr ? method : "";
+    rec.signature = signature;
+    for (const Arg& a : args) rec.args.push_back(a.describe());
+
+    Result out;
+    eng::jni::MethodInfo mi;
+    if (!eng::jni::getStaticMethodInfo(mi, classPath, method, signature)) {
+        eng::jni::recordCall(std::move(rec));
+        return out;
+    }
+    JNIEnv* env = mi.env;
+
+    std::vector<jvalue> values;
+    std::vector<jstring> made;
+    values.reserve(args.size());
+    bool ok = true;
+    for (const Arg& a : args) {
+        jvalue v = a.value;
+        if (a.kind == Arg::Kind::Text) {
+            v.l = eng::jni::newString(env, a.text, ok);
+            if (!ok) break;
+            if (v.l != nullptr) made.push_back(static_cast<jstring>(v.l));
+        }
+        values.push_back(v);
+    }
+
+    if (ok) {
+        const jvalue* argv = values.empty() ? nullptr : values.data();
+        switch (ret) {
+            case Ret::Void: env->CallStaticVoidMethodA(mi.classID, mi.methodID, argv); break;
+            case Ret::Int: out.i = env->CallStaticIntMethodA(mi.classID, mi.methodID, argv); break;
+            case Ret::Bool: out.z = env->CallStaticBooleanMethodA(mi.classID, mi.methodID, argv); break;
+            case Ret::Float: out.f = env->CallStaticFloatMethodA(mi.classID, mi.methodID, argv); break;
+        }
+        rec.reachedJava = true;
+        // A throwing method has no result: hand back the failure value.
+        if (eng::jni::clearCallException(env, classPath, method)) out = {};
+    } else {
+        eng::log().write("JNI: could not make a Java string for %s.%s", classPath, method);
+    }
+
+    for (jstring s : made) env->DeleteLocalRef(s);
+    env->DeleteLocalRef(mi.classID);
+    eng::jni::recordCall(std::move(rec));
+    return out;
+}
+
+constexpr const char* kS = "Ljava/lang/String;";
+
+}  // namespace
+
+int JniHelpers::jniCommonIntCall(const char* method, const char* classPath, const char* text) {
+    return invoke(Ret::Int, method, classPath, "(Ljava/lang/String;)I", {Arg::str(text)}).i;
+}
+
+int JniHelpers::jniCommonIntCall(const char* method, const char* classPath, const char* text,
+                                 bool flag) {
+    return invoke(Ret::Int, method, classPath, "(Ljava/lang/String;Z)I",
+                  {Arg::str(text), Arg::boolean(flag)})
+        .i;
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath) {
+    invoke(Ret::Void, method, classPath, "()V", {});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text) {
+    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;)V", {Arg::str(text)});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
+                                   const char* text2) {
+    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;Ljava/lang/String;)V",
+           {Arg::str(text1), Arg::str(text2)});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
+                                   const char* text2, const char* text3, const char* text4,
+                                   const char* text5) {
+    static const std::string sig = std::string("(") + kS + kS + kS + kS + kS + ")V";
+    invoke(Ret::Void, method, classPath, sig.c_str(),
+           {Arg::str(text1), Arg::str(text2), Arg::str(text3), Arg::str(text4), Arg::str(text5)});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text,
+                                   bool flag) {
+    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;Z)V",
+           {Arg::str(text), Arg::boolean(flag)});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text,
+                                   long value) {
+    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;J)V",
+           {Arg::str(text), Arg::wide(static_cast<jlong>(value))});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
+                                   const char* text2, const char* text3, long value) {
+    invoke(Ret::Void, method, classPath,
+           "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V",
+           {Arg::str(text1), Arg::str(text2), Arg::str(text3), Arg::wide(static_cast<jlong>(value))});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text,
+                                   int value) {
+    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;I)V",
+           {Arg::str(text), Arg::integer(value)});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, bool flag) {
+    invoke(Ret::Void, method, classPath, "(Z)V", {Arg::boolean(flag)});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, int value) {
+    invoke(Ret::Void, method, classPath, "(I)V", {Arg::integer(value)});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, unsigned int value) {
+    invoke(Ret::Void, method, classPath, "(I)V", {Arg::integer(static_cast<jint>(value))});
+}
+
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, float value) {
+    invoke(Ret::Void, method, classPath, "(F)V", {Arg::real(value)});
+}
+
+float JniHelpers::jniCommonFloatCall(const char* method, const char* classPath) {
+    return invoke(Ret::Float, method, classPath, "()F", {}).f;
+}
+
+bool JniHelpers::jniCommonBoolCall(const char* method, const char* classPath) {
+    return invoke(Ret::Bool, method, classPath, "()Z", {}).z != JNI_FALSE;
+}
+
+bool JniHelpers::jniCommonBoolCall(const char* method, const char* classPath, unsigned int value) {
+    return invoke(Ret::Bool, method, classPath, "(I)Z", {Arg::integer(static_cast<jint>(value))}).z !=
+           JNI_FALSE;
+}

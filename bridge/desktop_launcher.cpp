@@ -1,0 +1,36 @@
+// The desktop Java launcher's native entry: runs the game on the thread
+// that calls it (the JVM's main thread), as the activity would on a device.
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/jni.h"
+#include "engine/log.h"
+
+// The shell's command-line entry. Weak so this library still links (and
+// its tests run) in a build without the shell.
+int quillmoor_main(int argc, char** argv) __attribute__((weak));
+
+extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNIEnv* env, jclass,
+                                                                          jobjectArray args) {
+    std::vector<std::string> words{"quillmoor"};
+    jsize n = (env != nullptr && args != nullptr) ? env->GetArrayLength(args) : 0;
+    for (jsize i = 0; i < n; ++i) {
+        auto s = static_cast<jstring>(env->GetObjectArrayElement(args, i));
+        words.push_back(eng::jni::toUtf8(env, s));
+        if (s != nullptr) env->DeleteLocalRef(s);
+    }
+    if (env != nullptr && env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return 2;
+    }
+    if (quillmoor_main == nullptr) {
+        eng::log().write("desktop: this build has no game entry");
+        return 1;
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return quillmoor_main(static_cast<int>(words.size()), argv.data());
+}

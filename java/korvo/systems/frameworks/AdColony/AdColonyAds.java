@@ -1,0 +1,7 @@
+package korvo.systems.frameworks.AdColony;
+
+public final class AdColonyAds {
+    private AdColonyAds() {}
+
+    public static native void rewardedVideoWasViewedAdcolony(boolean viewed);
+}

@@ -1,0 +1,7 @@
+package korvo.systems.frameworks.AdMob;
+
+public final class AdMobAds {
+    private AdMobAds() {}
+
+    public static native void FullscreenAdPreloaded(boolean loaded);
+}

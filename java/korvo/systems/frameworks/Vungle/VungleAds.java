@@ -1,0 +1,7 @@
+package korvo.systems.frameworks.Vungle;
+
+public final class VungleAds {
+    private VungleAds() {}
+
+    public static native void rewardedVideoWasViewedVungle(boolean viewed);
+}

@@ -1,0 +1,523 @@
+// The bridge without a JVM: what the facade records, the exported
+// callbacks and the rewarded hint, the runner's verbs, the audio toggles.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bridge/KorvoBridge.h"
+#include "bridge/KorvoHelper.h"
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/jni.h"
+#include "engine/main_queue.h"
+#include "engine/runner.h"
+#include "shell/globals.h"
+#include "tests/engine_fixture.h"
+#include "tests/facade_cases.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr const char* kGive = "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward";
+constexpr const char* kNoReward =
+    "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable";
+constexpr const char* kScaleDown = "Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleDownView";
+
+void fire(const char* name, jint arg = 0) {
+    const ExportedCallback* cb = findExportedCallback(name);
+    ASSERT_NE(cb, nullptr) << name;
+    cb->call(nullptr, nullptr, arg);
+}
+
+class Bridge : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        resetGlobals();
+        jni::clearCalls();
+    }
+    void TearDown() override {
+        mainQueue().drain();
+        runner::resetExtensions();
+        resetGlobals();
+        EngineTest::TearDown();
+    }
+    Settings& store() { return engine().settings(); }
+    bool has(const std::string& key) { return store().entries().count(key) != 0; }
+    // What a fresh process would read back from disk.
+    Settings reloaded() {
+        Settings s;
+        s.load(dataDir_);
+        return s;
+    }
+    Layer* runLayer() {
+        auto scene = Scene::create();
+        auto layer = std::make_unique<Layer>();
+        layer->init();
+        Layer* l = scene->add(std::move(layer));
+        engine().director().replaceScene(std::move(scene));
+        frames(1);
+        return l;
+    }
+};
+
+}  // namespace
+
+TEST(Globals, InitialValuesAndLevelKeys) {
+    WhichLevel = 9;
+    isEasyHard = 2;
+    isPlaySond = false;
+    I5Width = 120.0f;
+    resetGlobals();
+    EXPECT_EQ(WhichLevel, 1);
+    EXPECT_EQ(isEasyHard, 1);
+    EXPECT_EQ(TotalScore, 160);
+    EXPECT_EQ(TotalNumberOfFish, 8);
+    EXPECT_TRUE(isPlaySond);
+    EXPECT_FALSE(IsIphone5);
+    EXPECT_EQ(I5Width, 0.0f);
+    EXPECT_EQ(CurrentLanguage, 11);
+    EXPECT_FALSE(isAdLoadedAndroid);
+    EXPECT_STREQ(AppActivityClassName, "quillmoor/app/AppActivity");
+
+    EXPECT_EQ(levelKey(1, 7), "Easy7");
+    EXPECT_EQ(levelKey(2, 7), "Hard7");
+    EXPECT_EQ(levelKey(0, 24), "Hard24");
+    EXPECT_EQ(levelKey(1, 0), "Easy0");
+}
+
+// Without a JVM every facade call is a no-op, but the record shows exactly
+// what would have been sent.
+TEST_F(Bridge, EveryFacadeCallRecordsItsJavaCallAndReachesNothing) {
+    for (const auto& c : facade_cases::all("/tmp/shot.png")) {
+        jni::clearCalls();
+        c.call();
+        auto calls = jni::calls();
+        ASSERT_EQ(calls.size(), 1u) << c.what;
+        EXPECT_EQ(calls[0].classPath, c.classPath) << c.what;
+        EXPECT_EQ(calls[0].method, c.method) << c.what;
+        EXPECT_EQ(calls[0].signature, c.signature) << c.what;
+        EXPECT_EQ(calls[0].args, c.args) << c.what;
+        EXPECT_FALSE(calls[0].reachedJava) << c.what;
+    }
+    EXPECT_FALSE(KorvoHelper::GooglePlayServices::isSignedIn());
+}
+
+TEST_F(Bridge, NoOpOperationsCallNothingAndChangeNothing) {
+    for (const auto& op : facade_cases::noOps()) op();
+    EXPECT_TRUE(jni::calls().empty());
+    EXPECT_TRUE(store().entries().empty());
+    EXPECT_FALSE(isAdLoadedAndroid);
+}
+
+TEST_F(Bridge, ChangeAdStatusOnlyStoresTheFlag) {
+    KorvoHelper::AdMob::changeAdStatus(true);
+    EXPECT_TRUE(isAdLoadedAndroid);
+    EXPECT_TRUE(KorvoHelper::AdMob::isFullAdLoaded());
+    KorvoHelper::AdMob::changeAdStatus(false);
+    EXPECT_FALSE(isAdLoadedAndroid);
+    EXPECT_TRUE(jni::calls().empty());
+}
+
+TEST_F(Bridge, FacadeLogLinesComeFirst) {
+    AdMobAdsReward::showFullscreenVideoAd();
+    KorvoHelper::Sharing::Share("link", "/tmp/a.png");
+    KorvoHelper::Sharing::addImageToGallery("/tmp/a.png");
+    std::vector<std::string> texts;
+    for (const auto& l : log().lines()) texts.push_back(l.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"AdMobAdsReward::showRewardAd", "ShareImage",
+                                               "addImageToGallery"}));
+    ASSERT_EQ(jni::calls().size(), 3u);
+    EXPECT_EQ(jni::calls()[0].method, "ShowRewaredVideoAdAdmob");
+}
+
+TEST_F(Bridge, EveryExportIsADynamicSymbolUnderItsJniName) {
+    std::string activity = AppActivityClassName;
+    std::replace(activity.begin(), activity.end(), '/', '_');
+    const std::vector<std::string> names = {
+        kGive,
+        kNoReward,
+        "Java_korvo_systems_frameworks_Vungle_VungleAds_rewardedVideoWasViewedVungle",
+        "Java_korvo_systems_frameworks_AdColony_AdColonyAds_rewardedVideoWasViewedAdcolony",
+        "Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_rewardVideowasViewedChartboost",
+        "Java_korvo_systems_frameworks_AdMob_AdMobAds_FullscreenAdPreloaded",
+        "Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_FullscreenAdPreloaded",
+        "Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleUpView",
+        kScaleDown,
+        "Java_" + activity + "_ScaleRunningView",
+    };
+    ASSERT_EQ(exportedCallbacks().size(), names.size());
+    for (const auto& n : names) {
+        EXPECT_NE(findExportedCallback(n.c_str()), nullptr) << n;
+        EXPECT_NE(dlsym(RTLD_DEFAULT, n.c_str()), nullptr) << n;
+    }
+    EXPECT_NE(dlsym(RTLD_DEFAULT, "JNI_OnLoad"), nullptr);
+    EXPECT_NE(dlsym(RTLD_DEFAULT, "Java_quillmoor_desktop_DesktopLauncher_run"), nullptr);
+}
+
+// The exports only post: nothing changes until the main thread's next frame.
+TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
+    isEasyHard = 2;
+    store().setInt(kKeyCurrentLevel, 7);
+    store().flush();
+    fire(kGive);
+    EXPECT_FALSE(has("Hard7"));
+    EXPECT_FALSE(has(kKeyHintAdded));
+    frames(1);
+    EXPECT_TRUE(store().getBool("Hard7"));
+    EXPECT_FALSE(has("Easy7"));
+    EXPECT_TRUE(store().getBool(kKeyHintAdded));
+    Settings disk = reloaded();
+    EXPECT_TRUE(disk.getBool("Hard7"));
+    EXPECT_TRUE(disk.getBool(kKeyHintAdded));
+}
+
+TEST_F(Bridge, RewardSequences) {
+    struct Case {
+        const char* what;
+        int mode;
+        int level;  // 0: "CurrentLevel" never written
+        std::vector<const char*> exports;
+        std::string unlocked;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"easy", 1, 7, {kGive}, "Easy7", true},
+        {"any mode but 1 is hard", 3, 4, {kGive}, "Hard4", true},
+        {"two rewards in a row", 2, 7, {kGive, kGive}, "Hard7", true},
+        {"not available after a reward", 2, 7, {kGive, kNoReward}, "Hard7", false},
+        {"reward without a level", 1, 0, {kGive}, "Easy0", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case on a fresh store of its own.
+        std::string dir = engine().writablePath() + "case" + std::to_string(n++) + "/";
+        std::filesystem::create_directory(dir);
+        store().load(dir);
+        isEasyHard = c.mode;
+        if (c.level != 0) store().setInt(kKeyCurrentLevel, c.level);
+        for (const char* e : c.exports) fire(e);
+        frames(1);
+        EXPECT_TRUE(store().getBool(c.unlocked));
+        EXPECT_EQ(store().getBool(kKeyHintAdded, !c.hint), c.hint);
+        std::string other = (c.unlocked[0] == 'E' ? "Hard" : "Easy") + c.unlocked.substr(4);
+        EXPECT_FALSE(has(other));
+    }
+}
+
+TEST_F(Bridge, ScaleDownWithoutARunningSceneWritesOnlyTheAdFlag) {
+    ASSERT_EQ(engine().director().runningScene(), nullptr);
+    fire(kScaleDown);
+    frames(1);
+    ASSERT_EQ(store().entries().size(), 1u);
+    EXPECT_TRUE(has(kKeySaveIsAdLoaded));
+    EXPECT_FALSE(store().getBool(kKeySaveIsAdLoaded, true));
+    EXPECT_FALSE(reloaded().getBool(kKeySaveIsAdLoaded, true));
+}
+
+TEST_F(Bridge, ScaleDownScalesTheRunningSceneBackInHalfASecond) {
+    runLayer();
+    Scene* scene = engine().director().runningScene();
+    scene->setScale(0.5f);
+    store().setBool(kKeySaveIsAdLoaded, true);
+    fire(kScaleDown);
+    frames(1);
+    EXPECT_FALSE(store().getBool(kKeySaveIsAdLoaded, true));
+    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRation), 1.0f);
+    frames(15);
+    EXPECT_GT(scene->scaleX(), 0.5f);
+    EXPECT_LT(scene->scaleX(), 1.0f);
+    frames(16);
+    EXPECT_FLOAT_EQ(scene->scaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(scene->scaleY(), 1.0f);
+}
+
+TEST_F(Bridge, OtherCallbacks) {
+    fire("Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleUpView", 5);
+    fire("Java_korvo_systems_frameworks_Vungle_VungleAds_rewardedVideoWasViewedVungle", 1);
+    fire("Java_korvo_systems_frameworks_AdColony_AdColonyAds_rewardedVideoWasViewedAdcolony", 1);
+    fire("Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_rewardVideowasViewedChartboost", 1);
+    fire("Java_korvo_systems_frameworks_AdMob_AdMobAds_FullscreenAdPreloaded", 1);
+    fire("Java_quillmoor_app_AppActivity_ScaleRunningView", 1);
+    EXPECT_TRUE(log().lines().empty());
+    fire("Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_FullscreenAdPreloaded", 1);
+    EXPECT_TRUE(jni::calls().empty());
+    frames(1);
+
+    std::vector<std::string> texts;
+    for (const auto& l : log().lines()) texts.push_back(l.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"VideoAdFinished1", "VideoAdFinished1", "Call JNI"}));
+    // Viewed callbacks grant nothing; scale-up writes only its ratio.
+    ASSERT_EQ(store().entries().size(), 1u);
+    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRation), 1.0f);
+    // The preloaded Chartboost ad is shown at once, from the main thread.
+    ASSERT_EQ(jni::calls().size(), 1u);
+    EXPECT_EQ(jni::calls()[0].method, "ShowFullscreenAdCB");
+}
+
+TEST_F(Bridge, BridgeStatics) {
+    Audio& audio = engine().audio();
+    KorvoBridge::ViewPause();
+    EXPECT_TRUE(audio.musicPaused());
+    EXPECT_TRUE(audio.effectsPaused());
+    KorvoBridge::ViewResume();
+    EXPECT_FALSE(audio.musicPaused());
+    EXPECT_FALSE(audio.effectsPaused());
+    KorvoBridge::isCompletedAdcolonyVideo();
+    KorvoBridge::saveToGallery("/tmp/g.png");
+    std::vector<std::string> texts;
+    for (const auto& l : log().lines()) texts.push_back(l.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"View Pause", "View Resume", "Video Completed",
+                                               "addImageToGallery"}));
+    ASSERT_EQ(jni::calls().size(), 1u);
+    EXPECT_EQ(jni::calls()[0].classPath, AppActivityClassName);
+    EXPECT_EQ(jni::calls()[0].args, std::vector<std::string>{"/tmp/g.png"});
+
+    engine().director().pause();
+    KorvoBridge::ShareCallback();
+    EXPECT_FALSE(engine().director().paused());
+    KorvoBridge::FailedToLoadVideo();
+    EXPECT_FALSE(store().getBool(kKeyHintAdded, true));
+}
+
+TEST_F(Bridge, RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread) {
+    bridge_register_runner_hooks();
+    std::vector<runner::ScriptEvent> events;
+    std::string err;
+    for (const char* bad : {"1 reward now", "1 no-reward x", "1 callback", "1 callback Nope",
+                            "1 callback Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward true",
+                            "1 callback Java_quillmoor_app_AppActivity_ScaleRunningView maybe",
+                            "1 callback Java_quillmoor_app_AppActivity_ScaleRunningView true x"}) {
+        EXPECT_FALSE(runner::parseScript(bad, "s", events, err)) << bad;
+        EXPECT_EQ(err.rfind("s:1: ", 0), 0u) << err;
+    }
+
+    isEasyHard = 2;
+    store().setInt(kKeyCurrentLevel, 5);
+    ASSERT_TRUE(runner::parseScript("1 reward\n"
+                                    "2 no-reward\n"
+                                    "3 callback Java_quillmoor_app_AppActivity_ScaleRunningView true\n"
+                                    "4 callback " + std::string(kScaleDown) + "\n",
+                                    "s", events, err))
+        << err;
+    ASSERT_EQ(events.size(), 4u);
+    events[0].run();
+    frames(1);
+    EXPECT_TRUE(store().getBool("Hard5"));
+    EXPECT_TRUE(store().getBool(kKeyHintAdded));
+    events[1].run();
+    frames(1);
+    EXPECT_FALSE(store().getBool(kKeyHintAdded, true));
+    events[2].run();
+    events[3].run();
+    frames(1);
+    EXPECT_TRUE(log().contains("Call JNI"));
+    EXPECT_TRUE(has(kKeySaveIsAdLoaded));
+}
+
+TEST_F(Bridge, DumpListsJavaCalls) {
+    bridge_register_runner_hooks();
+    KorvoHelper::GooglePlayServices::submitScore("board", -1L);
+    nlohmann::json j = runner::snapshot();
+    ASSERT_TRUE(j.contains("java_calls"));
+    ASSERT_EQ(j["java_calls"].size(), 1u);
+    const auto& c = j["java_calls"][0];
+    EXPECT_EQ(c["class"], "korvo/systems/framework/KorvoFrameworkFunctions");
+    EXPECT_EQ(c["method"], "submitScore");
+    EXPECT_EQ(c["signature"], "(Ljava/lang/String;J)V");
+    EXPECT_EQ(c["args"], nlohmann::json::array({"board", "-1"}));
+    EXPECT_EQ(c["reached_java"], false);
+}
+
+TEST_F(Bridge, CallRecordKeepsTheLatestThousand) {
+    for (int i = 0; i < 1005; ++i) KorvoHelper::AdMob::showBannerAd(i);
+    auto calls = jni::calls();
+    ASSERT_EQ(calls.size(), jni::kCallRecordCap);
+    EXPECT_EQ(calls.front().args[0], "5");
+    EXPECT_EQ(calls.back().args[0], "1004");
+    EXPECT_EQ(jni::callsRecorded(), 1005u);
+}
+
+// --- the audio toggles and their button ---
+
+namespace {
+
+class Toggles : public Bridge {
+protected:
+    void SetUp() override {
+        Bridge::SetUp();
+        for (auto* s : {&KorvoHelper::UI::Audio::onButtonString, &KorvoHelper::UI::Audio::offButtonString,
+                        &KorvoHelper::UI::Music::onButtonString, &KorvoHelper::UI::Music::offButtonString,
+                        &KorvoHelper::UI::SoundEffects::onButtonString,
+                        &KorvoHelper::UI::SoundEffects::offButtonString})
+            s->clear();
+        layer = runLayer();
+    }
+    void release(Button* b) { tap(b->x(), b->y()); }
+    Layer* layer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Toggles, AllAudioToggleMutesThenRestoresMusicToPointSix) {
+    KorvoHelper::UI ui;
+    ui.AddAudioToggle("on.png", "onP.png", "off.png", "offP.png", layer, 0);
+    ASSERT_NE(ui.audioButton, nullptr);
+    EXPECT_EQ(ui.audioButton->parent(), layer);
+    EXPECT_EQ(ui.audioButton->localZ(), 10000);
+    Audio& audio = engine().audio();
+    audio.setMusicVolume(1.0f);
+    audio.setEffectsVolume(1.0f);
+
+    release(ui.audioButton);
+    EXPECT_EQ(audio.musicVolume(), 0.0f);
+    EXPECT_EQ(audio.effectsVolume(), 0.0f);
+    EXPECT_EQ(ui.audioButton->normalImage(), "off.png");
+    EXPECT_EQ(ui.audioButton->pressedImage(), "offP.png");
+    EXPECT_EQ(KorvoHelper::UI::Audio::offButtonString, "on.png");
+
+    release(ui.audioButton);
+    EXPECT_FLOAT_EQ(audio.musicVolume(), 0.6f);
+    EXPECT_FLOAT_EQ(audio.effectsVolume(), 1.0f);
+    EXPECT_EQ(ui.audioButton->normalImage(), "on.png");
+    EXPECT_EQ(ui.audioButton->pressedImage(), "onP.png");
+    // Volumes only: nothing stored, sound flag untouched.
+    EXPECT_TRUE(store().entries().empty());
+    EXPECT_TRUE(isPlaySond);
+}
+
+TEST_F(Toggles, MusicAndEffectsTogglesTouchOnlyTheirOwnVolume) {
+    KorvoHelper::UI ui;
+    ui.AddMusicToggle("m1", "m2", "m3", "m4", layer, 1);
+    ui.AddSoundEffectsToggle("s1", "s2", "s3", "s4", layer, 2);
+    Audio& audio = engine().audio();
+    audio.setMusicVolume(0.3f);
+    audio.setEffectsVolume(0.8f);
+    release(ui.musicButton);
+    EXPECT_EQ(audio.musicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(audio.effectsVolume(), 0.8f);
+    release(ui.musicButton);
+    EXPECT_FLOAT_EQ(audio.musicVolume(), 1.0f);
+    release(ui.soundEffectsButton);
+    EXPECT_EQ(audio.effectsVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(audio.musicVolume(), 1.0f);
+    release(ui.soundEffectsButton);
+    EXPECT_FLOAT_EQ(audio.effectsVolume(), 1.0f);
+}
+
+TEST_F(Toggles, OnlyAReleaseOnTheButtonToggles) {
+    KorvoHelper::UI ui;
+    ui.AddMusicToggle("m1", "m2", "m3", "m4", layer, 3);
+    Button* b = ui.musicButton;
+    engine().audio().setMusicVolume(1.0f);
+    touch(InputEvent::Kind::TouchDown, b->x(), b->y());
+    frames(1);
+    EXPECT_EQ(b->image(), "m2");  // pressed picture while held
+    touch(InputEvent::Kind::TouchMove, b->x() + 1, b->y());
+    frames(1);
+    touch(InputEvent::Kind::TouchUp, 500, 400);  // lifted outside: cancelled
+    frames(1);
+    EXPECT_EQ(b->image(), "m1");
+    EXPECT_FLOAT_EQ(engine().audio().musicVolume(), 1.0f);
+    EXPECT_EQ(KorvoHelper::UI::Music::onButtonString, "m1");
+}
+
+TEST_F(Toggles, CornersAndLayoutHelpers) {
+    KorvoHelper::UI ui;
+    ui.AddAudioToggle("a", "b", "c", "d", layer, 0);
+    Size s = ui.audioButton->contentSize();
+    ASSERT_GT(s.width, 0.0f);
+    float w = s.width, h = s.height;
+    struct Case {
+        int corner;
+        Vec2 at;
+    };
+    const Case cases[] = {{0, {w / 2, h / 2}},
+                          {1, {1024 - w / 2, h / 2}},
+                          {2, {w / 2, 768 - h / 2}},
+                          {3, {1024 - w / 2, 768 - h / 2}},
+                          {4, {0, 0}}};
+    for (const auto& c : cases) {
+        KorvoHelper::UI u;
+        u.AddSoundEffectsToggle("a", "b", "c", "d", layer, c.corner);
+        EXPECT_EQ(u.soundEffectsButton->position(), c.at) << "corner " << c.corner;
+        EXPECT_EQ(KorvoHelper::UI::GetScreenCorner(c.corner, u.soundEffectsButton),
+                  c.corner == 4 ? Vec2(1024 - w / 2, 768 - h / 2) : c.at)
+            << "corner " << c.corner;
+    }
+    EXPECT_EQ(KorvoHelper::UI::GetScreenCorner(7, ui.audioButton), Vec2(1024 - w / 2, 768 - h / 2));
+    EXPECT_EQ(KorvoHelper::UI::GetScreenCenter(), Vec2(512, 384));
+
+    ui.SetAudioButtonPosition(100, 200);
+    EXPECT_EQ(ui.audioButton->position(), Vec2(100, 200));
+
+    std::size_t before = layer->childCount();
+    KorvoHelper::UI::AddCentredBackground("bg.png", layer);
+    ASSERT_EQ(layer->childCount(), before + 1);
+    const Sprite* bg = nullptr;
+    for (const auto& c : layer->children())
+        if (auto* sp = dynamic_cast<const Sprite*>(c.get()); sp && sp->image() == "bg.png") bg = sp;
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->position(), Vec2(512, 384));
+    EXPECT_EQ(bg->localZ(), 0);
+}
+
+TEST_F(Toggles, TwoObjectsOfOneKindShareTheirImageSet) {
+    KorvoHelper::UI first, second;
+    first.AddMusicToggle("m1", "m2", "m3", "m4", layer, 0);
+    second.AddMusicToggle("m1", "m2", "m3", "m4", layer, 3);
+    release(first.musicButton);
+    EXPECT_EQ(KorvoHelper::UI::Music::onButtonString, "m3");
+    release(second.musicButton);
+    // One shared set, swapped once per release: back to the on pictures,
+    // which the second button now shows.
+    EXPECT_EQ(KorvoHelper::UI::Music::onButtonString, "m1");
+    EXPECT_EQ(second.musicButton->normalImage(), "m1");
+    EXPECT_EQ(first.musicButton->normalImage(), "m3");
+}
+
+TEST_F(Toggles, ButtonReportsItsTouchesAndSwallowsThem) {
+    int below = 0;
+    TouchListener under;
+    under.began = [&](const Touch&) {
+        ++below;
+        return true;
+    };
+    engine().events().addTouch(layer, under);
+    auto owned = Button::create("n.png", "p.png", "d.png");
+    Button* b = layer->add(std::move(owned), 5);
+    b->setPosition(300, 300);
+    std::vector<TouchEventKind> seen;
+    b->setTouchHandler([&](Button* sender, TouchEventKind k) {
+        EXPECT_EQ(sender, b);
+        seen.push_back(k);
+    });
+    tap(300, 300);
+    touch(InputEvent::Kind::TouchDown, 300, 300);
+    frames(1);
+    touch(InputEvent::Kind::TouchMove, 900, 700);
+    frames(1);
+    EXPECT_EQ(b->image(), "n.png");  // dragged off: not highlighted
+    touch(InputEvent::Kind::TouchUp, 900, 700);
+    frames(1);
+    EXPECT_EQ(seen, (std::vector<TouchEventKind>{TouchEventKind::Began, TouchEventKind::Ended,
+                                                 TouchEventKind::Began, TouchEventKind::Moved,
+                                                 TouchEventKind::Cancelled}));
+    EXPECT_EQ(below, 0);
+
+    tap(900, 700);  // outside the button: the layer below gets it
+    EXPECT_EQ(below, 1);
+    b->setEnabled(false);
+    EXPECT_EQ(b->image(), "d.png");
+    tap(300, 300);
+    EXPECT_EQ(below, 2);
+    EXPECT_EQ(seen.size(), 5u);
+}

@@ -1,0 +1,75 @@
+// The Java side's callbacks arrive on its own threads while the main thread
+// runs frames and reads the same settings (as the level grid does every
+// frame). Built to run under ThreadSanitizer: any direct write from the
+// callers' threads would show up as a race here.
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "bridge/KorvoBridge.h"
+#include "engine/engine.h"
+#include "engine/main_queue.h"
+#include "shell/globals.h"
+#include "tests/engine_fixture.h"
+
+using namespace eng;
+
+using BridgeThreads = EngineTest;
+
+TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
+    resetGlobals();
+    isEasyHard = 2;
+    Settings& store = engine().settings();
+    store.setInt(kKeyCurrentLevel, 7);
+    store.flush();
+    auto scene = Scene::create();
+    Scene* running = scene.get();
+    engine().director().replaceScene(std::move(scene));
+    frames(1);
+    running->setScale(0.5f);
+
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 150;
+    std::atomic<int> done{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t) {
+        callers.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
+                Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(nullptr,
+                                                                                             nullptr);
+                Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleDownView(nullptr, nullptr);
+            }
+            done.fetch_add(1);
+        });
+    }
+    // The grid's per-frame check: take the flag when it is up.
+    while (done.load() < kThreads) {
+        frames(1);
+        if (store.getBool(kKeyHintAdded)) {
+            store.setBool(kKeyHintAdded, false);
+            store.flush();
+        }
+        EXPECT_FALSE(store.getBool("Easy7"));
+    }
+    for (auto& t : callers) t.join();
+    frames(1);
+    EXPECT_EQ(mainQueue().pending(), 0u);
+
+    // Last word: a reward after everything else.
+    std::thread last([] {
+        Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
+    });
+    last.join();
+    frames(31);  // also lets the last scale-back finish
+    EXPECT_TRUE(store.getBool("Hard7"));
+    EXPECT_FALSE(store.entries().count("Easy7"));
+    EXPECT_TRUE(store.getBool(kKeyHintAdded));
+    EXPECT_FALSE(store.getBool(kKeySaveIsAdLoaded, true));
+    EXPECT_FLOAT_EQ(store.getFloat(kKeyAdScaleRation), 1.0f);
+    EXPECT_FLOAT_EQ(running->scaleX(), 1.0f);
+    Settings disk;
+    disk.load(dataDir_);
+    EXPECT_TRUE(disk.getBool("Hard7"));
+    EXPECT_TRUE(disk.getBool(kKeyHintAdded));
+}

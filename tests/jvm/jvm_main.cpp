@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "tests/jvm/jvm_support.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    eng::log().setEcho(false);
+#ifdef QM_ISOLATED_LOADER
+    ::testing::AddGlobalTestEnvironment(new jvmtest::JvmEnvironment(true));
+#else
+    ::testing::AddGlobalTestEnvironment(new jvmtest::JvmEnvironment(false));
+#endif
+    return RUN_ALL_TESTS();
+}
