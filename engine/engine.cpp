@@ -105,6 +105,7 @@ bool Engine::boot(const Options& opts) {
 
 void Engine::shutdown() {
     if (!booted_) return;
+    mainQueue().clear();
     director_.reset();
     actions_.clear();
     scheduler_.clear();

@@ -15,10 +15,11 @@ void Log::write(const char* fmt, ...) {
 }
 
 void Log::writeText(std::string text) {
+    double t = time_.load(std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
-    if (echo_) std::fprintf(stderr, "[%8.3f] %s\n", time_, text.c_str());
+    if (echo_) std::fprintf(stderr, "[%8.3f] %s\n", t, text.c_str());
     if (lines_.size() == kCapacity) lines_.pop_front();
-    lines_.push_back({time_, std::move(text)});
+    lines_.push_back({t, std::move(text)});
     ++written_;
 }
 

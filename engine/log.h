@@ -2,6 +2,7 @@
 // and kept in a bounded in-memory record (the runner's dumps read it).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -24,7 +25,7 @@ public:
     void writeText(std::string text);
 
     // The simulated clock that stamps lines; set by the engine each frame.
-    void setTime(double t) { time_ = t; }
+    void setTime(double t) { time_.store(t, std::memory_order_relaxed); }
     void setEcho(bool on) { echo_ = on; }
 
     // Copy of the record, oldest first. Any thread.
@@ -39,8 +40,8 @@ private:
     mutable std::mutex mutex_;
     std::deque<LogLine> lines_;
     std::size_t written_ = 0;
-    double time_ = 0.0;
-    bool echo_ = true;
+    std::atomic<double> time_{0.0};
+    std::atomic<bool> echo_{true};
 };
 
 // The process-wide log.

@@ -22,6 +22,11 @@ std::size_t MainQueue::pending() const {
     return queue_.size();
 }
 
+void MainQueue::clear() {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+}
+
 MainQueue& mainQueue() {
     static MainQueue instance;
     return instance;

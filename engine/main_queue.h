@@ -15,6 +15,8 @@ public:
     // Main thread: runs every task posted before this call, in order.
     void drain();
     std::size_t pending() const;
+    // Drops what is waiting (engine shutdown).
+    void clear();
 
 private:
     mutable std::mutex mutex_;
