@@ -1,0 +1,150 @@
+// Frame cost of the real game: the play scene in its busiest steady state
+// (after 60 simulated seconds: 8 fish, 2 whales, 3 items, about 10 bubbles),
+// update alone and update plus draw into a 1024 x 768 software target,
+// beside a raw SDL loop drawing the same quads in the same run.
+//   build/bench/game_bench
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "engine/engine.h"
+#include "play/PlayArea.h"
+#include "shell/globals.h"
+
+namespace {
+
+void bootBusyPlayScene() {
+    eng::Options o;
+    o.headless = true;
+    o.dataDir = "/tmp/qm-bench/";
+    o.echoLog = false;
+    eng::engine().boot(o);
+    resetGlobals();
+    IsIphone5 = true;
+    I5Width = 120;
+    eng::engine().director().runWithScene(PlayArea::createScene());
+    for (int i = 0; i < 60 * 60; ++i) eng::engine().frame(1.0 / 60);
+}
+
+int countKinds(int lo, int hi) {
+    int n = 0;
+    const eng::Node* layer = eng::engine().director().runningScene()->children()[0].get();
+    for (const auto& c : layer->children())
+        if (c->tag() >= lo && c->tag() <= hi) ++n;
+    return n;
+}
+
+void BM_PlaySceneUpdate(benchmark::State& state) {
+    bootBusyPlayScene();
+    state.counters["fish"] = countKinds(1, 8);
+    state.counters["whales"] = countKinds(9, 10);
+    state.counters["items"] = countKinds(11, 12);
+    std::uint64_t before = bench::allocations.load(), frames = 0;
+    for (auto _ : state) {
+        eng::engine().frame(1.0 / 60);
+        ++frames;
+    }
+    state.counters["allocs/frame"] = static_cast<double>(bench::allocations.load() - before) / frames;
+    eng::engine().shutdown();
+}
+
+void BM_PlaySceneUpdateAndDraw(benchmark::State& state) {
+    bootBusyPlayScene();
+    for (auto _ : state) {
+        eng::engine().requestDraw();
+        eng::engine().frame(1.0 / 60);
+    }
+    state.counters["quads"] = eng::engine().renderer().lastQuads();
+    eng::engine().shutdown();
+}
+
+// The quads of the busy scene, taken once, drawn by hand each iteration.
+void BM_PlaySceneRawSdl(benchmark::State& state) {
+    bootBusyPlayScene();
+    struct Quad {
+        SDL_Texture* tex;
+        SDL_Vertex v[4];
+    };
+    std::vector<Quad> quads;
+    std::vector<const eng::Node*> stack{eng::engine().director().runningScene()};
+    // Drawing order as the engine's: negative z, the node, the rest.
+    std::function<void(const eng::Node*)> walk = [&](const eng::Node* n) {
+        if (!n->visible()) return;
+        const auto& ch = n->children();
+        std::size_t i = 0;
+        for (; i < ch.size() && ch[i]->localZ() < 0; ++i) walk(ch[i].get());
+        if (const eng::Texture* t = n->drawTexture(); t && n->opacity() > 0) {
+            eng::Affine m = n->toWorld();
+            eng::Size s = n->contentSize();
+            Quad q{t->sdl(), {}};
+            eng::Vec2 c[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
+            float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            for (int k = 0; k < 4; ++k) {
+                eng::Vec2 p = m.apply(c[k]);
+                q.v[k] = {{p.x, 768 - p.y}, {255, 255, 255, n->opacity()}, {uv[k][0], uv[k][1]}};
+            }
+            quads.push_back(q);
+        }
+        for (; i < ch.size(); ++i) walk(ch[i].get());
+    };
+    walk(eng::engine().director().runningScene());
+    SDL_Renderer* r = eng::engine().renderer().sdl();
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    v.reserve(quads.size() * 4);
+    idx.reserve(quads.size() * 6);
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_Texture* cur = nullptr;
+        auto flush = [&] {
+            if (!v.empty())
+                SDL_RenderGeometry(r, cur, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+            v.clear();
+            idx.clear();
+        };
+        for (const auto& q : quads) {
+            if (q.tex != cur) {
+                flush();
+                cur = q.tex;
+            }
+            int base = static_cast<int>(v.size());
+            v.insert(v.end(), q.v, q.v + 4);
+            for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+        }
+        flush();
+    }
+    state.counters["quads"] = static_cast<double>(quads.size());
+    eng::engine().shutdown();
+}
+
+BENCHMARK(BM_PlaySceneUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaySceneUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaySceneRawSdl)->Unit(benchmark::kMicrosecond);
+
+class Collect : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> cpu;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collect rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    double upd = rep.cpu["BM_PlaySceneUpdate"], ours = rep.cpu["BM_PlaySceneUpdateAndDraw"],
+           raw = rep.cpu["BM_PlaySceneRawSdl"];
+    if (ours > 0 && raw > 0)
+        std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us, raw SDL %.1f us, ratio %.3f (aim <= 1.15)\n",
+                    upd, ours, raw, ours / raw);
+    return 0;
+}
