@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "engine/log.h"
@@ -60,8 +61,12 @@ public:
     void resumeMusic() override { Mix_ResumeMusic(); }
     void stopMusic() override { Mix_HaltMusic(); }
     void playEffect(const std::string& path, bool loop, float, float pan, float gain) override {
-        Mix_Chunk*& c = chunks_[path];
-        if (!c) c = Mix_LoadWAV(path.c_str());
+        auto [it, fresh] = chunks_.try_emplace(path, nullptr);
+        if (fresh) {
+            it->second = Mix_LoadWAV(path.c_str());
+            if (!it->second) log().write("Can't decode sound \"%s\": %s", path.c_str(), Mix_GetError());
+        }
+        Mix_Chunk* c = it->second;
         if (!c) return;
         Mix_VolumeChunk(c, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
         int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
@@ -90,11 +95,23 @@ std::unique_ptr<AudioBackend> makeMixerAudio(const std::string&) {
     return m;
 }
 
+bool Audio::usable(const std::string& file) {
+    if (checked_.insert(file).second) {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(assetDir_ + file, ec);
+        if (ec || size == 0) {
+            missing_.insert(file);
+            log().write("Missing or unreadable sound \"%s\": playing nothing for it", file.c_str());
+        }
+    }
+    return missing_.count(file) == 0;
+}
+
 void Audio::playMusic(const std::string& file, bool loop) {
     music_ = file;
     musicLoop_ = loop;
     musicPaused_ = false;
-    backend_->playMusic(assetDir_ + file, loop);
+    if (usable(file)) backend_->playMusic(assetDir_ + file, loop);
     backend_->setMusicVolume(musicVolume_);
 }
 
@@ -122,7 +139,7 @@ void Audio::setMusicVolume(float v) {
 void Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     ++effectsStarted_;
     if (effects_.size() < kRecordCap) effects_.push_back({clock_ ? *clock_ : 0.0, file});
-    backend_->playEffect(assetDir_ + file, loop, pitch, pan, gain);
+    if (usable(file)) backend_->playEffect(assetDir_ + file, loop, pitch, pan, gain);
 }
 
 void Audio::setEffectsVolume(float v) {
@@ -147,6 +164,8 @@ void Audio::reset() {
     musicVolume_ = effectsVolume_ = 1.0f;
     effects_.clear();
     effectsStarted_ = 0;
+    checked_.clear();
+    missing_.clear();
 }
 
 }  // namespace eng

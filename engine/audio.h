@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ private:
     float effectsVolume_ = 1.0f;
     std::vector<EffectRecord> effects_;
     std::uint64_t effectsStarted_ = 0;
+    // Files checked once: a missing sound is named in the log, then skipped.
+    std::set<std::string> checked_;
+    std::set<std::string> missing_;
+    bool usable(const std::string& file);
 };
 
 }  // namespace eng
