@@ -341,7 +341,7 @@ ActionPtr spawn(std::vector<ActionPtr> parts) { return std::make_unique<Spawn>(s
 void ActionManager::add(Node* node, ActionPtr action) {
     action->start(node);
     node->adjustActionCount(+1);
-    (stepping_ ? incoming_ : entries_).push_back({node, std::move(action)});
+    (stepping_ ? incoming_ : entries_).push_back({node, std::move(action), frame_});
 }
 
 void ActionManager::removeAll(Node* node) {
@@ -365,7 +365,7 @@ void ActionManager::step(double dt) {
     // Index loop: entries are never added to entries_ while stepping.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
-        if (!e.node) continue;
+        if (!e.node || e.born == frame_) continue;
         Node* node = e.node;
         if (e.action->step(dt) >= 0 && entries_[i].node) {
             entries_[i].node = nullptr;

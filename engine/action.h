@@ -4,6 +4,7 @@
 // Actions end with their node: stopping, cleanup or destruction drops them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,7 +113,10 @@ class ActionManager {
 public:
     void add(Node* node, ActionPtr action);
     void removeAll(Node* node);
+    // Advances every action made before this frame began.
     void step(double dt);
+    // The frame being run; actions made during it first advance next frame.
+    void setFrame(std::uint64_t frame) { frame_ = frame; }
     std::size_t size() const { return entries_.size() + incoming_.size(); }
     void clear();
 
@@ -120,7 +124,9 @@ private:
     struct Entry {
         Node* node = nullptr;  // null once dropped
         ActionPtr action;
+        std::uint64_t born = 0;
     };
+    std::uint64_t frame_ = 0;
     std::vector<Entry> entries_;
     std::vector<Entry> incoming_;  // added during a step; joined after it
     bool stepping_ = false;

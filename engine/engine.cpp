@@ -48,6 +48,8 @@ bool Engine::boot(const Options& opts) {
     language_ = opts_.language.empty() ? languageFromEnvironment() : opts_.language;
     time_ = 0.0;
     frame_ = 0;
+    actions_.setFrame(0);
+    scheduler_.setFrame(0);
     quitting_ = false;
     inBackground_ = false;
     exitCode_ = 0;
@@ -177,6 +179,8 @@ void Engine::enterForeground() {
 void Engine::frame(double dt) {
     time_ += dt;
     ++frame_;
+    actions_.setFrame(frame_);
+    scheduler_.setFrame(frame_);
     log().setTime(time_);
     mainQueue().drain();
     if (textures_.preloadPending()) textures_.stepPreload(6);

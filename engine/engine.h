@@ -12,7 +12,8 @@
 //   5. nodes removed during the frame are destroyed;
 //   6. after-frame hooks run (dumps);
 //   7. the frame is drawn, when a window shows it or a picture needs it.
-// Things added during a step (actions, schedules) first advance next frame.
+// Actions and schedules made during frame N (or between frames N and N+1)
+// first advance in frame N+1, so an action made at time t runs from t.
 #pragma once
 
 #include <cstdint>

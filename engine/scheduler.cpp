@@ -14,6 +14,7 @@ void Scheduler::add(Node* node, ScheduleKey key, std::function<void()> fn, doubl
     e.interval = interval;
     e.runsLeft = runs == 0 ? 1 : runs;
     e.untilNext = delay;
+    e.born = frame_;
     node->adjustScheduleCount(+1);
     (stepping_ ? incoming_ : entries_).push_back(std::move(e));
 }
@@ -25,6 +26,7 @@ void Scheduler::addUpdate(Node* node) {
     e.node = node;
     e.key = key;
     e.perFrame = true;
+    e.born = frame_;
     node->adjustScheduleCount(+1);
     (stepping_ ? incoming_ : entries_).push_back(std::move(e));
 }
@@ -80,10 +82,10 @@ void Scheduler::step(double dt) {
     stepping_ = true;
     // Timers first, then per-frame hooks.
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].node && !entries_[i].perFrame) step(entries_[i], dt);
+        if (entries_[i].node && !entries_[i].perFrame && entries_[i].born != frame_) step(entries_[i], dt);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
-        if (e.node && e.perFrame) e.node->update(static_cast<float>(dt));
+        if (e.node && e.perFrame && e.born != frame_) e.node->update(static_cast<float>(dt));
     }
     stepping_ = false;
     std::erase_if(entries_, [](const Entry& e) { return e.node == nullptr; });

@@ -18,6 +18,8 @@ public:
     bool has(const Node* node, ScheduleKey key) const;
     void removeAll(Node* node);
     void step(double dt);
+    // The frame being run; schedules made during it first count time next frame.
+    void setFrame(std::uint64_t frame) { frame_ = frame; }
     std::size_t size() const { return entries_.size() + incoming_.size(); }
     void clear();
 
@@ -30,8 +32,9 @@ private:
         unsigned runsLeft = kForever;
         double untilNext = 0.0;
         bool perFrame = false;
-        bool fresh = true;  // added this frame: per-frame hooks start next frame
+        std::uint64_t born = 0;
     };
+    std::uint64_t frame_ = 0;
     void step(Entry& e, double dt);
     std::vector<Entry> entries_;
     std::vector<Entry> incoming_;

@@ -1,15 +1,137 @@
 #include "play/PlayArea.h"
 
-std::unique_ptr<PlayArea> PlayArea::create() {
-    auto layer = std::make_unique<PlayArea>();
-    if (!layer->init()) return nullptr;
-    return layer;
+#include "shell/globals.h"
+
+using namespace eng;
+
+std::unique_ptr<PlayArea> PlayArea::create() { return play::createLayer<PlayArea>(); }
+
+std::unique_ptr<Scene> PlayArea::createScene() { return play::createSceneOf<PlayArea>(); }
+
+bool PlayArea::init() {
+    if (!Layer::init()) return false;
+    play::buildStage(*this);
+
+    targetBoard = play::placeSprite(*this, "PA_AnyFishBtn.png",
+                                    {visibleSize.width - 150 + I5Width, visibleSize.height - 75},
+                                    {0.5f, 0.5f}, 100);
+    targetLabel = targetBoard->add(Label::create(play::format("0/%d", TotalScore), "LuckiestGuy.ttf", 33), 0);
+    targetLabel->setColor(colors::kYellow);
+    Size board = targetBoard->contentSize();
+    targetLabel->setPosition(board.width / 2 + 50, board.height / 2 - 6);
+
+    play::startSea(*this);
+    return true;
 }
 
-std::unique_ptr<eng::Scene> PlayArea::createScene() {
-    auto scene = eng::Scene::create();
-    scene->addChild(create());
-    return scene;
+void PlayArea::Enable_Keyback() { listenForKeys(); }
+
+void PlayArea::onKeyReleased(KeyCode key) {
+    if (key == KeyCode::Back) play::leaveToLevelGrid();
 }
 
-bool PlayArea::init() { return eng::Layer::init(); }
+void PlayArea::addAction() { play::extendWave(*frontWave, [this] { addAction(); }); }
+
+void PlayArea::BubbleEffect() { play::releaseBubble(*this); }
+
+void PlayArea::TimerDecrease() { play::countDown(*this); }
+
+void PlayArea::FishGenerate() {
+    if (fishCount == 8) return;
+    int kind = rng(Stream::Main).range(1, 8);
+    if (kind == 6) return;
+    ++fishCount;
+    play::releaseCreature(*this, swimFrames, kind, fishCount);
+}
+
+void PlayArea::WhaleGenerate() { play::whaleGenerate(*this); }
+
+void PlayArea::OtherItems() { play::otherItems(*this); }
+
+void PlayArea::update(float) { play::scaleHook(*hook, *rope); }
+
+void PlayArea::TouchOn() { engine().events().setEnabled(true); }
+
+void PlayArea::TouchOff() { engine().events().setEnabled(false); }
+
+void PlayArea::Touch_Method(float delay) { play::lockInput(*this, delay); }
+
+bool PlayArea::onTouchBegan(const Touch& t) {
+    auto [claim, hit] = play::beginTouch(*this, t);
+    if (!hit) return claim;
+    Touch_Method(2.0f);
+    play::Aim aim = play::aimAt(*rope, touchPoint);
+    log().write("rotation =%f", aim.angle);
+    log().write("scaleY =%f", aim.stretch);
+    play::cast(*this, *hit, aim);
+    log().write("var_GetScale=%d", var_GetScale);
+    return true;
+}
+
+void PlayArea::onTouchMoved(const Touch& t) { touchPoint = toNodeSpace(t.gl()); }
+
+void PlayArea::onTouchEnded(const Touch& t) {
+    touchPoint = toNodeSpace(t.gl());
+    log().write("%3.0f,%3.0f", touchPoint.x, touchPoint.y);
+}
+
+void PlayArea::onTouchCancelled(const Touch&) { log().write("touch cancelled"); }
+
+void PlayArea::HookCreature(Sprite& creature) { play::hookCreature(*this, creature); }
+
+int PlayArea::catchPoints(int kind) {
+    switch (kind) {
+        case 7: case 8: return 20;
+        case 1: case 3: return 10;
+        case 2: case 4: case 5: case 6: return 15;
+        case 9: case 10: return -20;
+        case 11: case 12: return -10;
+        default: return 0;
+    }
+}
+
+void PlayArea::ResolveCatch(int kind) {
+    if (!play::takeHooked(*this, kind)) return;
+    if (play::categoryOf(kind) == play::Category::Fish) {
+        play::keepFish(*this, kind);
+        TimerPointIncrease(catchPoints(kind));
+    } else {
+        TimerPointIncrease(catchPoints(kind));
+        play::releaseAgain(*this, kind);
+    }
+}
+
+void PlayArea::Char_Smily() { play::showMouth(*this, "CH_Face_Smiling-Mouth.png"); }
+
+void PlayArea::Char_Shock() { play::showMouth(*this, "CH_Face_Shock-Mouth.png"); }
+
+void PlayArea::RestoreMouth() { mouth->setImage("CH_Face_Normal-Mouth.png"); }
+
+void PlayArea::TimerPointIncrease(int gained) {
+    if (gained < 0) Char_Shock();
+    else Char_Smily();
+
+    // The signed value flies to the board, even when points stop at 0.
+    auto label = Label::create(play::format(gained < 0 ? "%d" : "+%d", gained), "LuckiestGuy.ttf", 100);
+    label->setColor(colors::kYellow);
+    label->setPosition(620, 597);
+    label->setScale(0.0f);
+    Label* flying = add(std::move(label), 100);
+    flying->runAction(act::seq(act::scaleTo(0.0, 1.0f), act::moveTo(1.0, {914, 690}), act::removeSelf()));
+
+    points += gained;
+    if (points < 0) {
+        points = 0;
+    } else if (points >= TotalScore) {
+        unschedule(&PlayArea::TimerDecrease);
+        sky->runAction(act::seq(act::delay(1.0), act::call([this] { ShowLevelCompleted(); })));
+    }
+    runAction(act::seq(act::delay(1.0), act::call([this] { UpdateTargetLabel(); })));
+}
+
+void PlayArea::UpdateTargetLabel() {
+    engine().audio().playEffect("FishPickSuccessfully.mp3");
+    targetLabel->setText(play::format("%d/%d", points, TotalScore));
+}
+
+void PlayArea::ShowLevelCompleted() { play::levelCompleted(*this); }

@@ -1,15 +1,142 @@
 #include "play/PlayArea1.h"
 
-std::unique_ptr<PlayArea1> PlayArea1::create() {
-    auto layer = std::make_unique<PlayArea1>();
-    if (!layer->init()) return nullptr;
-    return layer;
+#include "shell/globals.h"
+
+using namespace eng;
+
+namespace {
+
+// A fish kind for the bubble: 1..8, a 6 redrawn among 1..5.
+int drawTargetKind() {
+    Random& r = rng(Stream::Main);
+    int kind = static_cast<int>(r.next() % 8) + 1;
+    if (kind == 6) kind = static_cast<int>(r.next() % 5) + 1;
+    return kind;
 }
 
-std::unique_ptr<eng::Scene> PlayArea1::createScene() {
-    auto scene = eng::Scene::create();
-    scene->addChild(create());
-    return scene;
+}  // namespace
+
+std::unique_ptr<PlayArea1> PlayArea1::create() { return play::createLayer<PlayArea1>(); }
+
+std::unique_ptr<Scene> PlayArea1::createScene() { return play::createSceneOf<PlayArea1>(); }
+
+bool PlayArea1::init() {
+    if (!Layer::init()) return false;
+    play::buildStage(*this);
+
+    // The bubble; its parts sit in its own unscaled space, the water and the
+    // fish behind the bubble picture, the count in front.
+    const Vec2 centre{0.5f, 0.5f};
+    targetBoard = play::placeSprite(*this, "MS_Play-btn_0000_Btn-Bubble.png",
+                                    {visibleSize.width - 70 + I5Width, visibleSize.height - 70}, centre, 5);
+    targetBoard->setScale(0.58f);
+    const Size bubble = targetBoard->contentSize();
+    const Vec2 mid{bubble.width / 2, bubble.height / 2};
+    play::placeSprite(*targetBoard, "MS_Play-btn_0016_Btn-Back.png", mid, centre, -1);
+    play::placeSprite(*targetBoard, "MS_BackSideWaterAni_1.png", mid, centre, -1)
+        ->runAction(act::forever(act::animate(Animation::fromFormat("MS_BackSideWaterAni_%d.png", 1, 6, 0.3))));
+    targetFishImage = play::placeSprite(*targetBoard, "MS_Play-btn_0008_Play-.png", mid, centre, -1);
+    play::placeSprite(*targetBoard, "MS_UperSideWaterAni_1.png", mid, centre, -1)
+        ->runAction(act::forever(act::animate(Animation::fromFormat("MS_UperSideWaterAni_%d.png", 1, 6, 0.3))));
+    Sprite* count = play::placeSprite(*targetBoard, "PA_FishCount.png", {5, 171}, centre, 1);
+    count->setScale(1.6f);
+    targetLabel = count->add(Label::create(play::format("%d", TotalNumberOfFish), "LuckiestGuy.ttf", 33), 0);
+    targetLabel->setColor(colors::kYellow);
+    const Size badge = count->contentSize();
+    targetLabel->setPosition(badge.width / 2 - 3, badge.height / 2 - 3);
+    FishChangeOnScoreBord();
+
+    play::startSea(*this);
+    return true;
 }
 
-bool PlayArea1::init() { return eng::Layer::init(); }
+void PlayArea1::Enable_Keyback() { listenForKeys(); }
+
+void PlayArea1::onKeyReleased(KeyCode key) {
+    if (key == KeyCode::Back) play::leaveToLevelGrid();
+}
+
+void PlayArea1::addAction() { play::extendWave(*frontWave, [this] { addAction(); }); }
+
+void PlayArea1::BubbleEffect() { play::releaseBubble(*this); }
+
+void PlayArea1::TimerDecrease() { play::countDown(*this); }
+
+void PlayArea1::FishGenerate() {
+    if (fishCount == 8) return;
+    Random& r = rng(Stream::Main);
+    int kind = static_cast<int>(r.next() % 8) + 1;
+    if (kind == 6) return;
+    if (r.coin()) kind = var_RandomNo;
+    // Never a second target fish while one is in the sea.
+    while (kind == var_RandomNo && childByTag(kind)) kind = drawTargetKind();
+    ++fishCount;
+    play::releaseCreature(*this, swimFrames, kind, fishCount);
+}
+
+void PlayArea1::WhaleGenerate() { play::whaleGenerate(*this); }
+
+void PlayArea1::OtherItems() { play::otherItems(*this); }
+
+void PlayArea1::FishChangeOnScoreBord() {
+    --TotalNumberOfFish;
+    var_RandomNo = drawTargetKind();
+    // The last catch leaves the previous fish showing.
+    if (TotalNumberOfFish != 0) {
+        targetFishImage->stopAllActions();
+        targetFishImage->setImage(play::format("PA_Fish_%d_1.png", var_RandomNo));
+        targetFishImage->runAction(play::swimLoop(swimFrames.of(var_RandomNo)));
+    }
+    targetLabel->setText(play::format("%d", TotalNumberOfFish));
+    if (TotalNumberOfFish == 0) {
+        unschedule(&PlayArea1::TimerDecrease);
+        sky->runAction(act::seq(act::delay(0.3), act::call([this] { ShowLevelCompleted(); })));
+    }
+}
+
+void PlayArea1::update(float) { play::scaleHook(*hook, *rope); }
+
+void PlayArea1::TouchOn() { engine().events().setEnabled(true); }
+
+void PlayArea1::TouchOff() { engine().events().setEnabled(false); }
+
+void PlayArea1::Touch_Method(float delay) { play::lockInput(*this, delay); }
+
+bool PlayArea1::onTouchBegan(const Touch& t) {
+    auto [claim, hit] = play::beginTouch(*this, t);
+    if (!hit) return claim;
+    log().write("Fish Tapped");
+    Touch_Method(2.2f);
+    play::cast(*this, *hit, play::aimAt(*rope, touchPoint));
+    return true;
+}
+
+void PlayArea1::onTouchMoved(const Touch& t) { touchPoint = toNodeSpace(t.gl()); }
+
+void PlayArea1::onTouchEnded(const Touch& t) { touchPoint = toNodeSpace(t.gl()); }
+
+void PlayArea1::onTouchCancelled(const Touch&) {}
+
+void PlayArea1::HookCreature(Sprite& creature) { play::hookCreature(*this, creature); }
+
+void PlayArea1::ResolveCatch(int kind) {
+    if (!play::takeHooked(*this, kind)) return;
+    if (kind == var_RandomNo) {
+        log().write("var_RandomNo :: %d", var_RandomNo);
+        play::keepFish(*this, kind);
+        Char_Smily();
+        FishChangeOnScoreBord();
+        return;
+    }
+    Char_Shock();
+    log().write("Char_Shock :: %d", kind);
+    play::releaseAgain(*this, kind);
+}
+
+void PlayArea1::Char_Smily() { play::showMouth(*this, "CH_Face_Smiling-Mouth.png"); }
+
+void PlayArea1::Char_Shock() { play::showMouth(*this, "CH_Face_Shock-Mouth.png"); }
+
+void PlayArea1::RestoreMouth() { mouth->setImage("CH_Face_Normal-Mouth.png"); }
+
+void PlayArea1::ShowLevelCompleted() { play::levelCompleted(*this); }

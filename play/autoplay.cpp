@@ -1,3 +1,128 @@
 #include "play/autoplay.h"
 
-void play_register_runner_hooks() {}
+#include <memory>
+#include <span>
+
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "play/PlayArea.h"
+#include "play/PlayArea1.h"
+#include "play/play_common.h"
+#include "shell/globals.h"
+
+using namespace eng;
+
+namespace {
+
+// Fish kinds, best paid first.
+constexpr int kByPoints[] = {7, 8, 2, 4, 5, 1, 3};
+// Creatures swim between y 98 and 385; above this is the boat.
+constexpr float kSeaTop = 480.0f;
+
+bool wholeOnScreen(const Layer& layer, const Node& c) {
+    Rect box = transformRect(layer.toWorld(), c.boundingBox());
+    return box.minX() >= 0 && box.maxX() <= engine().view().visibleSize().width && box.minY() >= 0 &&
+           box.maxY() <= kSeaTop;
+}
+
+// A point of c's box where the hit search takes c itself, not a lower kind.
+std::optional<Vec2> clearPointOn(const Layer& layer, const Node& c) {
+    static constexpr Vec2 kTries[] = {{0.5f, 0.5f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.3f}, {0.5f, 0.7f}};
+    Rect b = c.boundingBox();
+    for (Vec2 f : kTries) {
+        Vec2 p{b.x + b.width * f.x, b.y + b.height * f.y};
+        if (play::creatureAt(layer, p) == &c) return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<Vec2> pick(const Layer& layer, std::span<const int> kinds) {
+    for (int kind : kinds) {
+        const Node* c = layer.childByTag(kind);
+        if (!c || !wholeOnScreen(layer, *c)) continue;
+        if (auto p = clearPointOn(layer, *c)) return p;
+    }
+    return std::nullopt;
+}
+
+template <class P>
+bool castOut(const P& p) {
+    return p.rope->runningActions() > 0 || p.hookedKind != 0;
+}
+
+Layer* runningPlayLayer() {
+    Scene* scene = engine().director().runningScene();
+    if (!scene) return nullptr;
+    for (const auto& c : scene->children())
+        if (dynamic_cast<PlayArea*>(c.get()) || dynamic_cast<PlayArea1*>(c.get()))
+            return static_cast<Layer*>(c.get());
+    return nullptr;
+}
+
+void pushTouch(InputEvent::Kind kind, Vec2 view) {
+    InputEvent e;
+    e.kind = kind;
+    e.view = view;
+    engine().input().push(e);
+}
+
+}  // namespace
+
+std::optional<Vec2> autoplayTarget(const Layer& playLayer) {
+    if (auto* a = dynamic_cast<const PlayArea*>(&playLayer)) {
+        if (a->timeLeft == 0 || a->points >= TotalScore || castOut(*a)) return std::nullopt;
+        return pick(playLayer, kByPoints);
+    }
+    if (auto* b = dynamic_cast<const PlayArea1*>(&playLayer)) {
+        if (b->timeLeft == 0 || TotalNumberOfFish <= 0 || castOut(*b)) return std::nullopt;
+        const int target[] = {b->var_RandomNo};
+        return pick(playLayer, target);
+    }
+    return std::nullopt;
+}
+
+bool Autoplay::tap(Vec2 world) {
+    liftAt_ = engine().designToView(world);
+    pushTouch(InputEvent::Kind::TouchDown, liftAt_);
+    liftPending_ = true;
+    return true;
+}
+
+bool Autoplay::step() {
+    Engine& e = engine();
+    if (liftPending_) {
+        // The finger lifts one frame after it went down.
+        liftPending_ = false;
+        pushTouch(InputEvent::Kind::TouchUp, liftAt_);
+        return false;
+    }
+    Layer* layer = runningPlayLayer();
+    if (!layer || !e.events().enabled() || e.director().inTransition()) {
+        popupSince_ = -1.0;
+        return false;
+    }
+    if (layer->childByTag(play::kPopupTag)) {
+        // Let the result show a moment, then one tap leaves for the grid.
+        if (popupSince_ < 0) popupSince_ = e.time();
+        if (e.time() - popupSince_ + kTimeEpsilon < 1.5) return false;
+        popupSince_ = -1.0;
+        Size vis = e.view().visibleSize();
+        return tap({vis.width / 2, vis.height / 2});
+    }
+    popupSince_ = -1.0;
+    auto p = autoplayTarget(*layer);
+    return p && tap(layer->toWorldSpace(*p));
+}
+
+void autoplayInstall() {
+    auto bot = std::make_shared<Autoplay>();
+    engine().addFrameHook([bot] { bot->step(); });
+}
+
+void play_register_runner_hooks() {
+    runner::registerOption({"autoplay", "A bot plays the levels (with --start-level: to the level's end)", true,
+                            [](const std::string&, std::string&) {
+                                runner::onLaunched(autoplayInstall);
+                                return true;
+                            }});
+}

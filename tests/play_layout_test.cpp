@@ -1,0 +1,488 @@
+// The play scenes before the player touches anything: the tree they build,
+// their schedules, the ambient motion, the back key and the creatures.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "play/PlayArea.h"
+#include "play/PlayArea1.h"
+#include "shell/globals.h"
+#include "tests/engine_fixture.h"
+
+using namespace eng;
+
+namespace {
+
+template <class P>
+class PlayScene : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        resetGlobals();
+        IsIphone5 = true;  // as start-up leaves them
+        I5Width = 120;
+    }
+    P& build() {
+        auto scene = P::createScene();
+        auto* p = static_cast<P*>(scene->children().front().get());
+        engine().director().runWithScene(std::move(scene));
+        return *p;
+    }
+    // The sea to ourselves: no releases but the ones a test calls.
+    P& buildQuiet() {
+        P& p = build();
+        p.unschedule(&P::FishGenerate);
+        p.unschedule(&P::WhaleGenerate);
+        p.unschedule(&P::OtherItems);
+        return p;
+    }
+};
+
+// Creatures (tags 1..12) that are direct children of the layer.
+std::vector<Node*> creatures(const Node& layer, int lo = 1, int hi = 12) {
+    std::vector<Node*> out;
+    for (const auto& c : layer.children())
+        if (c->tag() >= lo && c->tag() <= hi) out.push_back(c.get());
+    return out;
+}
+
+int imagesNamed(const Node& layer, const std::string& image) {
+    int n = 0;
+    for (const auto& c : layer.children())
+        if (auto* s = dynamic_cast<const Sprite*>(c.get()); s && s->image() == image) ++n;
+    return n;
+}
+
+// Skips main-stream draws until the draws that follow satisfy want.
+template <class F>
+void steer(F want) {
+    for (int i = 0; i < 100000; ++i) {
+        Random peek = rng(Stream::Main);
+        if (want(peek)) return;
+        rng(Stream::Main).next();
+    }
+    FAIL() << "no such draw";
+}
+
+}  // namespace
+
+using Both = ::testing::Types<PlayArea, PlayArea1>;
+template <class P>
+using PlayLayout = PlayScene<P>;
+TYPED_TEST_SUITE(PlayLayout, Both);
+
+TYPED_TEST(PlayLayout, StageTreeRightAfterTheBuild) {
+    auto& p = this->build();
+    struct Row {
+        const Node* node;
+        const Node* parent;
+        const char* image;
+        Vec2 pos, anchor;
+        int z;
+    };
+    const Vec2 c{0.5f, 0.5f}, bottom{0.5f, 0.0f};
+    const Node* boat = p.boatLayer;
+    const Row rows[] = {
+        {p.sky, &p, "PA_Sky.png", {512, 487}, bottom, 0},
+        {p.backWave, &p, "PA_WaterWaveBacksidetheboat.png", {512, 482}, c, 0},
+        {p.water, &p, "PA_Water.png", {512, 0}, bottom, 0},
+        {p.waterPlant, &p, "PA_WaterPlantEffect_1.png", {512, 0}, bottom, 0},
+        {p.boatBack, boat, "ch_Boat-Back.png", {431, 561}, c, 0},
+        {p.angler, boat, "ch_Character.png", {510, 645}, c, 0},
+        {p.eyeWhite, boat, "CH_Face_Eye-White-Part.png", {431, 705}, c, 0},
+        {p.face, boat, "CH_Face_Face.png", {431, 705}, c, 0},
+        {p.eyeLance, boat, "CH_Face_Eye-Lance.png", {431, 705}, c, 0},
+        {p.cap, boat, "CH_Face_Cap.png", {431, 705}, c, 0},
+        {p.nose, boat, "CH_Face_Nose.png", {431, 705}, c, 0},
+        {p.mouth, boat, "CH_Face_Normal-Mouth.png", {431, 705}, c, 0},
+        {p.bucketBack, boat, "ch_Bucket-Back.png", {346, 553}, c, 0},
+        {p.bucketWater, boat, "ch_Water-inh-Bucket.png", {345, 578}, c, 0},
+        {p.bucketTop, boat, "ch_Bucket-Top.png", {348, 547}, c, 0},
+        {p.boatFront, boat, "ch_Boat-Up.png", {433, 554}, c, 0},
+        {p.frontWave, &p, "PA_WaterWaveupsidetheboat.png", {0, 430}, {0, 0}, 1},
+        {p.rope, &p, "ch_Thread.png", {625, 758}, {0.5f, 1.0f}, 4},
+        {p.hook, p.rope, "FishingHook.png", {3, 0}, c, 0},
+        {p.timerButton, &p, "PA_TimerBtn.png", {-45, 693}, c, 100},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.image);
+        ASSERT_NE(r.node, nullptr);
+        EXPECT_EQ(r.node->parent(), r.parent);
+        EXPECT_EQ(static_cast<const Sprite*>(r.node)->image(), r.image);
+        EXPECT_EQ(r.node->position(), r.pos);
+        EXPECT_EQ(r.node->anchor(), r.anchor);
+        EXPECT_EQ(r.node->localZ(), r.z);
+    }
+    // Inside the boat the parts are drawn in the order above.
+    std::vector<const Node*> inBoat;
+    for (const auto& ch : boat->children()) inBoat.push_back(ch.get());
+    EXPECT_EQ(inBoat, (std::vector<const Node*>{p.boatBack, p.angler, p.eyeWhite, p.face, p.eyeLance, p.cap,
+                                                 p.nose, p.mouth, p.bucketBack, p.bucketWater, p.bucketTop,
+                                                 p.boatFront}));
+    EXPECT_EQ(boat->parent(), &p);
+    EXPECT_EQ(boat->localZ(), 0);
+    EXPECT_EQ(boat->contentSize(), (Size{1024, 768}));
+
+    EXPECT_FLOAT_EQ(p.rope->scaleY(), 0.6f);
+    EXPECT_FLOAT_EQ(p.hook->scaleX(), 0.75f);
+    EXPECT_FLOAT_EQ(p.hook->scaleY(), 0.75f);
+    EXPECT_EQ(p.timerLabel->parent(), p.timerButton);
+    EXPECT_EQ(p.timerLabel->text(), "99");
+    EXPECT_EQ(p.timerLabel->fontSize(), 60);
+    EXPECT_EQ(p.timerLabel->color(), colors::kYellow);
+    Size badge = p.timerButton->contentSize();
+    EXPECT_EQ(p.timerLabel->position(), Vec2(badge.width / 2, badge.height / 2 - 6));
+    EXPECT_EQ(p.timeLeft, 99);
+
+    // The squeeze: 80 % wide about the screen's middle.
+    EXPECT_FLOAT_EQ(p.scaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(p.scaleY(), 1.0f);
+    EXPECT_NEAR(p.toWorldSpace(p.timerButton->position()).x, 66.4f, 1e-3);
+    EXPECT_EQ(p.visibleSize, (Size{1024, 768}));
+}
+
+using PlayPoints = PlayScene<PlayArea>;
+using PlayFish = PlayScene<PlayArea1>;
+
+TEST_F(PlayPoints, BoardAndDrawOrder) {
+    TotalScore = 170;
+    auto& p = build();
+    EXPECT_EQ(p.targetBoard->image(), "PA_AnyFishBtn.png");
+    EXPECT_EQ(p.targetBoard->position(), Vec2(994, 693));
+    EXPECT_EQ(p.targetBoard->localZ(), 100);
+    EXPECT_NEAR(p.toWorldSpace(p.targetBoard->position()).x, 897.6f, 1e-3);
+    EXPECT_EQ(p.targetLabel->text(), "0/170");
+    EXPECT_EQ(p.targetLabel->fontSize(), 33);
+    EXPECT_EQ(p.targetLabel->color(), colors::kYellow);
+    Size board = p.targetBoard->contentSize();
+    EXPECT_EQ(p.targetLabel->position(), Vec2(board.width / 2 + 50, board.height / 2 - 6));
+    std::vector<const Node*> order;
+    for (const auto& ch : p.children()) order.push_back(ch.get());
+    EXPECT_EQ(order, (std::vector<const Node*>{p.sky, p.backWave, p.water, p.waterPlant, p.boatLayer,
+                                                p.frontWave, p.rope, p.timerButton, p.targetBoard}));
+}
+
+TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
+    TotalNumberOfFish = 8;
+    auto& p = build();
+    EXPECT_EQ(p.targetBoard->image(), "MS_Play-btn_0000_Btn-Bubble.png");
+    EXPECT_EQ(p.targetBoard->position(), Vec2(1074, 698));
+    EXPECT_EQ(p.targetBoard->localZ(), 5);
+    EXPECT_FLOAT_EQ(p.targetBoard->scaleX(), 0.58f);
+    EXPECT_NEAR(p.toWorldSpace(p.targetBoard->position()).x, 961.6f, 1e-3);
+    // Back, back water, the fish and the front water behind the bubble; the count in front.
+    const auto& parts = p.targetBoard->children();
+    ASSERT_EQ(parts.size(), 5u);
+    const char* images[] = {"MS_Play-btn_0016_Btn-Back.png", "MS_BackSideWaterAni_", "PA_Fish_",
+                            "MS_UperSideWaterAni_", "PA_FishCount.png"};
+    Size bubble = p.targetBoard->contentSize();
+    for (int i = 0; i < 5; ++i) {
+        auto* s = static_cast<Sprite*>(parts[i].get());
+        EXPECT_EQ(s->image().rfind(images[i], 0), 0u) << s->image();
+        EXPECT_EQ(s->localZ(), i < 4 ? -1 : 1);
+        if (i < 4) {
+            EXPECT_EQ(s->position(), Vec2(bubble.width / 2, bubble.height / 2));
+        }
+    }
+    EXPECT_EQ(parts[2].get(), p.targetFishImage);
+    EXPECT_EQ(parts[4]->position(), Vec2(5, 171));
+    EXPECT_FLOAT_EQ(parts[4]->scaleX(), 1.6f);
+    EXPECT_EQ(p.targetLabel->parent(), parts[4].get());
+    EXPECT_EQ(p.targetLabel->text(), "7");
+    EXPECT_EQ(TotalNumberOfFish, 7);
+    EXPECT_NE(p.var_RandomNo, 6);
+    EXPECT_EQ(p.targetFishImage->image(), "PA_Fish_" + std::to_string(p.var_RandomNo) + "_1.png");
+    EXPECT_GT(p.targetFishImage->runningActions(), 0);
+
+    std::vector<const Node*> order;
+    for (const auto& ch : p.children()) order.push_back(ch.get());
+    EXPECT_EQ(order, (std::vector<const Node*>{p.sky, p.backWave, p.water, p.waterPlant, p.boatLayer,
+                                                p.frontWave, p.rope, p.targetBoard, p.timerButton}));
+}
+
+TEST_F(PlayFish, TargetIsNeverSixAndEveryOtherKindComes) {
+    TotalNumberOfFish = 1000;
+    auto& p = build();
+    std::set<int> seen;
+    for (int i = 0; i < 500; ++i) {
+        p.FishChangeOnScoreBord();
+        seen.insert(p.var_RandomNo);
+    }
+    EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 7, 8}));
+    EXPECT_EQ(TotalNumberOfFish, 499);
+    EXPECT_EQ(p.targetLabel->text(), "499");
+}
+
+TEST_F(PlayFish, OneTargetFishLeftIsWonAtOnce) {
+    isEasyHard = 2;
+    WhichLevel = 4;
+    TotalNumberOfFish = 1;
+    auto& p = build();
+    EXPECT_EQ(p.targetLabel->text(), "0");
+    EXPECT_EQ(p.targetFishImage->image(), "MS_Play-btn_0008_Play-.png");
+    EXPECT_FALSE(p.isScheduled(&PlayArea1::TimerDecrease));
+    frames(17);
+    EXPECT_EQ(p.childByTag(2000), nullptr);
+    frames(1);  // 0.3 s
+    ASSERT_NE(p.childByTag(2000), nullptr);
+    EXPECT_TRUE(engine().settings().getBool("Hard5"));
+}
+
+TYPED_TEST(PlayLayout, CountdownTimesAndTheFirstAttempts) {
+    auto& p = this->build();
+    // Every release attempt draws from the main stream; bubbles do not.
+    steer([](Random& r) { return r.next() % 8 != 5; });  // the first fish is no 6
+    auto countAt = [&](double t, int lo, int hi) {
+        this->until(t - 1.0 / 60);
+        auto before = creatures(p, lo, hi).size();
+        this->frames(1);
+        return std::make_pair(before, creatures(p, lo, hi).size());
+    };
+    this->until(1.0 - 1.0 / 60);
+    EXPECT_EQ(p.timerLabel->text(), "99");
+    EXPECT_EQ(imagesNamed(p, "Bubble_Effect.png"), 0);
+    this->frames(1);
+    EXPECT_EQ(p.timerLabel->text(), "98");
+    EXPECT_EQ(p.timeLeft, 98);
+    EXPECT_EQ(imagesNamed(p, "Bubble_Effect.png"), 1);
+    EXPECT_EQ(countAt(1.5, 1, 8), std::make_pair(std::size_t{0}, std::size_t{1}));
+    EXPECT_EQ(countAt(4.0, 9, 10), std::make_pair(std::size_t{0}, std::size_t{1}));
+    EXPECT_EQ(countAt(6.0, 11, 12), std::make_pair(std::size_t{0}, std::size_t{1}));
+    EXPECT_EQ(p.whaleCount, 1);
+    EXPECT_EQ(p.itemCount, 1);
+}
+
+TYPED_TEST(PlayLayout, AmbientMotion) {
+    auto& p = this->build();
+    EXPECT_EQ(p.frontWave->childCount(), 1u);
+    auto* first = p.frontWave->children()[0].get();
+    EXPECT_EQ(first->position(), Vec2(p.frontWave->contentSize().width, 0));
+    EXPECT_EQ(first->anchor(), Vec2(0, 0));
+
+    this->frames(60);
+    EXPECT_NEAR(p.boatLayer->rotation(), -1.0f, 1e-4);
+    this->frames(60);
+    EXPECT_NEAR(p.boatLayer->rotation(), 1.0f, 1e-4);
+    this->frames(60);
+    EXPECT_NEAR(p.boatLayer->rotation(), 0.0f, 1e-4);  // the 3 s sway ends where it began
+    // The hook follows the line at rest from the first frame on.
+    EXPECT_FLOAT_EQ(p.hook->scaleX(), 1.05f);
+    EXPECT_FLOAT_EQ(p.hook->scaleY(), 1.0f / 0.6f);
+
+    this->until(7.5 - 1.0 / 60);
+    EXPECT_EQ(p.frontWave->childCount(), 1u);
+    this->frames(1);
+    EXPECT_EQ(p.frontWave->childCount(), 2u);
+    EXPECT_EQ(p.frontWave->children()[1]->position(), Vec2(2 * p.frontWave->contentSize().width, 0));
+    EXPECT_NEAR(p.frontWave->x(), -512.0f, 1e-2);  // half of its 15 s run
+    this->until(15.0 - 1.0 / 60);
+    EXPECT_EQ(p.frontWave->childCount(), 2u);
+    this->frames(1);
+    EXPECT_EQ(p.frontWave->childCount(), 3u);
+    EXPECT_NEAR(p.frontWave->x(), -1024.0f, 1e-2);
+    this->until(15.5);
+    EXPECT_NEAR(p.frontWave->x(), -1024.0f - 1024.0f / 30, 1e-2);  // and on, without end
+    EXPECT_NEAR(p.boatLayer->rotation(), -0.5f, 1e-3);
+}
+
+TEST_F(PlayPoints, BubblesRiseFadeAndGo) {
+    auto& p = build();
+    frames(60);
+    p.unschedule(&PlayArea::BubbleEffect);  // this one bubble only
+    Sprite* bubble = nullptr;
+    for (const auto& c : p.children())
+        if (auto* s = dynamic_cast<Sprite*>(c.get()); s && s->image() == "Bubble_Effect.png") bubble = s;
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->localZ(), 0);
+    EXPECT_GE(bubble->x(), -100.0f);
+    EXPECT_LT(bubble->x(), 1200.0f);
+    EXPECT_NEAR(bubble->y(), -20.0f, 476.0f / 300);  // from y -20, one frame on
+    float lastY = 0;
+    int opacityAt4s = 0, lastOpacity = 0, life = 0;
+    while (imagesNamed(p, "Bubble_Effect.png") == 1 && life < 700) {
+        lastY = bubble->y();
+        lastOpacity = bubble->opacity();
+        if (life == 60) opacityAt4s = lastOpacity;
+        frames(1);
+        ++life;
+    }
+    // d in [5, 10) s; up 476 to y 456, fading to 50 over its last 4 s.
+    EXPECT_GE(life, 300);
+    EXPECT_LE(life, 600);
+    EXPECT_EQ(opacityAt4s, 255);
+    EXPECT_NEAR(lastY, 456.0f, 476.0f / 300 + 0.01f);
+    EXPECT_NEAR(lastOpacity, 50, 1);
+}
+
+TYPED_TEST(PlayLayout, BackKeyLeavesForTheGridButNotWhileInputIsOff) {
+    auto& p = this->build();
+    p.Touch_Method(2.0f);  // the lock of a cast
+    this->frames(30);
+    this->key(KeyCode::Back);
+    this->frames(88);
+    EXPECT_FALSE(engine().events().enabled());
+    this->frames(1);  // 2 s: the lock has run out, the key was not kept
+    EXPECT_TRUE(engine().events().enabled());
+    EXPECT_STREQ(engine().director().runningScene()->className(), p.className());
+    this->key(KeyCode::Menu);
+    EXPECT_TRUE(engine().events().enabled());
+    this->key(KeyCode::Back);
+    EXPECT_FALSE(engine().events().enabled());
+    this->frames(60);
+    EXPECT_STREQ(engine().director().runningScene()->className(), "LevelScreen");
+    EXPECT_TRUE(engine().events().enabled());
+}
+
+// ---- creatures ----
+
+TEST_F(PlayPoints, FishReleaseNeedsRoomAndNoSix) {
+    auto& p = buildQuiet();
+    struct Case {
+        const char* what;
+        int fishOut;
+        bool six;
+        int released;
+    } cases[] = {{"room", 0, false, 1}, {"a six", 0, true, 0}, {"seven out", 7, false, 1}, {"eight out", 8, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto* n : creatures(p)) n->removeFromParent(true);
+        p.fishCount = c.fishOut;
+        steer([&](Random& r) { return (r.next() % 8 == 5) == c.six; });
+        p.FishGenerate();
+        EXPECT_EQ(static_cast<int>(creatures(p).size()), c.released);
+        EXPECT_EQ(p.fishCount, c.fishOut + c.released);
+    }
+}
+
+TEST_F(PlayPoints, WhaleAndItemLimits) {
+    auto& p = buildQuiet();
+    p.whaleCount = 2;
+    p.WhaleGenerate();
+    p.itemCount = 3;
+    p.OtherItems();
+    EXPECT_TRUE(creatures(p).empty());
+    p.whaleCount = 1;
+    p.WhaleGenerate();
+    p.itemCount = 2;
+    p.OtherItems();
+    EXPECT_EQ(creatures(p, 9, 10).size(), 1u);
+    EXPECT_EQ(creatures(p, 11, 12).size(), 1u);
+    EXPECT_EQ(p.whaleCount, 2);
+    EXPECT_EQ(p.itemCount, 3);
+}
+
+// Side, mirroring, path and lifetime of each category, from both sides.
+TEST_F(PlayPoints, PathsMirroringAndLifetimes) {
+    struct Case {
+        const char* what;
+        int lo, hi;
+        bool fromLeft;
+        bool flipped;
+        float scaleX;
+        double legs[3];
+    } cases[] = {
+        {"fish from the right", 1, 8, false, false, 1, {4.5, 4.5, 4.5}},
+        {"fish from the left", 1, 8, true, true, 1, {4.5, 4.5, 4.5}},
+        {"whale from the right", 9, 10, false, false, 1, {4.5, 4.5, 4.5}},
+        {"whale from the left", 9, 10, true, false, -1, {4.5, 4.5, 4.5}},
+        {"item from the right", 11, 12, false, false, 1, {6.5, 6.5, 5.5}},
+        {"item from the left", 11, 12, true, true, 1, {6.5, 6.5, 4.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& p = buildQuiet();
+        const bool fish = c.hi == 8;
+        // Fish draw their kind (no 6) and then the side; the others likewise.
+        steer([&](Random& r) {
+            bool six = r.next() % 8 == 5;
+            bool heads = r.coin();
+            return !(fish && six) && heads != c.fromLeft;
+        });
+        int* counter = fish ? &p.fishCount : c.hi == 10 ? &p.whaleCount : &p.itemCount;
+        if (fish) p.FishGenerate();
+        else if (c.hi == 10) p.WhaleGenerate();
+        else p.OtherItems();
+        auto made = creatures(p);
+        ASSERT_EQ(made.size(), 1u);
+        auto* s = static_cast<Sprite*>(made[0]);
+        EXPECT_GE(s->tag(), c.lo);
+        EXPECT_LE(s->tag(), c.hi);
+        EXPECT_EQ(s->localZ(), 0);
+        EXPECT_EQ(s->flipX(), c.flipped);
+        EXPECT_EQ(s->scaleX(), c.scaleX);
+        EXPECT_EQ(*counter, 1);
+        // The four points: x in its 100-wide band, y in 98..385.
+        const float right[4] = {1450, 850, 250, -450}, left[4] = {-400, 200, 800, 1500};
+        const float* band = c.fromLeft ? left : right;
+        int t = 0;
+        for (int leg = 0; leg < 4; ++leg) {
+            if (leg > 0) {
+                int n = static_cast<int>(c.legs[leg - 1] * 60 + 0.5);
+                frames(n - (leg == 3 ? 1 : 0));
+                t += n;
+            }
+            float tol = leg == 3 ? 5.0f : 0.01f;  // the last is one frame short of the end
+            EXPECT_GE(s->x(), band[leg] - tol) << "point " << leg + 1;
+            EXPECT_LE(s->x(), band[leg] + 100 + tol) << "point " << leg + 1;
+            EXPECT_GE(s->y(), 98.0f - tol);
+            EXPECT_LE(s->y(), 385.0f + tol);
+        }
+        if (c.lo != 11) EXPECT_NE(s->image(), "PA_Fish_" + std::to_string(s->tag()) + "_13.png");
+        else EXPECT_EQ(s->image(), "PA_Fish_" + std::to_string(s->tag()) + "_13.png");
+        EXPECT_EQ(*counter, 1);
+        frames(1);  // the end of its path
+        EXPECT_TRUE(creatures(p).empty());
+        EXPECT_EQ(*counter, 0);
+    }
+}
+
+TEST_F(PlayPoints, SwimPlaysForwardsThenBackwards) {
+    auto& p = buildQuiet();
+    steer([](Random& r) { return r.next() % 8 != 5; });
+    p.FishGenerate();
+    auto* s = static_cast<Sprite*>(creatures(p)[0]);
+    const std::string stem = "PA_Fish_" + std::to_string(s->tag()) + "_";
+    EXPECT_EQ(s->image(), stem + "1.png");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 144; ++i) {
+        frames(1);
+        if (seen.empty() || seen.back() != s->image()) seen.push_back(s->image());
+    }
+    std::vector<std::string> want;
+    for (int f = 1; f <= 12; ++f) want.push_back(stem + std::to_string(f) + ".png");
+    for (int f = 11; f >= 1; --f) want.push_back(stem + std::to_string(f) + ".png");
+    EXPECT_EQ(seen, want);
+}
+
+TEST_F(PlayFish, NoSecondTargetFishWhileOneSwims) {
+    TotalNumberOfFish = 50;
+    auto& p = buildQuiet();
+    int target = 0, released = 0;
+    for (int i = 0; i < 400; ++i) {
+        p.fishCount = 0;
+        p.FishGenerate();
+        for (auto* n : creatures(p)) {
+            ++released;
+            target += n->tag() == p.var_RandomNo;
+            n->removeFromParent(true);
+        }
+    }
+    // Half by the coin, an eighth of the rest by the draw.
+    EXPECT_GT(target, released * 45 / 100);
+    EXPECT_LT(target, released * 70 / 100);
+
+    Sprite* blocker = play::placeSprite(p, "PA_Fish_1_1.png", {2000, 200}, {0.5f, 0.5f}, 0, p.var_RandomNo);
+    std::set<int> kinds;
+    for (int i = 0; i < 400; ++i) {
+        p.fishCount = 0;
+        p.FishGenerate();
+        for (auto* n : creatures(p)) {
+            if (n == blocker) continue;
+            kinds.insert(n->tag());
+            n->removeFromParent(true);
+        }
+    }
+    EXPECT_EQ(kinds.count(p.var_RandomNo), 0u);
+    EXPECT_EQ(kinds.count(6), 0u);
+    EXPECT_EQ(kinds.size(), 6u);  // every other fish kind still comes
+}
