@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/log.h"
@@ -89,30 +90,47 @@ void Renderer::pushQuad(const DrawItem& item) {
     if (sz.width <= 0 || sz.height <= 0 || n->opacity() == 0) return;
     float sx = outW_ / design_.width;
     float sy = outH_ / design_.height;
-    Vec2 corners[4] = {{0, 0}, {sz.width, 0}, {sz.width, sz.height}, {0, sz.height}};
-    float u0 = n->flipX() ? 1.0f : 0.0f;
-    float u1 = 1.0f - u0;
-    float uv[4][2] = {{u0, 1}, {u1, 1}, {u1, 0}, {u0, 0}};
-    Vertex v[4];
-    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
-    Color c = n->color();
-    for (int k = 0; k < 4; ++k) {
-        Vec2 p = item.world.apply(corners[k]);
-        float px = p.x * sx;
-        float py = outH_ - p.y * sy;
-        minX = std::min(minX, px); maxX = std::max(maxX, px);
-        minY = std::min(minY, py); maxY = std::max(maxY, py);
-        v[k] = {px, py, c.r, c.g, c.b, n->opacity(), uv[k][0], uv[k][1]};
+    // Screen position of a local point.
+    auto toScreen = [&](float x, float y) {
+        Vec2 p = item.world.apply({x, y});
+        return Vec2{p.x * sx, outH_ - p.y * sy};
+    };
+    Vec2 c[4] = {toScreen(0, 0), toScreen(sz.width, 0), toScreen(sz.width, sz.height), toScreen(0, sz.height)};
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (const auto& p : c) {
+        minX = std::min(minX, p.x); maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y); maxY = std::max(maxY, p.y);
     }
     if (maxX < 0 || maxY < 0 || minX > outW_ || minY > outH_) return;  // off screen
     if (tex->sdl() != batchTex_) {
         flush();
         batchTex_ = tex->sdl();
     }
+    // SDL's software renderer faults on very large triangles: cut big
+    // pictures (full-screen sheets) into a grid of cells of at most 384 px.
+    constexpr float kCell = 384.0f;
+    int nx = std::max(1, static_cast<int>(std::ceil((maxX - minX) / kCell)));
+    int ny = std::max(1, static_cast<int>(std::ceil((maxY - minY) / kCell)));
+    if (!surface_) nx = ny = 1;  // the accelerated renderer has no such limit
+    Color col = n->color();
+    std::uint8_t a = n->opacity();
+    bool flip = n->flipX();
     int base = static_cast<int>(verts_.size());
-    verts_.insert(verts_.end(), v, v + 4);
-    int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-    indices_.insert(indices_.end(), idx, idx + 6);
+    for (int j = 0; j <= ny; ++j) {
+        float fy = static_cast<float>(j) / ny;
+        for (int i = 0; i <= nx; ++i) {
+            float fx = static_cast<float>(i) / nx;
+            Vec2 p = toScreen(fx * sz.width, fy * sz.height);
+            float u = flip ? 1.0f - fx : fx;
+            verts_.push_back({p.x, p.y, col.r, col.g, col.b, a, u, 1.0f - fy});
+        }
+    }
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            int v0 = base + j * (nx + 1) + i, v1 = v0 + 1, v3 = v0 + nx + 1, v2 = v3 + 1;
+            int idx[6] = {v0, v1, v2, v0, v2, v3};
+            indices_.insert(indices_.end(), idx, idx + 6);
+        }
     ++quads_;
 }
 

@@ -1,5 +1,7 @@
 // Engine semantics the game leans on: timing of actions and schedules,
 // drawing order, boxes, touch routing, fades, pause and pictures.
+#include <SDL.h>
+
 #include <cmath>
 #include <vector>
 
@@ -314,4 +316,27 @@ TEST_F(Pictures, RenderTargetHoldsTheSceneUpright) {
     EXPECT_EQ(img.at(0, 767, 0), 0);
     std::string path = dataDir_ + "/shot.png";
     EXPECT_TRUE(img.savePng(path, false));
+}
+
+TEST_F(Pictures, FullScreenSheetsDrawHeadless) {
+    // The software rasteriser faults on one huge triangle; the renderer cuts
+    // such pictures into cells.
+    Probe* p = runProbeScene();
+    Image sheet;
+    sheet.width = 1024;
+    sheet.height = 600;
+    sheet.rgba.assign(1024 * 600 * 4, 0);
+    for (std::size_t i = 0; i < sheet.rgba.size(); i += 4) {
+        sheet.rgba[i + 1] = 200;
+        sheet.rgba[i + 3] = 255;
+    }
+    ASSERT_TRUE(sheet.savePng(dataDir_ + "/sheet.png", true));
+    engine().textures().setAssetDir(dataDir_);
+    auto* s = p->add(Sprite::create("sheet.png"));
+    s->setPosition(512, 384);
+    s->setScale(1.0f, 513.0f / 600.0f);
+    Image img = engine().screenshot();
+    ASSERT_EQ(img.width, 1024);
+    EXPECT_EQ(img.at(512, 384, 1), 200);
+    EXPECT_EQ(img.at(20, 200, 1), 200);
 }
