@@ -12,6 +12,7 @@
 #include "shell/GameApplication.h"
 #include "shell/globals.h"
 #include "shell/levels.h"
+#include "shell/monkey.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int quillmoor_main(int argc, char** argv) {
         registerShellHooks();
         bridge_register_runner_hooks();
         play_register_runner_hooks();
+        monkey_register_runner_hooks();
     }
     return eng::runner::main(argc, argv, [demo] {
         if (demo) eng::makeDemoApp();

@@ -1,0 +1,191 @@
+#include "shell/monkey.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/KorvoBridge.h"
+#include "engine/engine.h"
+#include "engine/main_queue.h"
+#include "engine/runner.h"
+#include "play/autoplay.h"
+#include "shell/globals.h"
+
+namespace {
+
+using eng::engine;
+
+// Longest stretch input may stay off: the main screen's play sequence
+// (4.8 s and a 1 s fade) is the longest legitimate one.
+constexpr double kMaxInputOff = 10.0;
+// Nodes a scene may hold, wave-strip copies aside.
+constexpr int kMaxNodes = 600;
+
+struct Monkey {
+    bool on = false;
+    double nextAct = 1.0;
+    double offSince = -1.0;
+    double nextCount = 1.0;
+    double foregroundAt = -1.0;
+    int maxNodes = 0;
+    int violations = 0;
+    long taps = 0, backs = 0, rewards = 0, lifecycles = 0;
+    std::vector<const eng::Node*> sprites;
+    Autoplay bot;
+
+    void violation(const char* what) {
+        ++violations;
+        eng::log().write("Monkey: %s", what);
+    }
+
+    static bool isWaveCopy(const eng::Node* n) {
+        auto* s = dynamic_cast<const eng::Sprite*>(n);
+        auto* p = n->parent() ? dynamic_cast<const eng::Sprite*>(n->parent()) : nullptr;
+        return s && p && s->image() == "PA_WaterWaveupsidetheboat.png" &&
+               p->image() == "PA_WaterWaveupsidetheboat.png";
+    }
+
+    int count(const eng::Node* n) {
+        if (isWaveCopy(n)) return 0;
+        int c = 1;
+        for (const auto& ch : n->children()) c += count(ch.get());
+        return c;
+    }
+
+    void collectSprites(const eng::Node* n) {
+        if (!n->visible()) return;
+        if (dynamic_cast<const eng::Sprite*>(n) && !isWaveCopy(n) && n->contentSize().width < 600) sprites.push_back(n);
+        for (const auto& ch : n->children()) collectSprites(ch.get());
+    }
+
+    static void pushTouch(eng::InputEvent::Kind k, eng::Vec2 p) {
+        eng::InputEvent e;
+        e.kind = k;
+        e.view = engine().designToView(p);
+        engine().input().push(e);
+    }
+
+    static void push(eng::InputEvent::Kind k, eng::KeyCode key = eng::KeyCode::Unknown) {
+        eng::InputEvent e;
+        e.kind = k;
+        e.key = key;
+        engine().input().push(e);
+    }
+
+    static bool exitDialogOpen(const eng::Scene* s) {
+        return s && !s->children().empty() && s->children()[0]->childByTag(2373) != nullptr;
+    }
+
+    void tap(eng::Random& r, eng::Scene* scene) {
+        eng::Vec2 p{static_cast<float>(r.uniform() * 1024), static_cast<float>(r.uniform() * 768)};
+        sprites.clear();
+        if (scene) collectSprites(scene);
+        if (!sprites.empty() && r.uniform() < 0.6) {
+            const eng::Node* n = sprites[r.next() % sprites.size()];
+            eng::Size sz = n->contentSize();
+            p = n->toWorldSpace({sz.width / 2, sz.height / 2});
+        }
+        // Yes on the quit dialog would end the soak early.
+        if (exitDialogOpen(scene) && p.x > 280 && p.x < 500 && p.y > 210 && p.y < 330) return;
+        ++taps;
+        pushTouch(eng::InputEvent::Kind::TouchDown, p);
+        eng::runOnMainThread([p] { pushTouch(eng::InputEvent::Kind::TouchUp, p); });
+    }
+
+    static void callbackFromThread(const char* name) {
+        const ExportedCallback* cb = findExportedCallback(name);
+        if (!cb) return;
+        std::thread([cb] { cb->call(nullptr, nullptr, 0); }).join();
+    }
+
+    void step() {
+        auto& e = engine();
+        double t = e.time();
+        if (!e.events().enabled()) {
+            if (offSince < 0) offSince = t;
+            if (t - offSince > kMaxInputOff) {
+                violation("input has been off for too long");
+                offSince = t;
+            }
+        } else {
+            offSince = -1;
+        }
+        eng::Scene* scene = e.director().runningScene();
+        if (t >= nextCount) {
+            nextCount = t + 1.0;
+            int n = scene ? count(scene) : 0;
+            maxNodes = std::max(maxNodes, n);
+            if (n > kMaxNodes) violation("a scene holds too many nodes");
+        }
+        if (foregroundAt >= 0 && t >= foregroundAt) {
+            foregroundAt = -1;
+            push(eng::InputEvent::Kind::Foreground);
+        }
+        std::string cls = scene ? scene->className() : "";
+        bool playing = cls == "PlayArea" || cls == "PlayArea1";
+        if (playing && bot.step()) return;
+        if (t < nextAct || foregroundAt >= 0) return;
+        eng::Random& r = eng::rng(eng::Stream::Bot);
+        nextAct = t + 0.2 + r.uniform() * (playing ? 2.0 : 0.8);
+        double roll = r.uniform();
+        if (roll < (playing ? 0.30 : 0.70)) {
+            tap(r, scene);
+        } else if (roll < 0.78) {
+            ++backs;
+            push(eng::InputEvent::Kind::KeyDown, eng::KeyCode::Back);
+            push(eng::InputEvent::Kind::KeyUp, eng::KeyCode::Back);
+        } else if (roll < 0.81) {
+            ++lifecycles;
+            push(eng::InputEvent::Kind::Background);
+            foregroundAt = t + 0.5 + r.uniform() * 2.5;
+        } else if (roll < 0.87) {
+            ++rewards;
+            callbackFromThread("Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward");
+        } else if (roll < 0.89) {
+            ++rewards;
+            callbackFromThread("Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable");
+        }
+    }
+
+    int finish() {
+        auto& e = engine();
+        // Every unlock the run made must be in the file, as a fresh start reads it.
+        eng::Settings disk;
+        disk.load(e.writablePath());
+        int lost = 0, unlocked = 0;
+        for (const auto& [k, v] : e.settings().entries()) {
+            if ((k.rfind("Easy", 0) == 0 || k.rfind("Hard", 0) == 0) && std::get_if<bool>(&v) && std::get<bool>(v)) {
+                ++unlocked;
+                if (!disk.getBool(k, false)) ++lost;
+            }
+        }
+        if (lost) violation("an unlocked level is missing from the settings file");
+        eng::log().write("Monkey: %ld taps, %ld backs, %ld rewards, %ld trips to the background; "
+                         "%d levels unlocked; largest scene %d nodes; %d problems",
+                         taps, backs, rewards, lifecycles, unlocked, maxNodes, violations);
+        std::fprintf(stderr, "monkey: %d levels unlocked, largest scene %d nodes, %d problems\n", unlocked,
+                     maxNodes, violations);
+        return violations ? 3 : 0;
+    }
+};
+
+Monkey& monkey() {
+    static Monkey m;
+    return m;
+}
+
+}  // namespace
+
+void monkey_register_runner_hooks() {
+    eng::runner::registerOption({"monkey", "Random input over the whole app, with soak checks", true,
+                                 [](const std::string&, std::string&) {
+                                     monkey().on = true;
+                                     return true;
+                                 }});
+    eng::runner::onLaunched([] {
+        if (!monkey().on) return;
+        engine().addFrameHook([] { monkey().step(); });
+    });
+    eng::runner::onExit([] { return monkey().on ? monkey().finish() : 0; });
+}
