@@ -1,15 +1,163 @@
 #include "menus/LevelScreen.h"
 
-std::unique_ptr<LevelScreen> LevelScreen::create() {
-    auto layer = std::make_unique<LevelScreen>();
-    if (!layer->init()) return nullptr;
-    return layer;
+#include <string>
+
+#include "bridge/KorvoHelper.h"
+#include "menus/LevelSelection.h"
+#include "menus/TapSound.h"
+#include "play/PlayArea.h"
+#include "play/PlayArea1.h"
+#include "shell/globals.h"
+#include "shell/levels.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int kLevels = 24;
+constexpr int kPerPage = 6;
+constexpr int kPages = kLevels / kPerPage;
+constexpr float kOpen = 255;
+constexpr float kDimmed = 150;
+
+// The six places of a page: three across, two rows.
+Vec2 placeOf(int level) {
+    static constexpr float kX[3] = {230, 528, 821};
+    int j = (level - 1) % kPerPage;
+    return {kX[j % 3], j < 3 ? 474.0f : 187.0f};
 }
 
-std::unique_ptr<eng::Scene> LevelScreen::createScene() {
-    auto scene = eng::Scene::create();
-    scene->addChild(create());
-    return scene;
+}  // namespace
+
+std::unique_ptr<LevelScreen> LevelScreen::create() { return menu::makeLayer<LevelScreen>(); }
+
+std::unique_ptr<Scene> LevelScreen::createScene() { return menu::makeScene<LevelScreen>(); }
+
+bool LevelScreen::init() {
+    if (!Layer::init()) return false;
+    registerMenu();
+    addHomeButton();
+    addLoadingPicture();
+    Vec2 titleAt{visibleSize.width / 2, visibleSize.height + 5};
+    menu::addSprite(*this, "LSSelectLevel.png", {0.5f, 1.0f}, titleAt, 10);
+    addSky();
+    addSeaAndWaves();
+    create_playarea();
+    startFish();
+    squeeze();
+    // A reward that came while the grid was not shown is already in the
+    // unlock keys; the flag must not open anything by itself.
+    Settings& store = engine().settings();
+    store.setBool(kKeyHintAdded, false);
+    store.flush();
+    startBubbles();
+    scheduleUpdate();
+    return true;
 }
 
-bool LevelScreen::init() { return eng::Layer::init(); }
+void LevelScreen::create_playarea() {
+    nextArrow = add(Sprite::create("LSNext.png"), 10, 1);
+    nextArrow->setPosition(visibleSize.width - 80 + I5Width, visibleSize.height / 2 - 50);
+    prevArrow = add(Sprite::create("LSNext.png"), 10);
+    prevArrow->setPosition(80 - I5Width, visibleSize.height / 2 - 50);
+    prevArrow->setFlipX(true);
+    prevArrow->setOpacity(kDimmed);
+
+    const Settings& store = engine().settings();
+    // Modes other than Easy and Hard lock nothing.
+    bool locks = isEasyHard == 1 || isEasyHard == 2;
+    for (int i = 1; i <= kLevels; ++i) {
+        Sprite* button = add(Sprite::create("LSLevelBtn.png"), 100);
+        levelButtons[i] = button;
+        if (i > kPerPage) button->setScale(0.0f);
+        Size size = button->contentSize();
+        Vec2 centre{size.width / 2, size.height / 2};
+
+        Label* label = button->add(Label::create(std::to_string(i), "LuckiestGuy.ttf", 80), 100);
+        label->setPosition(centre);
+        label->setColor(colors::kYellow);
+        levelLabels[i] = label;
+
+        if (locks && i > 1 && !store.getBool(levelKey(isEasyHard, i), false)) {
+            button->setOpacity(kDimmed);
+            label->setVisible(false);
+            button->add(Sprite::create("VideoAdsButton.png"), 300, kVideoIconTag)->setPosition(centre);
+        }
+    }
+    for (int i = 1; i <= kLevels; ++i) levelButtons[i]->setPosition(placeOf(i));
+}
+
+bool LevelScreen::onTouchBegan(const Touch& t) {
+    if (!passesGate(t)) return true;
+    if (turnPage(nextArrow, +1) || turnPage(prevArrow, -1)) return true;
+    if (homeButton->boundingBox().contains(touchPoint)) {
+        goHome(&LevelSelection::createScene);
+        return true;
+    }
+    int level = levelAt(touchPoint);
+    if (level == 0) return true;
+    TapSounddd();
+    if (levelButtons[level]->opacity() == kOpen) {
+        startLevel(level);
+    } else {
+        Settings& store = engine().settings();
+        store.setInt(kKeyCurrentLevel, level);
+        store.flush();
+        AdMobAdsReward::showFullscreenVideoAd();
+    }
+    return true;
+}
+
+// A usable arrow under the touch shows the next (or previous) page and
+// closes the gate while its buttons pop in.
+bool LevelScreen::turnPage(Sprite* arrow, int step) {
+    bool usable = arrow->opacity() == kOpen && arrow->runningActions() == 0;
+    if (!usable || !arrow->boundingBox().contains(touchPoint)) return false;
+    TapSounddd();
+    Touch_Method(0.4f);
+    menu::press(arrow, 0.9f);
+    for (int i = 1; i <= kLevels; ++i) levelButtons[i]->setScale(0.0f);
+    prevArrow->setOpacity(kOpen);
+    nextArrow->setOpacity(kOpen);
+    int page = nextArrow->tag() + step;
+    nextArrow->setTag(page);
+    if (page == kPages) nextArrow->setOpacity(kDimmed);
+    if (page == 1) prevArrow->setOpacity(kDimmed);
+    for (int i = kPerPage * page - (kPerPage - 1); i <= kPerPage * page; ++i)
+        levelButtons[i]->runAction(act::easeBackOut(act::scaleTo(0.3, 1.0f)));
+    return true;
+}
+
+// The first level whose button holds the point. Buttons of hidden pages
+// are scaled to nothing; their empty box still holds its own centre point,
+// so a box without area never counts.
+int LevelScreen::levelAt(Vec2 p) const {
+    for (int i = 1; i <= kLevels; ++i) {
+        Rect box = levelButtons[i]->boundingBox();
+        if (box.width > 0 && box.height > 0 && box.contains(p)) return i;
+    }
+    return 0;
+}
+
+void LevelScreen::startLevel(int level) {
+    setLevelTargets(level);
+    menu::press(levelButtons[level], 0.9f);
+    menu::setInput(false);
+    KorvoHelper::AdMob::showFullscreenAd();
+    menu::changeScene(*this, 1.0f, level % 2 == 0 ? &PlayArea1::createScene : &PlayArea::createScene);
+}
+
+void LevelScreen::update(float) {
+    Settings& store = engine().settings();
+    if (!store.getBool(kKeyHintAdded, false)) return;
+    store.setBool(kKeyHintAdded, false);
+    store.flush();
+    int level = store.getInt(kKeyCurrentLevel, 0);
+    if (level < 1 || level > kLevels) return;
+    Sprite* button = levelButtons[level];
+    if (Node* icon = button->childByTag(kVideoIconTag)) icon->setVisible(false);
+    levelLabels[level]->setVisible(true);
+    button->setOpacity(kOpen);
+}
+
+void LevelScreen::onKeyReleased(KeyCode key) { goBack(key, &LevelSelection::createScene); }

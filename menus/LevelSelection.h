@@ -1,14 +1,40 @@
-// Stand-in until the real scene lands.
+// The mode choice: Easy or Hard, on the dimmed backdrop without fish; home
+// and the back key return to the main screen.
 #pragma once
 
 #include <memory>
 
 #include "engine/engine.h"
+#include "menus/menu_backdrop.h"
 
-class LevelSelection : public eng::Layer {
+class LevelSelection : public menu::MenuLayer<LevelSelection> {
 public:
+    static constexpr menu::BackdropStyle kBackdrop{
+        1, 7.0f, 6.5f, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 255}, false};
+
+    ~LevelSelection() override = default;
     const char* className() const override { return "LevelSelection"; }
     static std::unique_ptr<LevelSelection> create();
     static std::unique_ptr<eng::Scene> createScene();
+
     bool init() override;
+    bool onTouchBegan(const eng::Touch& t) override;
+    void onKeyReleased(eng::KeyCode key) override;
+
+    void create_playarea();
+
+    eng::Sprite* homeButton = nullptr;
+    eng::Sprite* easyButton = nullptr;
+    eng::Sprite* hardButton = nullptr;
+    eng::Sprite* water = nullptr;
+    eng::Sprite* loadingScreen = nullptr;
+    eng::Sprite* sky = nullptr;
+    eng::Sprite* waterPlant = nullptr;
+    eng::Sprite* frontWave = nullptr;
+    eng::Sprite* backWave = nullptr;
+    eng::Vec2 touchPoint;
+    eng::Size visibleSize;
+
+private:
+    void pickMode(int mode, eng::Sprite* button);
 };

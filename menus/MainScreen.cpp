@@ -1,15 +1,127 @@
 #include "menus/MainScreen.h"
 
-std::unique_ptr<MainScreen> MainScreen::create() {
-    auto layer = std::make_unique<MainScreen>();
-    if (!layer->init()) return nullptr;
-    return layer;
+#include <cstdio>
+#include <string>
+
+#include "bridge/KorvoHelper.h"
+#include "menus/ExitDialog.h"
+#include "menus/LevelSelection.h"
+#include "menus/TapSound.h"
+#include "shell/globals.h"
+
+using namespace eng;
+
+std::unique_ptr<MainScreen> MainScreen::create() { return menu::makeLayer<MainScreen>(); }
+
+std::unique_ptr<Scene> MainScreen::createScene() { return menu::makeScene<MainScreen>(); }
+
+bool MainScreen::init() {
+    if (!Layer::init()) return false;
+    registerMenu();
+    addSky();
+    addBackWave();
+    addSea();
+    addLoadingPicture();
+    addPlants();
+    addFrontWave();
+    addOverlay();
+    create_playarea();
+    startFish();
+    // Every build, whatever the sound state: with sound off it plays at volume 0.
+    engine().audio().playMusic("BgMusic.mp3", true);
+    squeeze();
+    startBubbles();
+    return true;
 }
 
-std::unique_ptr<eng::Scene> MainScreen::createScene() {
-    auto scene = eng::Scene::create();
-    scene->addChild(create());
-    return scene;
+void MainScreen::create_playarea() {
+    title = add(Sprite::create("MS_Title.png"), 5);
+    title->setPosition(visibleSize.width / 2, 516);
+    title->setScale(0.0f);
+    title->runAction(act::seq(
+        act::delay(0.5), act::easeBackOut(act::scaleTo(1.0, 1.2f)), act::scaleTo(0.4, 1.0f),
+        act::repeat(act::seq(act::rotateTo(2.0, 4), act::rotateTo(2.0, -4)), 4294967295u)));
+
+    playButton = add(Sprite::create("MS_Play-btn_0000_Btn-Bubble.png"), 5);
+    playButton->setPosition(507, 195);
+    playButton->runAction(act::repeat(act::seq(act::rotateTo(3.0, 4), act::rotateTo(3.0, -4)), 4294967295u));
+    // Drawn behind the bubble: back, water behind, the word, water in front.
+    Size bubble = playButton->contentSize();
+    auto inside = [&](const char* file, const char* frames) {
+        auto* s = playButton->add(Sprite::create(file), -1);
+        s->setPosition(bubble.width / 2, bubble.height / 2);
+        if (frames) s->runAction(act::forever(act::animate(Animation::fromFormat(frames, 1, 6, 0.3))));
+    };
+    inside("MS_Play-btn_0016_Btn-Back.png", nullptr);
+    inside("MS_BackSideWaterAni_1.png", "MS_BackSideWaterAni_%d.png");
+    inside("MS_Play-btn_0008_Play-.png", nullptr);
+    inside("MS_UperSideWaterAni_1.png", "MS_UperSideWaterAni_%d.png");
+
+    soundButton = add(Sprite::create("MS_Sound on.png"), 5);
+    soundButton->setPosition(272, 156);
+    if (!isPlaySond) soundButton->setImage("MS_Sound off.png");
+
+    shareButton = add(Sprite::create("MS_Share.png"), 5);
+    shareButton->setPosition(738, 156);
 }
 
-bool MainScreen::init() { return eng::Layer::init(); }
+bool MainScreen::onTouchBegan(const Touch& t) {
+    if (!passesGate(t)) return true;
+    if (playButton->boundingBox().contains(touchPoint)) {
+        play();
+    } else if (soundButton->boundingBox().contains(touchPoint) && soundButton->runningActions() == 0) {
+        switchSound();
+    } else if (shareButton->boundingBox().contains(touchPoint)) {
+        share();
+    }
+    return true;
+}
+
+void MainScreen::play() {
+    menu::press(playButton, 0.9f);
+    menu::setInput(false);
+    TapSounddd();
+    KorvoHelper::AdMob::showFullscreenAd();
+    Sprite* loading = loadingScreen;
+    runAction(act::seq(act::delay(0.4), act::call([loading] { loading->setVisible(true); }), act::delay(0.4),
+                       act::delay(4.0), act::call([] {
+                           engine().director().replaceScene(LevelSelection::createScene(), 1.0f);
+                       })));
+}
+
+void MainScreen::switchSound() {
+    menu::press(soundButton, 0.9f);
+    // The click starts before the volumes change, so it is heard going off.
+    TapSounddd();
+    isPlaySond = !isPlaySond;
+    soundButton->setImage(isPlaySond ? "MS_Sound on.png" : "MS_Sound off.png");
+    float volume = isPlaySond ? 1.0f : 0.0f;
+    engine().audio().setMusicVolume(volume);
+    engine().audio().setEffectsVolume(volume);
+}
+
+void MainScreen::share() {
+    TapSounddd();
+    engine().textures().purge();
+    RenderTarget target(engine().renderer(), 1024, 768);
+    unsigned n = rng(Stream::Share).next() % 10000 + 1;
+    Image picture = target.render(engine().director().runningScene());
+    char name[32];
+    std::snprintf(name, sizeof name, "Image_Save_%u.png", n);
+    std::string path = engine().writablePath() + name;
+    // The share sheet gets a path only when the file is really there.
+    if (!picture.savePng(path, false)) {
+        ENG_LOG("Share skipped: could not save the screenshot to %s", path.c_str());
+        return;
+    }
+    KorvoHelper::Sharing::Share(kStorePageLink, path.c_str());
+}
+
+void MainScreen::onKeyReleased(KeyCode key) {
+    if (key != KeyCode::Back) return;
+    if (auto* open = dynamic_cast<ExitDialog*>(childByTag(kExitDialogTag))) {
+        open->close_Popup();
+    } else if (auto dialog = ExitDialog::create()) {
+        add(std::move(dialog), 1000, kExitDialogTag);
+    }
+}

@@ -1,14 +1,52 @@
-// Stand-in until the real scene lands.
+// The main screen: title, play, sound on/off and share, on the underwater
+// backdrop with fish; the back key opens and closes the quit confirmation.
 #pragma once
 
 #include <memory>
 
 #include "engine/engine.h"
+#include "menus/menu_backdrop.h"
 
-class MainScreen : public eng::Layer {
+// The store page the share sheet links to: a setting of the game.
+inline constexpr const char* kStorePageLink =
+    "https://play.example.com/store/apps/details?id=com.quillmoor.game";
+
+// Marks the open quit confirmation among the layer's children.
+inline constexpr int kExitDialogTag = 2373;
+
+class MainScreen : public menu::MenuLayer<MainScreen> {
 public:
+    static constexpr menu::BackdropStyle kBackdrop{
+        3, 17.0f, 16.5f, {"Water-Upper-LayerTransparent.png", {0.5f, 0.0f}, 0.0f, 2, 255}, true};
+
+    ~MainScreen() override = default;
     const char* className() const override { return "MainScreen"; }
     static std::unique_ptr<MainScreen> create();
     static std::unique_ptr<eng::Scene> createScene();
+
     bool init() override;
+    bool onTouchBegan(const eng::Touch& t) override;
+    void onKeyReleased(eng::KeyCode key) override;
+
+    void create_playarea();
+    void FishGenerate() { menu::releaseFish(*this, fishCount); }
+
+    eng::Sprite* loadingScreen = nullptr;
+    eng::Sprite* water = nullptr;
+    eng::Sprite* sky = nullptr;
+    eng::Sprite* waterPlant = nullptr;
+    eng::Sprite* frontWave = nullptr;
+    eng::Sprite* backWave = nullptr;
+    int fishCount = 0;
+    eng::Sprite* title = nullptr;
+    eng::Sprite* shareButton = nullptr;
+    eng::Sprite* soundButton = nullptr;
+    eng::Sprite* playButton = nullptr;
+    eng::Vec2 touchPoint;
+    eng::Size visibleSize;
+
+private:
+    void play();
+    void switchSound();
+    void share();
 };

@@ -1,15 +1,33 @@
 #include "menus/SplashScreen.h"
 
-std::unique_ptr<SplashScreen> SplashScreen::create() {
-    auto layer = std::make_unique<SplashScreen>();
-    if (!layer->init()) return nullptr;
-    return layer;
+#include "menus/MainScreen.h"
+#include "menus/menu_backdrop.h"
+
+std::unique_ptr<SplashScreen> SplashScreen::create() { return menu::makeLayer<SplashScreen>(); }
+
+std::unique_ptr<eng::Scene> SplashScreen::createScene() { return menu::makeScene<SplashScreen>(); }
+
+bool SplashScreen::init() {
+    if (!eng::Layer::init()) return false;
+    eng::Size window = eng::engine().view().windowSize();
+    auto splash = eng::Sprite::create("Splash.png");
+    splash->setScaleX(window.width / 1024);
+    splash->setScaleY(window.height / 768);
+    splash->setPosition(512, 384);
+    splashImage = add(std::move(splash), 0);
+    scheduleOnce(eng::ScheduleKey::named("Navigation"), [this] { Navigation(); }, 2.0f);
+    listenForTouches(false);
+    return true;
 }
 
-std::unique_ptr<eng::Scene> SplashScreen::createScene() {
-    auto scene = eng::Scene::create();
-    scene->addChild(create());
-    return scene;
+// No transition, and input was never switched off for it.
+void SplashScreen::Navigation() { eng::engine().director().replaceScene(MainScreen::createScene()); }
+
+bool SplashScreen::onTouchBegan(const eng::Touch& t) {
+    touchPoint = menu::layerPoint(*this, t);
+    return true;
 }
 
-bool SplashScreen::init() { return eng::Layer::init(); }
+void SplashScreen::onTouchMoved(const eng::Touch& t) { touchPoint = menu::layerPoint(*this, t); }
+
+void SplashScreen::onTouchEnded(const eng::Touch& t) { touchPoint = menu::layerPoint(*this, t); }

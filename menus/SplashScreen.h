@@ -1,4 +1,4 @@
-// Stand-in until the real scene lands.
+// The first scene: one picture for two seconds, then the main screen.
 #pragma once
 
 #include <memory>
@@ -7,8 +7,21 @@
 
 class SplashScreen : public eng::Layer {
 public:
+    ~SplashScreen() override = default;
     const char* className() const override { return "SplashScreen"; }
     static std::unique_ptr<SplashScreen> create();
     static std::unique_ptr<eng::Scene> createScene();
+
     bool init() override;
+    bool onTouchBegan(const eng::Touch& t) override;
+    void onTouchMoved(const eng::Touch& t) override;
+    void onTouchEnded(const eng::Touch& t) override;
+    // No key listener is registered: the back key does nothing here.
+    void onKeyPressed(eng::KeyCode) override {}
+    void onKeyReleased(eng::KeyCode) override {}
+
+    void Navigation();
+
+    eng::Sprite* splashImage = nullptr;
+    eng::Vec2 touchPoint;
 };

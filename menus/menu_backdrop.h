@@ -1,0 +1,179 @@
+// What the three menus (main screen, mode choice, level grid) have in common:
+// the layer and scene factories, registration, touch bookkeeping with the
+// touch gate, the squeeze on wide devices, and the underwater backdrop (sky,
+// sea, plants, the wave conveyor, bubbles, background fish). The menus differ
+// only in a BackdropStyle, so the behaviour lives here once.
+#pragma once
+
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "menus/TapSound.h"
+#include "shell/globals.h"
+
+namespace menu {
+
+// The see-through sheet laid over the front wave.
+struct Overlay {
+    const char* image;
+    eng::Vec2 anchor;
+    float heightShare;  // y as a share of the visible height
+    int z;
+    float opacity;
+};
+
+struct BackdropStyle {
+    int stripZ;        // z of every wave strip
+    float firstMove;   // seconds for a strip to reach x = -1024
+    float secondMove;  // then to x = -2048, where it leaves
+    Overlay overlay;
+    bool fish;         // background fish swim
+};
+
+// Builds a layer; null when its build fails.
+template <class L>
+std::unique_ptr<L> makeLayer() {
+    auto layer = std::make_unique<L>();
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+// An empty scene with the layer as its only child.
+template <class L>
+std::unique_ptr<eng::Scene> makeScene() {
+    auto scene = eng::Scene::create();
+    if (auto layer = L::create()) scene->addChild(std::move(layer));
+    return scene;
+}
+
+// The touch in the layer's own space (undoes the squeeze).
+eng::Vec2 layerPoint(const eng::Node& layer, const eng::Touch& t);
+void logTouchEnded(eng::Vec2 touchPoint);
+void logTouchCancelled();
+// All input dispatch of the application.
+void setInput(bool on);
+// The gate: a do-nothing delay on the sea; closed while it runs.
+void closeGate(eng::Node* water, float seconds);
+bool gateClosed(const eng::Node* water);
+
+eng::Sprite* addSprite(eng::Node& layer, const char* file, eng::Vec2 anchor, eng::Vec2 pos, int z);
+// Scrolls one strip to the left; at x = -1024 it brings in the next one.
+void scrollStrip(eng::Node& layer, eng::Node* strip, const BackdropStyle& style);
+// Joins a new strip at the previous one's right edge and scrolls it.
+void AddNextWave(eng::Node& layer, eng::Node* previous, const BackdropStyle& style);
+void releaseBubble(eng::Node& layer);
+// Nothing while eight swim; the count drops when a fish reaches its last point.
+void releaseFish(eng::Node& layer, int& fishCount);
+using SceneFactory = std::unique_ptr<eng::Scene> (*)();
+// A fade of 1 s through black into a new scene; after a wait run on the
+// layer when wait > 0, else at once.
+void changeScene(eng::Node& layer, float wait, SceneFactory next);
+// The little press every menu button shows.
+void press(eng::Node* button, float scale);
+
+// The menu skeleton. Self declares its own members (sky, backWave, water,
+// waterPlant, frontWave, loadingScreen, touchPoint, visibleSize, and
+// homeButton where it has one) and a static constexpr BackdropStyle kBackdrop.
+template <class Self>
+class MenuLayer : public eng::Layer {
+public:
+    void Enable_Keyback() { listenForKeys(); }
+    void addAction(eng::Node* strip) { scrollStrip(*this, strip, Self::kBackdrop); }
+    void BubbleEffect() { releaseBubble(*this); }
+    void TouchOn() { setInput(true); }
+    void TouchOff() { setInput(false); }
+    void Touch_Method(float seconds) { closeGate(self().water, seconds); }
+
+    void onTouchMoved(const eng::Touch& t) override { self().touchPoint = layerPoint(*this, t); }
+    void onTouchEnded(const eng::Touch& t) override {
+        self().touchPoint = layerPoint(*this, t);
+        logTouchEnded(self().touchPoint);
+    }
+    void onTouchCancelled(const eng::Touch&) override { logTouchCancelled(); }
+
+protected:
+    Self& self() { return static_cast<Self&>(*this); }
+    float width() { return self().visibleSize.width; }
+    float height() { return self().visibleSize.height; }
+
+    // First in every build, after the base layer's own setup.
+    void registerMenu() {
+        self().Enable_Keyback();
+        listenForTouches(false);
+        self().visibleSize = eng::engine().view().visibleSize();
+    }
+    // Stores the touch; false while the gate holds it back.
+    bool passesGate(const eng::Touch& t) {
+        self().touchPoint = layerPoint(*this, t);
+        return !gateClosed(self().water);
+    }
+
+    // The backdrop steps, in whatever order the scene builds them.
+    void addSky() { self().sky = addSprite(*this, "PA_Sky.png", {0.5f, 0.0f}, {width() / 2, 487}, 0); }
+    void addBackWave() {
+        self().backWave = addSprite(*this, "PA_WaterWaveBacksidetheboat.png", {0.5f, 0.5f}, {405, 483}, 0);
+    }
+    void addSea() { self().water = addSprite(*this, "PA_Water.png", {0.5f, 0.0f}, {width() / 2, 0}, 0); }
+    void addPlants() {
+        auto* plants = addSprite(*this, "PA_WaterPlantEffect_1.png", {0.5f, 0.0f}, {width() / 2, 0}, 0);
+        plants->runAction(eng::act::forever(
+            eng::act::animate(eng::Animation::fromFormat("PA_WaterPlantEffect_%d.png", 1, 24, 0.13))));
+        self().waterPlant = plants;
+    }
+    void addFrontWave() {
+        self().frontWave = addSprite(*this, "PA_WaterWaveupsidetheboat.png", {0.0f, 0.0f}, {0, 433},
+                                     Self::kBackdrop.stripZ);
+        self().addAction(self().frontWave);
+    }
+    void addOverlay() {
+        const Overlay& o = Self::kBackdrop.overlay;
+        auto* sheet = addSprite(*this, o.image, o.anchor, {width() / 2, height() * o.heightShare}, o.z);
+        sheet->setOpacity(o.opacity);
+    }
+    // The mode choice and the grid lay these five down in one run.
+    void addSeaAndWaves() {
+        addBackWave();
+        addSea();
+        addPlants();
+        addFrontWave();
+        addOverlay();
+    }
+    void addLoadingPicture() {
+        auto* loading = addSprite(*this, "BrindlecoveLoadingScreen.png", {0.5f, 0.5f}, {512, 384}, 0);
+        loading->setGlobalZ(1000);
+        loading->setVisible(false);
+        self().loadingScreen = loading;
+    }
+    void startFish() {
+        if constexpr (Self::kBackdrop.fish) schedule(&Self::FishGenerate, 1.5f);
+    }
+    // Wide devices: narrower about the layer's centre.
+    void squeeze() {
+        if (IsIphone5) setScaleX(0.8f);
+    }
+    void startBubbles() { schedule(&Self::BubbleEffect, 1.0f); }
+
+    // The home button of the mode choice and the grid, top right; its x
+    // includes I5Width and the squeeze brings it on screen.
+    void addHomeButton() {
+        eng::Vec2 at{width() - 90 + I5Width, height() - 90};
+        self().homeButton = addSprite(*this, "LShome.png", {0.5f, 0.5f}, at, 10);
+    }
+    // Home: a click and a press, then after 0.4 s the fade.
+    void goHome(SceneFactory next) {
+        TapSounddd();
+        press(self().homeButton, 0.9f);
+        setInput(false);
+        changeScene(*this, 0.4f, next);
+    }
+    // The back key: the fade at once, without a click.
+    void goBack(eng::KeyCode key, SceneFactory next) {
+        if (key != eng::KeyCode::Back) return;
+        setInput(false);
+        changeScene(*this, 0.0f, next);
+    }
+};
+
+}  // namespace menu

@@ -1,0 +1,68 @@
+// The whole game as a player meets it: the real executable, headless, with
+// a replay script for the menu taps and the bot for the level.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+using nlohmann::json;
+
+namespace {
+
+int run(const std::string& args, std::string& out) {
+    std::string cmd = std::string(QM_EXE) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The level button whose label reads text, in the grid layer's dump.
+const json* levelButton(const json& layer, const std::string& text) {
+    for (const auto& c : layer["children"]) {
+        if (c.value("image", "") != "LSLevelBtn.png") continue;
+        for (const auto& k : c["children"])
+            if (k.value("type", "") == "label" && k.value("text", "") == text) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelTwoOpen) {
+    std::string help;
+    run("--help", help);
+    if (help.find("--autoplay") == std::string::npos) GTEST_SKIP() << "the executable has no --autoplay yet";
+
+    char tmpl[] = "/tmp/qm-e2e-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string dump = dir + "/end.json";
+    std::string out;
+    int rc = run("--headless --quiet --data-dir " + dir + "/data --script " QM_SOURCE_DIR
+                 "/tests/scripts/menus_to_level2.txt --autoplay --seed 1 --until 130 --dump 129=" + dump,
+                 out);
+    ASSERT_EQ(rc, 0) << out;
+    std::ifstream in(dump);
+    ASSERT_TRUE(in) << out;
+    json d = json::parse(in);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(d["scene"], "LevelScreen");
+    EXPECT_EQ(d["settings"].value("Easy2", false), true);
+    EXPECT_FALSE(d["settings"].contains("Easy3"));
+    const json& layer = d["tree"]["children"][0];
+    const json* two = levelButton(layer, "2");
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ((*two)["opacity"], 255);
+    for (const auto& k : (*two)["children"]) EXPECT_NE(k["tag"], 999);
+    const json* three = levelButton(layer, "3");
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ((*three)["opacity"], 150);
+}

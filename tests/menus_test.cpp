@@ -1,0 +1,727 @@
+// The menus in-process: splash, main screen, quit dialog, mode choice and
+// level grid, and the backdrop they stand on. Scenes run headless at
+// 1/60 s a frame with the start-up values of the wide layout.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "bridge/KorvoBridge.h"
+#include "engine/engine.h"
+#include "engine/jni.h"
+#include "menus/ExitDialog.h"
+#include "menus/LevelScreen.h"
+#include "menus/LevelSelection.h"
+#include "menus/MainScreen.h"
+#include "menus/SplashScreen.h"
+#include "shell/globals.h"
+#include "tests/engine_fixture.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kDown = InputEvent::Kind::TouchDown;
+constexpr auto kUp = InputEvent::Kind::TouchUp;
+
+class MenuTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        startUp();
+    }
+    void TearDown() override {
+        resetGlobals();
+        EngineTest::TearDown();
+    }
+    // What start-up leaves behind for the scenes.
+    void startUp() {
+        resetGlobals();
+        IsIphone5 = true;
+        I5Width = 120;
+        jni::clearCalls();
+    }
+    // A fresh engine on the same data folder (settings survive).
+    void restart() {
+        engine().shutdown();
+        boot();
+        startUp();
+    }
+
+    template <class L>
+    L* show() {
+        engine().director().runWithScene(L::createScene());
+        return running<L>();
+    }
+    template <class L>
+    L* running() {
+        Scene* s = engine().director().runningScene();
+        if (!s || s->children().empty()) return nullptr;
+        return dynamic_cast<L*>(s->children()[0].get());
+    }
+    std::string scene() {
+        Scene* s = engine().director().runningScene();
+        return s ? s->className() : "";
+    }
+
+    // The centre of a node's box, in design points of the screen.
+    static Vec2 onScreen(const Node* n) {
+        Rect b = n->boundingBox();
+        return n->parent()->toWorldSpace({b.x + b.width / 2, b.y + b.height / 2});
+    }
+    void tapOn(const Node* n) {
+        Vec2 p = onScreen(n);
+        tap(p.x, p.y);
+    }
+    void press(const Node* n) {
+        Vec2 p = onScreen(n);
+        touch(kDown, p.x, p.y);
+    }
+
+    static int effects(const std::string& file) {
+        int n = 0;
+        for (const auto& e : engine().audio().effects()) n += e.file == file;
+        return n;
+    }
+    static std::vector<jni::CallRecord> calls(const std::string& method) {
+        std::vector<jni::CallRecord> out;
+        for (auto& c : jni::calls())
+            if (c.method == method) out.push_back(c);
+        return out;
+    }
+    static std::vector<const Sprite*> sprites(const Node* parent, const std::string& image) {
+        std::vector<const Sprite*> out;
+        for (const auto& c : parent->children())
+            if (auto* s = dynamic_cast<const Sprite*>(c.get()); s && s->image() == image) out.push_back(s);
+        return out;
+    }
+    static int children(const Node* parent, const std::string& image) {
+        return static_cast<int>(sprites(parent, image).size());
+    }
+    static bool input() { return engine().events().enabled(); }
+    static bool fading() { return engine().director().inTransition(); }
+    static Settings& store() { return engine().settings(); }
+};
+
+using MenuSplash = MenuTest;
+using MenuMain = MenuTest;
+using MenuExit = MenuTest;
+using MenuMode = MenuTest;
+using MenuGrid = MenuTest;
+using MenuBackdrop = MenuTest;
+
+std::vector<std::string> screenshots(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("Image_Save_", 0) == 0) out.push_back(e.path().string());
+    return out;
+}
+
+}  // namespace
+
+// ---- splash ----
+
+TEST_F(MenuSplash, GivesWayAtExactlyTwoSecondsWithoutAFadeAndIgnoresTouchesAndKeys) {
+    auto* splash = show<SplashScreen>();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->splashImage->image(), "Splash.png");
+    EXPECT_EQ(splash->splashImage->scaleX(), 1.0f);  // window 1024 x 768
+    frames(30);
+    tap(500, 400);
+    key();
+    tap(20, 20);
+    EXPECT_EQ(splash->touchPoint, Vec2(20, 20));
+    frames(119 - 35);
+    ASSERT_EQ(engine().frameIndex(), 119u);
+    EXPECT_EQ(scene(), "SplashScreen");
+    frames(1);
+    EXPECT_EQ(scene(), "MainScreen");
+    EXPECT_FALSE(fading());
+    EXPECT_TRUE(input());
+}
+
+// ---- main screen ----
+
+TEST_F(MenuMain, PlayShowsTheLoadingPictureAfter0_4sAndFadesAt4_8sWithInputOffBetween) {
+    auto* m = show<MainScreen>();
+    frames(60);
+    press(m->playButton);
+    frames(1);
+    EXPECT_FALSE(input());
+    EXPECT_EQ(effects("Button_Click.mp3"), 1);
+    EXPECT_EQ(calls("ShowFullscreenAdAM").size(), 1u);
+    frames(23);
+    EXPECT_FALSE(m->loadingScreen->visible());
+    frames(1);  // 0.4 s after the touch
+    EXPECT_TRUE(m->loadingScreen->visible());
+    EXPECT_EQ(m->loadingScreen->globalZ(), 1000);
+
+    // Nothing answers in the meantime: no quit dialog, no sound switch.
+    key();
+    tapOn(m->soundButton);
+    EXPECT_EQ(m->childByTag(kExitDialogTag), nullptr);
+    EXPECT_TRUE(isPlaySond);
+
+    frames(288 - 24 - 3 - 1);
+    EXPECT_FALSE(fading());
+    frames(1);  // 4.8 s after the touch
+    EXPECT_TRUE(fading());
+    frames(30);
+    EXPECT_EQ(scene(), "LevelSelection");
+    EXPECT_FALSE(input());
+    frames(30);
+    EXPECT_FALSE(fading());
+    EXPECT_TRUE(input());
+}
+
+TEST_F(MenuMain, TwoQuickTouchesOnSoundSwitchOnceAndTheNextSwitchesBack) {
+    auto* m = show<MainScreen>();
+    frames(1);
+    tapOn(m->soundButton);
+    EXPECT_FALSE(isPlaySond);
+    EXPECT_EQ(m->soundButton->image(), "MS_Sound off.png");
+    EXPECT_EQ(engine().audio().musicVolume(), 0.0f);
+    EXPECT_EQ(engine().audio().effectsVolume(), 0.0f);
+    frames(10);
+    tapOn(m->soundButton);  // still pressed in: a miss
+    EXPECT_FALSE(isPlaySond);
+    EXPECT_EQ(effects("Button_Click.mp3"), 1);
+    frames(24);
+    tapOn(m->soundButton);
+    EXPECT_TRUE(isPlaySond);
+    EXPECT_EQ(m->soundButton->image(), "MS_Sound on.png");
+    EXPECT_EQ(engine().audio().musicVolume(), 1.0f);
+    EXPECT_EQ(engine().audio().effectsVolume(), 1.0f);
+    EXPECT_EQ(effects("Button_Click.mp3"), 2);
+}
+
+TEST_F(MenuMain, LeavingWithSoundOffAndComingBackShowsSoundOffAndPlaysTheMusicSilently) {
+    auto* m = show<MainScreen>();
+    EXPECT_EQ(engine().audio().music(), "BgMusic.mp3");
+    EXPECT_TRUE(engine().audio().musicLoop());
+    frames(1);
+    tapOn(m->soundButton);
+    frames(30);
+    tapOn(m->playButton);
+    until(engine().time() + 5.9);
+    ASSERT_EQ(scene(), "LevelSelection");
+    engine().audio().playMusic("Other.mp3", false);
+    key();  // back to the main screen at once
+    frames(31);
+    auto* back = running<MainScreen>();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->soundButton->image(), "MS_Sound off.png");
+    EXPECT_EQ(engine().audio().music(), "BgMusic.mp3");
+    EXPECT_EQ(engine().audio().musicVolume(), 0.0f);
+}
+
+TEST_F(MenuMain, OverlappingButtonsPlayBeatsSoundBeatsShare) {
+    auto* m = show<MainScreen>();
+    frames(1);
+    m->soundButton->setPosition(m->playButton->position());
+    m->shareButton->setPosition(m->playButton->position());
+    tapOn(m->playButton);
+    EXPECT_FALSE(input());
+    EXPECT_TRUE(isPlaySond);
+    EXPECT_TRUE(screenshots(dataDir_).empty());
+
+    restart();
+    m = show<MainScreen>();
+    frames(1);
+    m->shareButton->setPosition(m->soundButton->position());
+    tapOn(m->soundButton);
+    EXPECT_FALSE(isPlaySond);
+    EXPECT_TRUE(screenshots(dataDir_).empty());
+    // While the sound button still scales the touch misses it and the
+    // share button below takes it.
+    frames(5);
+    tapOn(m->soundButton);
+    EXPECT_FALSE(isPlaySond);
+    EXPECT_EQ(screenshots(dataDir_).size(), 1u);
+}
+
+TEST_F(MenuMain, ShareSavesTheMainScreenAsDrawnAndHandsItsPathOn) {
+    auto* m = show<MainScreen>();
+    until(3.0);
+    engine().director().pause();  // the picture must not move between the two looks
+    tapOn(m->shareButton);
+    Image shown = engine().screenshot();
+
+    auto files = screenshots(dataDir_);
+    ASSERT_EQ(files.size(), 1u);
+    std::smatch match;
+    std::string name = fs::path(files[0]).filename().string();
+    ASSERT_TRUE(std::regex_match(name, match, std::regex("Image_Save_([0-9]+)\\.png")));
+    int n = std::stoi(match[1]);
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, 10000);
+
+    SDL_Surface* loaded = IMG_Load(files[0].c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(rgba->w, 1024);
+    ASSERT_EQ(rgba->h, 768);
+    ASSERT_EQ(shown.width, 1024);
+    long differing = 0;
+    bool uniform = true;
+    auto* px = static_cast<const std::uint8_t*>(rgba->pixels);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            for (int c = 0; c < 3; ++c) {
+                std::uint8_t v = px[y * rgba->pitch + x * 4 + c];
+                differing += v != shown.at(x, y, c);
+                uniform = uniform && v == px[c];
+            }
+    SDL_FreeSurface(rgba);
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(uniform);
+
+    auto shares = calls("shareImage");
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].args, std::vector<std::string>{engine().writablePath() + name});
+    EXPECT_EQ(effects("Button_Click.mp3"), 1);
+}
+
+TEST_F(MenuMain, ShareThatCannotSaveTheScreenshotSharesNothingAndLogsOneLine) {
+    // A plain file where the writable folder's parent should be.
+    std::string blocker = dataDir_ + "/file";
+    std::ofstream(blocker) << "x";
+    std::string keep = dataDir_;
+    dataDir_ = blocker + "/sub/";
+    restart();
+    dataDir_ = keep;
+
+    auto* m = show<MainScreen>();
+    frames(1);
+    std::size_t before = log().written();
+    tapOn(m->shareButton);
+    EXPECT_TRUE(calls("shareImage").empty());
+    int skipped = 0;
+    for (const auto& l : log().lines())
+        skipped += l.text.rfind("Share skipped: could not save the screenshot to ", 0) == 0;
+    EXPECT_EQ(skipped, 1);
+    EXPECT_LE(log().written() - before, 3u);  // the click's frames add no other noise
+    EXPECT_EQ(effects("Button_Click.mp3"), 1);
+}
+
+// ---- quit dialog ----
+
+TEST_F(MenuExit, BackKeySlidesTheDialogInAndOutAndItSwallowsTouchesOnlyWhenIdle) {
+    auto* m = show<MainScreen>();
+    frames(1);
+    key();
+    auto* d = dynamic_cast<ExitDialog*>(m->childByTag(kExitDialogTag));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->localZ(), 1000);
+    EXPECT_EQ(d->x(), 1274);  // moves to 0 in 0.5 s from the next frame on
+    EXPECT_EQ(d->blackSheet->scaleX(), 3.0f);
+
+    tapOn(m->soundButton);  // sliding: the touch reaches the screen below
+    EXPECT_FALSE(isPlaySond);
+    EXPECT_LT(d->x(), 1274);
+    frames(28);
+    EXPECT_EQ(d->position(), Vec2(0, 0));
+    EXPECT_EQ(d->runningActions(), 0);
+
+    frames(30);
+    tapOn(m->soundButton);  // open: swallowed, wherever it lands
+    EXPECT_FALSE(isPlaySond);
+    EXPECT_EQ(effects("Button_Click.mp3"), 1);
+    EXPECT_EQ(effects("TapButton.mp3"), 0);
+
+    key();  // slides out to the left; the sheet goes at once
+    EXPECT_EQ(d->blackSheet->opacity(), 0);
+    EXPECT_GT(d->runningActions(), 0);
+    key();  // ignored while sliding
+    EXPECT_LT(d->x(), 0);
+    EXPECT_EQ(m->childByTag(kExitDialogTag), d);
+    frames(29);
+    EXPECT_EQ(m->childByTag(kExitDialogTag), nullptr);
+
+    key();  // a fresh one
+    auto* again = dynamic_cast<ExitDialog*>(m->childByTag(kExitDialogTag));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->blackSheet->opacity(), 255);
+}
+
+TEST_F(MenuExit, NoSlidesOutAndYesStopsTheGame) {
+    auto* m = show<MainScreen>();
+    frames(1);
+    key();
+    frames(31);
+    auto* d = dynamic_cast<ExitDialog*>(m->childByTag(kExitDialogTag));
+    ASSERT_NE(d, nullptr);
+    tapOn(d->noButton);
+    EXPECT_EQ(effects("TapButton.mp3"), 1);
+    EXPECT_EQ(d->blackSheet->opacity(), 0);
+    EXPECT_FALSE(engine().quitting());
+    frames(30);
+    EXPECT_EQ(m->childByTag(kExitDialogTag), nullptr);
+
+    key();
+    frames(31);
+    d = dynamic_cast<ExitDialog*>(m->childByTag(kExitDialogTag));
+    ASSERT_NE(d, nullptr);
+    tapOn(d->yesButton);
+    EXPECT_EQ(effects("TapButton.mp3"), 2);
+    EXPECT_TRUE(engine().quitting());
+    EXPECT_EQ(engine().exitCode(), 0);
+}
+
+// ---- mode choice ----
+
+TEST_F(MenuMode, EasyOrHardSetsTheModeAtOnceAndOpensThatModesGridAfterTheWait) {
+    store().setBool("Hard2", true);
+    store().flush();
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        restart();
+        isEasyHard = 3 - mode;
+        auto* s = show<LevelSelection>();
+        frames(1);
+        press(mode == 1 ? s->easyButton : s->hardButton);
+        frames(1);
+        EXPECT_EQ(isEasyHard, mode);
+        EXPECT_FALSE(input());
+        EXPECT_EQ(effects("Button_Click.mp3"), 1);
+        tapOn(mode == 1 ? s->hardButton : s->easyButton);  // input is off: nothing
+        EXPECT_EQ(isEasyHard, mode);
+        frames(24 - 3);
+        EXPECT_FALSE(fading());
+        frames(1);  // 0.4 s after the touch
+        EXPECT_TRUE(fading());
+        frames(30);
+        auto* grid = running<LevelScreen>();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->levelButtons[2]->opacity(), mode == 2 ? 255 : 150);
+    }
+}
+
+TEST_F(MenuMode, HomeWaitsWithAClickAndTheBackKeyFadesAtOnceSilently) {
+    struct Row {
+        const char* what;
+        std::unique_ptr<Scene> (*scene)();
+        bool home;
+        const char* to;
+    } rows[] = {
+        {"mode choice, home", &LevelSelection::createScene, true, "MainScreen"},
+        {"mode choice, back", &LevelSelection::createScene, false, "MainScreen"},
+        {"grid, home", &LevelScreen::createScene, true, "LevelSelection"},
+        {"grid, back", &LevelScreen::createScene, false, "LevelSelection"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        restart();
+        engine().director().runWithScene(row.scene());
+        frames(1);
+        Node* layer = engine().director().runningScene()->children()[0].get();
+        if (row.home) {
+            auto* sel = dynamic_cast<LevelSelection*>(layer);
+            Node* home = sel ? sel->homeButton : dynamic_cast<LevelScreen*>(layer)->homeButton;
+            // Its x is 30 points past the layer's width; the squeeze brings it on screen.
+            EXPECT_EQ(home->x(), 1024 - 90 + 120);
+            EXPECT_LT(onScreen(home).x, 1024);
+            press(home);
+            frames(24);
+            EXPECT_FALSE(fading());
+            EXPECT_FALSE(input());
+            frames(1);  // 0.4 s after the touch
+        } else {
+            key();
+        }
+        EXPECT_TRUE(fading());
+        EXPECT_EQ(effects("Button_Click.mp3"), row.home ? 1 : 0);
+        frames(30);
+        EXPECT_EQ(scene(), row.to);
+    }
+}
+
+// ---- level grid ----
+
+TEST_F(MenuGrid, FreshInstallOpensOnlyLevelOneInEitherModeAndOtherModesLockNothing) {
+    for (int mode : {1, 2, 0}) {
+        SCOPED_TRACE(mode);
+        restart();
+        isEasyHard = mode;
+        auto* g = show<LevelScreen>();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->levelButtons[0], nullptr);
+        EXPECT_EQ(g->levelButtons[25], nullptr);
+        for (int i = 1; i <= 24; ++i) {
+            SCOPED_TRACE(i);
+            bool open = i == 1 || mode == 0;
+            Sprite* b = g->levelButtons[i];
+            EXPECT_EQ(b->opacity(), open ? 255 : 150);
+            EXPECT_EQ(g->levelLabels[i]->visible(), open);
+            EXPECT_EQ(g->levelLabels[i]->text(), std::to_string(i));
+            EXPECT_EQ(g->levelLabels[i]->color(), colors::kYellow);
+            EXPECT_EQ(b->childByTag(kVideoIconTag) != nullptr, !open);
+            EXPECT_EQ(b->scaleX(), i <= 6 ? 1.0f : 0.0f);
+        }
+    }
+}
+
+TEST_F(MenuGrid, ThreeTouchesOnNextReachPageFourAndDimItAndAFourthDoesNothing) {
+    auto* g = show<LevelScreen>();
+    frames(1);
+    EXPECT_EQ(g->nextArrow->tag(), 1);
+    EXPECT_EQ(g->prevArrow->opacity(), 150);
+    EXPECT_TRUE(g->prevArrow->flipX());
+    for (int page = 2; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        tapOn(g->nextArrow);
+        EXPECT_EQ(g->nextArrow->tag(), page);
+        EXPECT_EQ(g->prevArrow->opacity(), 255);
+        frames(18);  // the pop-in takes 0.3 s
+        for (int i = 1; i <= 24; ++i) {
+            bool shown = (i - 1) / 6 + 1 == page;
+            EXPECT_NEAR(g->levelButtons[i]->scaleX(), shown ? 1.0f : 0.0f, 1e-4) << i;
+        }
+        frames(6);
+    }
+    EXPECT_EQ(g->nextArrow->opacity(), 150);
+    tapOn(g->nextArrow);
+    EXPECT_EQ(g->nextArrow->tag(), 4);
+    EXPECT_EQ(g->nextArrow->runningActions(), 0);
+    EXPECT_EQ(effects("Button_Click.mp3"), 3);
+
+    for (int page = 3; page >= 1; --page) {
+        tapOn(g->prevArrow);
+        EXPECT_EQ(g->nextArrow->tag(), page);
+        frames(24);
+    }
+    EXPECT_EQ(g->prevArrow->opacity(), 150);
+    EXPECT_EQ(g->nextArrow->opacity(), 255);
+    EXPECT_NEAR(g->levelButtons[1]->scaleX(), 1.0f, 1e-4);
+}
+
+TEST_F(MenuGrid, TouchesWhileThePageTurnsOnlyMoveTheTouchPoint) {
+    auto* g = show<LevelScreen>();
+    frames(1);
+    tapOn(g->nextArrow);
+    frames(3);
+    Vec2 prev = onScreen(g->prevArrow);
+    tap(prev.x, prev.y);
+    EXPECT_EQ(g->nextArrow->tag(), 2);
+    EXPECT_NEAR(g->toWorldSpace(g->touchPoint).x, prev.x, 1e-3);
+    EXPECT_EQ(effects("Button_Click.mp3"), 1);
+    frames(19);  // 0.4 s after the turn
+    tap(prev.x, prev.y);
+    EXPECT_EQ(g->nextArrow->tag(), 1);
+}
+
+TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
+    struct Row {
+        int mode, level, score, fish;
+        const char* scene;
+    } rows[] = {{1, 7, 190, 8, "PlayArea"}, {2, 8, 235, 11, "PlayArea1"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.level);
+        restart();
+        store().setBool(levelKey(row.mode, row.level), true);
+        isEasyHard = row.mode;
+        auto* g = show<LevelScreen>();
+        frames(1);
+        tapOn(g->nextArrow);
+        frames(30);
+        press(g->levelButtons[row.level]);
+        frames(1);
+        EXPECT_EQ(WhichLevel, row.level);
+        EXPECT_EQ(TotalScore, row.score);
+        EXPECT_EQ(TotalNumberOfFish, row.fish);
+        EXPECT_FALSE(input());
+        EXPECT_GT(g->levelButtons[row.level]->runningActions(), 0);
+        EXPECT_EQ(calls("ShowFullscreenAdAM").size(), 1u);
+        EXPECT_EQ(effects("Button_Click.mp3"), 2);
+        frames(59);
+        EXPECT_FALSE(fading());
+        frames(1);  // 1 s after the touch
+        EXPECT_TRUE(fading());
+        frames(30);
+        EXPECT_EQ(scene(), row.scene);
+    }
+}
+
+// A hidden button is scaled to nothing, but its empty box still holds its
+// centre, the very point where the shown page has a button too.
+TEST_F(MenuGrid, HiddenButtonsCannotBeTouchedEvenAtTheirCentre) {
+    IsIphone5 = false;  // no squeeze: design points are layer points exactly
+    store().setBool("Easy7", true);
+    auto* g = show<LevelScreen>();
+    frames(1);
+    tapOn(g->nextArrow);
+    frames(30);
+    ASSERT_EQ(g->levelButtons[7]->position(), g->levelButtons[1]->position());
+    tap(230, 474);
+    EXPECT_EQ(g->touchPoint, Vec2(230, 474));
+    EXPECT_EQ(WhichLevel, 7);
+}
+
+TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensItNextFrame) {
+    auto* g = show<LevelScreen>();
+    frames(1);
+    tapOn(g->levelButtons[3]);
+    EXPECT_EQ(store().getInt(kKeyCurrentLevel), 3);
+    EXPECT_EQ(calls("ShowRewaredVideoAdAdmob").size(), 1u);
+    EXPECT_TRUE(calls("ShowFullscreenAdAM").empty());
+    EXPECT_EQ(effects("Button_Click.mp3"), 1);
+    EXPECT_EQ(g->levelButtons[3]->runningActions(), 0);
+    EXPECT_TRUE(input());
+    EXPECT_EQ(WhichLevel, 1);
+
+    KorvoBridge::increase_hint();  // what the bridge does on the main thread
+    EXPECT_EQ(g->levelButtons[3]->opacity(), 150);
+    frames(1);
+    Sprite* b = g->levelButtons[3];
+    EXPECT_EQ(b->opacity(), 255);
+    EXPECT_FALSE(b->childByTag(kVideoIconTag)->visible());
+    EXPECT_TRUE(g->levelLabels[3]->visible());
+    EXPECT_FALSE(store().getBool(kKeyHintAdded));
+
+    // Another locked level asks again and stays locked without a reward.
+    tapOn(g->levelButtons[4]);
+    frames(60);
+    EXPECT_EQ(store().getInt(kKeyCurrentLevel), 4);
+    EXPECT_EQ(g->levelButtons[4]->opacity(), 150);
+    EXPECT_EQ(scene(), "LevelScreen");
+
+    tapOn(g->levelButtons[3]);  // now open: it starts
+    EXPECT_EQ(WhichLevel, 3);
+    EXPECT_FALSE(input());
+}
+
+TEST_F(MenuGrid, AHintFlagLeftFromEarlierOpensNothingWhenTheGridIsBuilt) {
+    store().setInt(kKeyCurrentLevel, 5);
+    store().setBool(kKeyHintAdded, true);
+    store().flush();
+    auto* g = show<LevelScreen>();
+    EXPECT_FALSE(store().getBool(kKeyHintAdded));
+    Settings disk;
+    disk.load(dataDir_);
+    EXPECT_FALSE(disk.getBool(kKeyHintAdded, true));
+    frames(3);
+    EXPECT_EQ(g->levelButtons[5]->opacity(), 150);
+}
+
+// ---- the backdrop ----
+
+TEST_F(MenuBackdrop, EachNewStripJoinsThePreviousOnesRightEdgeAndMainScreenStripsAreSlower) {
+    struct Row {
+        std::unique_ptr<Scene> (*scene)();
+        int z;
+        int first, second;  // frames
+    } rows[] = {{&MainScreen::createScene, 3, 17 * 60, 990}, {&LevelSelection::createScene, 1, 7 * 60, 390}};
+    const std::string strip = "PA_WaterWaveupsidetheboat.png";
+    for (const auto& row : rows) {
+        restart();
+        engine().director().runWithScene(row.scene());
+        Node* layer = engine().director().runningScene()->children()[0].get();
+        SCOPED_TRACE(layer->className());
+        frames(row.first - 1);
+        EXPECT_EQ(children(layer, strip), 1);
+        EXPECT_FALSE(log().contains("add Bg"));
+        frames(1);
+        ASSERT_EQ(children(layer, strip), 2);
+        EXPECT_TRUE(log().contains("add Bg"));
+        auto strips = sprites(layer, strip);
+        const Sprite* old = strips[0]->x() < strips[1]->x() ? strips[0] : strips[1];
+        const Sprite* added = old == strips[0] ? strips[1] : strips[0];
+        EXPECT_NEAR(old->x(), -1024, 0.01);
+        EXPECT_NEAR(added->x(), old->boundingBox().maxX(), 0.01);
+        EXPECT_EQ(added->y(), 433);
+        EXPECT_EQ(added->anchor(), Vec2(0, 0));
+        EXPECT_EQ(added->localZ(), row.z);
+        frames(row.second);
+        EXPECT_EQ(children(layer, strip), 1);
+    }
+}
+
+TEST_F(MenuBackdrop, BubblesRiseAndFadeAndFishSwimUpToEightMirroredWhenFromTheLeft) {
+    auto* m = show<MainScreen>();
+    frames(59);
+    EXPECT_EQ(children(m, "Bubble_Effect.png"), 0);
+    frames(1);
+    ASSERT_EQ(children(m, "Bubble_Effect.png"), 1);
+    const Node* bubble = sprites(m, "Bubble_Effect.png")[0];
+    EXPECT_EQ(bubble->y(), -20);
+    EXPECT_GE(bubble->x(), -100);
+    EXPECT_LE(bubble->x(), 1200);
+
+    // Follow the first bubble to its end, and each fish from its start.
+    std::vector<std::pair<float, int>> trail;  // y, opacity
+    std::vector<std::uint64_t> released;  // frames
+    std::vector<const Node*> fishBefore;
+    bool bubbleAlive = true;
+    while (engine().time() < 16.6) {
+        frames(1);
+        if (bubbleAlive) {
+            bubbleAlive = false;
+            for (const auto& c : m->children()) bubbleAlive = bubbleAlive || c.get() == bubble;
+            if (bubbleAlive) trail.emplace_back(bubble->y(), bubble->opacity());
+        }
+        std::vector<const Node*> fish;
+        for (const auto& c : m->children())
+            if (c->tag() >= 1 && c->tag() <= 6) fish.push_back(c.get());
+        EXPECT_EQ(m->fishCount, static_cast<int>(fish.size()));
+        for (const Node* f : fish) {
+            if (std::find(fishBefore.begin(), fishBefore.end(), f) != fishBefore.end()) continue;
+            released.push_back(engine().frameIndex());
+            std::string image = "PA_Fish_" + std::to_string(f->tag()) + "_1.png";
+            EXPECT_EQ(static_cast<const Sprite*>(f)->image(), image);
+            EXPECT_EQ(f->flipX(), f->x() < 0) << f->x();
+            EXPECT_TRUE(f->x() <= -300 || f->x() >= 1450) << f->x();  // off screen
+        }
+        fishBefore = fish;
+    }
+    ASSERT_FALSE(bubbleAlive);
+    // Alive t seconds (5 to 10): full opacity until 4 s before the end,
+    // then down to 50 as it reaches 476 points higher.
+    int life = static_cast<int>(trail.size());
+    int t = (life + 30) / 60;
+    EXPECT_GE(t, 5);
+    EXPECT_LE(t, 10);
+    EXPECT_NEAR(trail.back().first, -20 + 476, 476.0 / (t * 60) + 0.01);
+    EXPECT_NEAR(trail.back().second, 50, 2);
+    EXPECT_EQ(trail[(t - 4) * 60 - 2].second, 255);
+    EXPECT_LT(trail[(t - 4) * 60 + 30].second, 255);
+
+    // Every 1.5 s up to eight; those due at 13.5 s and 15 s find eight
+    // swimming (the first leaves at 15 s, after that frame's release).
+    std::vector<std::uint64_t> expected = {90, 180, 270, 360, 450, 540, 630, 720, 990};
+    EXPECT_EQ(released, expected);
+}
+
+TEST_F(MenuBackdrop, TouchesAreKeptInTheSqueezedLayersSpaceAndLogged) {
+    auto* s = show<LevelSelection>();
+    EXPECT_EQ(s->scaleX(), 0.8f);
+    frames(1);
+    // The left edge of the screen lies left of the squeezed layer's x 0.
+    touch(kDown, 0, 300);
+    frames(1);
+    EXPECT_NEAR(s->touchPoint.x, -128, 1e-3);
+    EXPECT_NEAR(s->touchPoint.y, 300, 1e-3);
+    touch(InputEvent::Kind::TouchMove, 100, 200);
+    frames(1);
+    EXPECT_NEAR(s->touchPoint.x, -3, 1e-3);
+    touch(kUp, 40, 200);
+    frames(1);
+    EXPECT_TRUE(log().contains("X=-78 y=200"));
+
+    touch(kDown, 512, 100);
+    frames(1);
+    touch(InputEvent::Kind::TouchCancel, 900, 700);
+    frames(1);
+    EXPECT_TRUE(log().contains("touch cancelled"));
+    EXPECT_EQ(s->touchPoint, Vec2(512, 100));
+
+    until(3.2);  // no background fish in the mode choice
+    for (const auto& c : s->children()) EXPECT_FALSE(c->tag() >= 1 && c->tag() <= 6) << c->tag();
+}
