@@ -14,6 +14,6 @@ out=demo-shots
 mkdir -p "$out"
 echo "No display found: playing a headless demo through the menus into a level; screenshots go to $out/"
 exec ./build/quillmoor --headless --quiet --data-dir "$out/data" --autoplay --seed 1 \
-    --script tests/scripts/demo.txt --until 60 \
-    --shot 1="$out/1-splash.png" --shot 4="$out/2-main.png" --shot 9.5="$out/3-mode.png" \
-    --shot 12="$out/4-grid.png" --shot 20="$out/5-level.png" --shot 40="$out/6-level.png" "$@"
+    --script tests/scripts/menus_to_level2.txt --until 60 \
+    --shot 1="$out/1-splash.png" --shot 2.5="$out/2-main.png" --shot 10="$out/3-mode.png" \
+    --shot 12.5="$out/4-grid.png" --shot 20="$out/5-level.png" --shot 45="$out/6-level.png" "$@"

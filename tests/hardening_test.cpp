@@ -1,0 +1,166 @@
+// Long and rough runs of the real executable: the monkey soak, power loss
+// at random moments, and bad surroundings (unwritable data folder, broken
+// pictures and sounds, malformed scripts).
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/qm-hard-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+int run(const std::string& args, std::string* out = nullptr) {
+    std::string cmd = std::string(QM_EXE) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    int status = pclose(p);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::set<std::string> unlocked(const eng::Settings& s) {
+    std::set<std::string> keys;
+    for (const auto& [k, v] : s.entries())
+        if ((k.rfind("Easy", 0) == 0 || k.rfind("Hard", 0) == 0) && std::get_if<bool>(&v) && std::get<bool>(v))
+            keys.insert(k);
+    return keys;
+}
+
+double envSeconds(const char* name, double def) {
+    const char* v = std::getenv(name);
+    return v ? std::atof(v) : def;
+}
+
+}  // namespace
+
+// A few simulated minutes by default; QM_SOAK_SECONDS=1800 for the long run.
+TEST(Soak, MonkeyDrivesTheWholeAppWithoutAProblem) {
+    TempDir d;
+    double seconds = envSeconds("QM_SOAK_SECONDS", 240);
+    for (int seed : {3, 11}) {
+        std::string out;
+        int rc = run("--headless --quiet --monkey --seed " + std::to_string(seed) + " --until " +
+                         std::to_string(seconds) + " --data-dir " + d.path + "/" + std::to_string(seed),
+                     &out);
+        EXPECT_EQ(rc, 0) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+        EXPECT_NE(out.find("monkey: "), std::string::npos) << out;
+        EXPECT_NE(out.find(", 0 problems"), std::string::npos) << out;
+    }
+}
+
+TEST(PowerLoss, KilledAtRandomMomentsTheSettingsStayWhole) {
+    TempDir d;
+    std::mt19937 gen(20261223);
+    // One whole run first: it wins a level, and its length sets the window
+    // the kills fall in, however fast this build is.
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(run("--headless --quiet --autoplay --start-level 1 --mode easy --seed 1 --until 120 --data-dir " + d.path), 0);
+    auto window = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    std::set<std::string> seen;
+    {
+        eng::Settings s;
+        s.load(d.path);
+        seen = unlocked(s);
+    }
+    ASSERT_TRUE(seen.count("Easy2"));
+    int kills = static_cast<int>(envSeconds("QM_POWERLOSS_KILLS", 100));
+    for (int i = 0; i < kills; ++i) {
+        int level = i % 22 + 2;
+        std::string mode = (i / 23) % 2 ? "hard" : "easy";
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            std::string lv = std::to_string(level), seed = std::to_string(i + 1);
+            execl(QM_EXE, QM_EXE, "--headless", "--quiet", "--autoplay", "--start-level", lv.c_str(), "--mode",
+                  mode.c_str(), "--seed", seed.c_str(), "--until", "120", "--data-dir", d.path.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        auto wait = std::uniform_int_distribution<long>(0, window.count() * 6 / 5)(gen);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+
+        std::string file = d.path + "/settings.txt";
+        if (fs::exists(file)) {
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            std::map<std::string, eng::Settings::Value> parsed;
+            ASSERT_TRUE(eng::Settings::parse(ss.str(), parsed)) << "after kill " << i;
+        }
+        for (const auto& e : fs::directory_iterator(d.path))
+            ASSERT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << "after kill " << i;
+        eng::Settings s;
+        s.load(d.path);
+        auto now = unlocked(s);
+        for (const auto& k : seen) ASSERT_TRUE(now.count(k)) << k << " lost after kill " << i;
+        seen = now;
+    }
+    RecordProperty("unlocks", static_cast<int>(seen.size()));
+    EXPECT_GT(seen.size(), 1u) << "no level was won between kills: the test proved little";
+}
+
+TEST(BadSurroundings, UnwritableDataFolderSaysSoOnceAndPlaysOn) {
+    TempDir d;
+    std::ofstream(d.path + "/file") << "x";
+    std::string out;
+    int rc = run("--headless --autoplay --start-level 1 --seed 1 --until 60 --data-dir " + d.path + "/file/data", &out);
+    EXPECT_EQ(rc, 0) << out;
+    std::size_t first = out.find("can't save progress");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("can't save progress", first + 1), std::string::npos) << out;
+}
+
+TEST(BadSurroundings, BrokenPicturesAndSoundsAreNamedNotFatal) {
+    TempDir d;
+    std::string assets = d.path + "/assets";
+    fs::copy(QM_SOURCE_DIR "/assets", assets);
+    fs::remove(assets + "/PA_Sky.png");
+    std::ofstream(assets + "/PA_Water.png", std::ios::trunc);  // zero bytes
+    {
+        std::ofstream trunc(assets + "/Fish_Rope.mp3", std::ios::trunc);
+        trunc << "ID3";
+    }
+    std::ofstream(assets + "/Fish_Pick.mp3", std::ios::trunc);
+    std::string out;
+    int rc = run("--headless --assets " + assets + " --autoplay --start-level 1 --seed 1 --until 30 --data-dir " +
+                     d.path + "/data",
+                 &out);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("Missing or unreadable picture \"PA_Sky.png\""), std::string::npos) << out;
+    EXPECT_NE(out.find("Missing or unreadable picture \"PA_Water.png\""), std::string::npos) << out;
+    EXPECT_NE(out.find("Missing or unreadable sound \"Fish_Pick.mp3\""), std::string::npos) << out;
+}
