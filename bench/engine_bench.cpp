@@ -8,10 +8,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/report.h"
 #include "engine/engine.h"
 
 namespace {
@@ -136,24 +136,13 @@ BENCHMARK(BM_EngineUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawSdl)->Unit(benchmark::kMicrosecond);
 
-class Collect : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> cpu;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Collect rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    double ours = rep.cpu["BM_EngineUpdateAndDraw"], raw = rep.cpu["BM_RawSdl"];
+    auto cpu = bench::runAll(argc, argv);
+    double ours = cpu["BM_EngineUpdateAndDraw"], raw = cpu["BM_RawSdl"];
     if (ours > 0 && raw > 0)
         std::printf("\nupdate+draw %.1f us, raw SDL %.1f us, ratio %.3f (aim <= 1.15); update %.3f us/node (aim < 1)\n",
-                    ours, raw, ours / raw, rep.cpu["BM_EngineUpdate"] / kSprites);
+                    ours, raw, ours / raw, cpu["BM_EngineUpdate"] / kSprites);
     return 0;
 }

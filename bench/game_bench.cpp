@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/report.h"
 #include "engine/engine.h"
 #include "play/PlayArea.h"
 #include "shell/globals.h"
@@ -126,23 +126,12 @@ BENCHMARK(BM_PlaySceneUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneRawSdl)->Unit(benchmark::kMicrosecond);
 
-class Collect : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> cpu;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Collect rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    double upd = rep.cpu["BM_PlaySceneUpdate"], ours = rep.cpu["BM_PlaySceneUpdateAndDraw"],
-           raw = rep.cpu["BM_PlaySceneRawSdl"];
+    auto cpu = bench::runAll(argc, argv);
+    double upd = cpu["BM_PlaySceneUpdate"], ours = cpu["BM_PlaySceneUpdateAndDraw"],
+           raw = cpu["BM_PlaySceneRawSdl"];
     if (ours > 0 && raw > 0)
         std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us, raw SDL %.1f us, ratio %.3f (aim <= 1.15)\n",
                     upd, ours, raw, ours / raw);
