@@ -37,10 +37,6 @@ const json* levelButton(const json& layer, const std::string& text) {
 }  // namespace
 
 TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelTwoOpen) {
-    std::string help;
-    run("--help", help);
-    if (help.find("--autoplay") == std::string::npos) GTEST_SKIP() << "the executable has no --autoplay yet";
-
     char tmpl[] = "/tmp/qm-e2e-XXXXXX";
     std::string dir = mkdtemp(tmpl);
     std::string dump = dir + "/end.json";
