@@ -88,6 +88,7 @@ struct View {
 class Engine {
 public:
     static Engine& get();
+    ~Engine() { shutdown(); }
 
     // Starts the facilities. Headless opens no window and no audio device.
     bool boot(const Options& opts);
