@@ -1,0 +1,119 @@
+// Start-up, screen fitting, first launch and the lifecycle handlers.
+#include "engine/engine.h"
+#include "shell/GameApplication.h"
+#include "shell/globals.h"
+#include "shell/levels.h"
+#include "tests/engine_fixture.h"
+
+using namespace eng;
+
+namespace {
+
+class Shell : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        resetGlobals();
+    }
+    // A launch on a window of w x h in the given language.
+    void launch(int w, int h, const std::string& lang = "en") {
+        engine().shutdown();
+        boot(w, h, lang);
+        resetGlobals();
+        app_ = std::make_unique<GameApplication>();
+        ASSERT_TRUE(engine().launch());
+    }
+    std::vector<std::string> logged() {
+        std::vector<std::string> out;
+        for (const auto& l : log().lines()) out.push_back(l.text);
+        return out;
+    }
+    std::unique_ptr<GameApplication> app_;
+};
+
+}  // namespace
+
+TEST_F(Shell, FitsTheDesignAreaAndLogsTheDeviceClass) {
+    struct Case {
+        int w, h;
+        Size design;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {1024, 768, {1024, 768}, {"Landscape"}},
+        {1280, 720, {1024, 768}, {"Landscape"}},
+        {480, 320, {1024, 768}, {"Landscape", "Iphone 4s"}},
+        {320, 568, {768, 1024}, {"Portrait", "Iphone 5"}},
+        {1920, 1080, {1024, 768}, {"Landscape", "Iphone 6 plus"}},
+        {800, 800, {768, 1024}, {"Portrait"}},
+    };
+    for (const auto& c : cases) {
+        launch(c.w, c.h);
+        EXPECT_EQ(engine().view().design, c.design) << c.w << "x" << c.h;
+        EXPECT_EQ(logged(), c.lines) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(engine().view().contentScale, 1.0f);
+        EXPECT_FLOAT_EQ(static_cast<float>(engine().view().frameInterval), 0.016666668f);
+        EXPECT_TRUE(IsIphone5);
+        EXPECT_FLOAT_EQ(I5Width, 120.0f);
+        EXPECT_FLOAT_EQ(engine().settings().getFloat(kKeyAdScaleRation, 0), 1.0f);
+        EXPECT_STREQ(engine().director().runningScene()->className(), "SplashScreen");
+        EXPECT_EQ(engine().audio().music(), "BgMusicRipplecord.mp3");
+        EXPECT_TRUE(engine().audio().musicLoop());
+    }
+}
+
+TEST_F(Shell, FirstLaunchStoresTheLanguageAndLaterLaunchesKeepIt) {
+    struct Case {
+        const char* lang;
+        int index;
+    } cases[] = {{"nb", 10}, {"en", 10}, {"ja", 4}, {"zh", 0}, {"es", 8}};
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+        launch(1024, 768, c.lang);
+        EXPECT_EQ(CurrentLanguage, c.index) << c.lang;
+        EXPECT_TRUE(engine().settings().getBool(kKeyGameLaunchFirstTime, false));
+        EXPECT_EQ(engine().settings().getInt(kKeyCurrentLanguage, -1), c.index);
+    }
+    // The last install is Spanish; the device now says Japanese.
+    launch(1024, 768, "ja");
+    EXPECT_EQ(CurrentLanguage, 8);
+}
+
+TEST_F(Shell, BackgroundSilencesAndForegroundRestoresOnlyWithSoundOn) {
+    launch(1024, 768);
+    auto& a = engine().audio();
+    engine().enterBackground();
+    EXPECT_TRUE(engine().director().paused());
+    EXPECT_EQ(a.musicVolume(), 0.0f);
+    EXPECT_EQ(a.effectsVolume(), 0.0f);
+    EXPECT_EQ(a.music(), "BgMusicRipplecord.mp3");  // silenced, not stopped
+    engine().enterForeground();
+    EXPECT_FALSE(engine().director().paused());
+    EXPECT_EQ(a.musicVolume(), 1.0f);
+    EXPECT_EQ(a.effectsVolume(), 1.0f);
+
+    isPlaySond = false;
+    a.setMusicVolume(0);
+    a.setEffectsVolume(0);
+    engine().enterBackground();
+    engine().enterForeground();
+    EXPECT_EQ(a.musicVolume(), 0.0f);
+    EXPECT_EQ(a.effectsVolume(), 0.0f);
+}
+
+TEST_F(Shell, LevelTargetsAsTheGridSetsThem) {
+    struct Case {
+        int mode, level, score, fish;
+    } cases[] = {{1, 1, 160, 8},  {2, 1, 200, 8},  {1, 7, 190, 8},  {2, 8, 235, 11}, {1, 2, 165, 8},
+                 {2, 4, 215, 10}, {1, 22, 265, 13}, {2, 24, 315, 15}, {1, 23, 270, 8}, {2, 23, 310, 8}};
+    for (const auto& c : cases) {
+        resetGlobals();
+        isEasyHard = c.mode;
+        setLevelTargets(c.level);
+        EXPECT_EQ(WhichLevel, c.level);
+        EXPECT_EQ(TotalScore, c.score) << c.mode << "/" << c.level;
+        EXPECT_EQ(TotalNumberOfFish, c.fish) << c.mode << "/" << c.level;
+    }
+    EXPECT_EQ(levelKey(1, 6), "Easy6");
+    EXPECT_EQ(levelKey(2, 25), "Hard25");
+}
