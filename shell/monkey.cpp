@@ -25,7 +25,8 @@ constexpr int kMaxNodes = 600;
 struct Monkey {
     bool on = false;
     double nextAct = 1.0;
-    double offSince = -1.0;
+    double offFor = 0.0;  // running time with input off; time in the background doesn't count
+    double lastT = 0.0;
     double nextCount = 1.0;
     double foregroundAt = -1.0;
     int maxNodes = 0;
@@ -102,14 +103,18 @@ struct Monkey {
     void step() {
         auto& e = engine();
         double t = e.time();
+        double dt = t - lastT;
+        lastT = t;
+        // While paused nothing can switch input back on; what was pending
+        // carries on after the foreground.
         if (!e.events().enabled()) {
-            if (offSince < 0) offSince = t;
-            if (t - offSince > kMaxInputOff) {
+            if (!e.director().paused()) offFor += dt;
+            if (offFor > kMaxInputOff) {
                 violation("input has been off for too long");
-                offSince = t;
+                offFor = 0;
             }
         } else {
-            offSince = -1;
+            offFor = 0;
         }
         eng::Scene* scene = e.director().runningScene();
         if (t >= nextCount) {
