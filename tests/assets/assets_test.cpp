@@ -181,9 +181,10 @@ TEST(AssetFiles, FontHasTheLabelGlyphsAtTheLabelSizes) {
 
 // Layout
 
-TEST(AssetLayout, FrontWaveIsOneScreenWideAndTiles) {
+TEST(AssetLayout, FrontWaveCoversTheSqueezedScreenAndTiles) {
   Image w = load("PA_WaterWaveupsidetheboat.png");
-  ASSERT_EQ(w.w, 1024);
+  // The menus' conveyor needs one strip to reach from x -1024 to 1152.
+  ASSERT_GE(w.w, 2176);
   EXPECT_GE(w.h, 60);
   EXPECT_LE(w.h, 100);
   int opaque = 0;

@@ -152,14 +152,20 @@ Canvas water() {
 }
 
 // The crest in front of the boat. Drawn per pixel from a height that is
-// mirror-symmetric over the strip, so its two end columns are identical and
-// copies placed edge to edge join without a seam.
+// mirror-symmetric over each half, so the two end columns are identical and
+// copies placed edge to edge join without a seam. Two screens wide: the
+// menus slide one strip in as the last reaches x -1024, and the squeezed
+// layer shows x from -128 to 1152, so one strip must reach that far alone.
 Canvas front_wave() {
-  const int W = 1024, H = 90;
+  const int P = 1152, W = 2 * P, H = 90;
   Canvas c(W, H);
   Col light = hex(0x7fe0f2), body = hex(0x3fb7d8), foam = hex(0xffffff);
+  auto half = [&](double x) {
+    double xm = std::fmod(x, P);
+    return std::min(xm, P - xm) / P * kTau;
+  };
   auto crest_at = [&](double x) {
-    double u = std::min(x, W - x) / W * kTau;
+    double u = half(x);
     return 15 + 7 * std::cos(u * 4) + 3.5 * std::cos(u * 9) + 2 * std::cos(u * 17);
   };
   c.per_pixel([&](double x, double y) {
@@ -168,7 +174,7 @@ Canvas front_wave() {
     double cov = std::clamp(d + 0.5, 0.0, 1.0);
     if (cov <= 0) return Col{0, 0, 0, 0};
     Col col = mix(light, body, smoothstep(0, 30, d));
-    double u = std::min(x, W - x) / W * kTau;
+    double u = half(x);
     // a second, fainter highlight that follows the crest
     double band = std::exp(-std::pow((d - 12 - 2 * std::cos(u * 6)) / 2.2, 2)) * (0.5 + 0.5 * std::cos(u * 12));
     col = mix(col, foam, std::max(1 - smoothstep(0.5, 4.0, d), 0.55 * band));
