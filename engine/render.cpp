@@ -188,17 +188,11 @@ Image RenderTarget::render(Node* root) {
     SDL_Renderer* r = renderer_.sdl();
     SDL_Texture* prev = SDL_GetRenderTarget(r);
     SDL_SetRenderTarget(r, tex_);
-    Renderer& rr = renderer_;
-    // Draw the design area onto the whole target, then restore the screen's mapping.
-    int ow = 0, oh = 0;
-    SDL_Texture* none = nullptr;
-    (void)none;
-    ow = w_;
-    oh = h_;
-    Size design{1024, 768};
-    if (root) design = root->contentSize().width > 0 ? root->contentSize() : design;
-    rr.setDesign(design, ow, oh);
-    rr.drawScene(root);
+    // The scene's design area onto the whole target; the engine maps the
+    // screen again before its next frame.
+    Size design = root && root->contentSize().width > 0 ? root->contentSize() : Size{1024, 768};
+    renderer_.setDesign(design, w_, h_);
+    renderer_.drawScene(root);
     img.width = w_;
     img.height = h_;
     img.rgba.resize(static_cast<std::size_t>(w_) * h_ * 4);
