@@ -206,7 +206,8 @@ bool fsyncDir(const std::string& dir) {
 // Never replaces an existing copy. False (with why) if it could not.
 bool setAside(const std::string& dir, const std::string& path, std::string& why) {
     for (int k = 0; k < kMaxCorruptCopies; ++k) {
-        std::string name = path + ".corrupt" + (k ? "." + std::to_string(k) : "");
+        std::string name = path + ".corrupt";
+        if (k) name += '.' + std::to_string(k);
         Fd dst(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (dst.fd < 0) {
             if (errno == EEXIST) continue;
