@@ -9,6 +9,7 @@
 #include "bridge/KorvoBridge.h"
 #include "engine/engine.h"
 #include "engine/main_queue.h"
+#include "menus/LevelScreen.h"
 #include "shell/globals.h"
 #include "tests/engine_fixture.h"
 
@@ -22,9 +23,13 @@ TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
     Settings& store = engine().settings();
     store.setInt(kKeyCurrentLevel, 7);
     store.flush();
-    auto scene = Scene::create();
+    // The real level grid runs meanwhile; its per-frame check reads the flag.
+    IsIphone5 = true;
+    I5Width = 120;
+    auto scene = LevelScreen::createScene();
     Scene* running = scene.get();
-    engine().director().replaceScene(std::move(scene));
+    auto* grid = static_cast<LevelScreen*>(scene->children()[0].get());
+    engine().director().runWithScene(std::move(scene));
     frames(1);
     running->setScale(0.5f);
 
@@ -43,13 +48,8 @@ TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
             done.fetch_add(1);
         });
     }
-    // The grid's per-frame check: take the flag when it is up.
     while (done.load() < kThreads) {
         frames(1);
-        if (store.getBool(kKeyHintAdded)) {
-            store.setBool(kKeyHintAdded, false);
-            store.flush();
-        }
         EXPECT_FALSE(store.getBool("Easy7"));
     }
     for (auto& t : callers) t.join();
@@ -64,12 +64,14 @@ TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
     frames(31);  // also lets the last scale-back finish
     EXPECT_TRUE(store.getBool("Hard7"));
     EXPECT_FALSE(store.entries().count("Easy7"));
-    EXPECT_TRUE(store.getBool(kKeyHintAdded));
+    // The grid took the flag and opened level 7.
+    EXPECT_FALSE(store.getBool(kKeyHintAdded));
+    EXPECT_EQ(grid->levelButtons[7]->opacity(), 255);
     EXPECT_FALSE(store.getBool(kKeySaveIsAdLoaded, true));
     EXPECT_FLOAT_EQ(store.getFloat(kKeyAdScaleRation), 1.0f);
     EXPECT_FLOAT_EQ(running->scaleX(), 1.0f);
     Settings disk;
     disk.load(dataDir_);
     EXPECT_TRUE(disk.getBool("Hard7"));
-    EXPECT_TRUE(disk.getBool(kKeyHintAdded));
+    EXPECT_FALSE(disk.getBool(kKeyHintAdded));
 }
