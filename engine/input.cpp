@@ -60,33 +60,38 @@ void EventDispatcher::orderedTouch(std::vector<unsigned>& out) {
     out.clear();
     Scene* scene = Engine::get().director().runningScene();
     if (!scene) return;
-    walk_.clear();
     // Iterative visit matching the renderer: negative z, self, the rest.
     struct Frame {
         const Node* n;
         std::size_t i;
         bool selfDone;
+        int global;
     };
     std::vector<Frame> stack;
-    stack.push_back({scene, 0, false});
+    std::vector<std::pair<int, Node*>> drawn;  // (global order, node) as drawn
+    stack.push_back({scene, 0, false, scene->globalZ()});
     while (!stack.empty()) {
         Frame& f = stack.back();
         const auto& ch = f.n->children();
         if (!f.selfDone && (f.i >= ch.size() || ch[f.i]->localZ() >= 0)) {
             f.selfDone = true;
-            if (f.n->listenerCount() > 0) walk_.push_back(const_cast<Node*>(f.n));
+            if (f.n->listenerCount() > 0) drawn.emplace_back(f.global, const_cast<Node*>(f.n));
             continue;
         }
         if (f.i < ch.size()) {
             const Node* c = ch[f.i++].get();
-            stack.push_back({c, 0, false});
+            int global = c->globalZ() != 0 ? c->globalZ() : f.global;
+            stack.push_back({c, 0, false, global});
             continue;
         }
         stack.pop_back();
     }
-    for (auto it = walk_.rbegin(); it != walk_.rend(); ++it)
+    // The same order as the renderer: by global order, then as drawn.
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
         for (auto& e : touch_)
-            if (e.node == *it) out.push_back(e.id);
+            if (e.node == it->second) out.push_back(e.id);
 }
 
 void EventDispatcher::dispatchTouch(InputEvent::Kind kind, Vec2 view) {

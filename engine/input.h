@@ -96,7 +96,6 @@ private:
     std::vector<TouchEntry> touch_;
     std::vector<KeyEntry> keys_;
     std::vector<unsigned> order_;
-    std::vector<Node*> walk_;
     unsigned nextId_ = 1;
     int depth_ = 0;  // > 0 while dispatching: removals are deferred
     bool enabled_ = true;

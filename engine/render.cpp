@@ -61,16 +61,20 @@ void Renderer::setDesign(Size design, int outW, int outH) {
     outH_ = outH;
 }
 
-void Renderer::collect(const Node* n, const Affine& parent, std::vector<DrawItem>& out,
+void Renderer::collect(const Node* n, const Affine& parent, int global, std::vector<DrawItem>& out,
                        bool& anyGlobal) {
     if (!n->visible()) return;
     Affine world = parent * n->toParent();
+    // A subtree keeps its root's global order unless a node sets its own.
+    if (n->globalZ() != 0) {
+        global = n->globalZ();
+        anyGlobal = true;
+    }
     const auto& ch = n->children();
     std::size_t i = 0;
-    for (; i < ch.size() && ch[i]->localZ() < 0; ++i) collect(ch[i].get(), world, out, anyGlobal);
-    if (n->globalZ() != 0) anyGlobal = true;
-    if (n->drawTexture()) out.push_back({n, world, n->globalZ(), static_cast<int>(out.size())});
-    for (; i < ch.size(); ++i) collect(ch[i].get(), world, out, anyGlobal);
+    for (; i < ch.size() && ch[i]->localZ() < 0; ++i) collect(ch[i].get(), world, global, out, anyGlobal);
+    if (n->drawTexture()) out.push_back({n, world, global, static_cast<int>(out.size())});
+    for (; i < ch.size(); ++i) collect(ch[i].get(), world, global, out, anyGlobal);
 }
 
 void Renderer::flush() {
@@ -143,7 +147,7 @@ void Renderer::drawScene(Node* root, Color overlay, std::uint8_t overlayAlpha) {
     items_.clear();
     if (root) {
         bool anyGlobal = false;
-        collect(root, Affine{}, items_, anyGlobal);
+        collect(root, Affine{}, 0, items_, anyGlobal);
         if (anyGlobal)
             std::stable_sort(items_.begin(), items_.end(),
                              [](const DrawItem& a, const DrawItem& b) { return a.globalZ < b.globalZ; });

@@ -69,7 +69,7 @@ private:
         int globalZ;
         int seq;
     };
-    void collect(const Node* n, const Affine& parent, std::vector<DrawItem>& out, bool& anyGlobal);
+    void collect(const Node* n, const Affine& parent, int global, std::vector<DrawItem>& out, bool& anyGlobal);
     void pushQuad(const DrawItem& item);
     void flush();
 

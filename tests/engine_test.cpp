@@ -340,3 +340,19 @@ TEST_F(Pictures, FullScreenSheetsDrawHeadless) {
     EXPECT_EQ(img.at(512, 384, 1), 200);
     EXPECT_EQ(img.at(20, 200, 1), 200);
 }
+
+TEST_F(Input, GlobalOrderPutsANodeOnTopForTouchesAsForDrawing) {
+    Probe* below = runProbeScene();
+    auto a = std::make_unique<Probe>();
+    a->init();
+    Probe* raised = below->add(std::move(a), -5);  // behind by z, on top by global order
+    raised->setGlobalZ(1000);
+    auto b = std::make_unique<Probe>();
+    b->init();
+    Probe* plain = below->add(std::move(b), 10);
+    raised->listenForTouches(true);
+    plain->listenForTouches(true);
+    tap(50, 50);
+    EXPECT_EQ(raised->touches, 1);
+    EXPECT_EQ(plain->touches, 0);
+}
