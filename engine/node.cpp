@@ -51,7 +51,12 @@ void Node::insertSorted(std::unique_ptr<Node> child) {
 Node* Node::addChild(std::unique_ptr<Node> child, int z, int tag) {
     if (!child) return nullptr;
     Node* raw = child.get();
-    if (raw->parent_) return raw;  // already elsewhere; refuse rather than steal
+    if (raw->parent_) {
+        // Its parent owns it already: leave it there rather than free it.
+        log().write("addChild: node is already a child elsewhere; left where it is");
+        (void)child.release();
+        return raw;
+    }
     raw->parent_ = this;
     raw->localZ_ = z;
     if (tag != kNoTag) raw->tag_ = tag;
