@@ -115,8 +115,6 @@ Result invoke(Ret ret, const char* method, const char* classPath, const char* si
     return out;
 }
 
-constexpr const char* kS = "Ljava/lang/String;";
-
 }  // namespace
 
 int JniHelpers::jniCommonIntCall(const char* method, const char* classPath, const char* text) {
@@ -147,8 +145,8 @@ void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, co
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
                                    const char* text2, const char* text3, const char* text4,
                                    const char* text5) {
-    static const std::string sig = std::string("(") + kS + kS + kS + kS + kS + ")V";
-    invoke(Ret::Void, method, classPath, sig.c_str(),
+    invoke(Ret::Void, method, classPath,
+           "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
            {Arg::str(text1), Arg::str(text2), Arg::str(text3), Arg::str(text4), Arg::str(text5)});
 }
 

@@ -1,11 +1,12 @@
 #include "bridge/KorvoBridge.h"
 
 #include <cstring>
+#include <thread>
 
-#include "bridge/JniHelpers.h"
 #include "bridge/KorvoHelper.h"
 #include "engine/action.h"
 #include "engine/engine.h"
+#include "engine/jni.h"
 #include "engine/log.h"
 #include "engine/main_queue.h"
 #include "shell/globals.h"
@@ -47,10 +48,7 @@ void KorvoBridge::ViewResume() {
     audio.resumeAllEffects();
 }
 
-void KorvoBridge::saveToGallery(const char* path) {
-    ENG_LOG("addImageToGallery");
-    JniHelpers::jniCommonVoidCall("addImageToGallery", AppActivityClassName, path);
-}
+void KorvoBridge::saveToGallery(const char* path) { KorvoHelper::Sharing::addImageToGallery(path); }
 
 void KorvoBridge::scaleDownView() {
     eng::Settings& store = eng::engine().settings();
@@ -157,4 +155,8 @@ const ExportedCallback* findExportedCallback(const char* name) {
     for (const ExportedCallback& e : kExports)
         if (std::strcmp(e.name, name) == 0) return &e;
     return nullptr;
+}
+
+void callFromNewThread(const ExportedCallback& cb, jint arg) {
+    std::thread([&cb, arg] { cb.call(eng::jni::env(), nullptr, arg); }).join();
 }

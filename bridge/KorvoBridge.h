@@ -36,6 +36,9 @@ struct ExportedCallback {
 };
 std::span<const ExportedCallback> exportedCallbacks();
 const ExportedCallback* findExportedCallback(const char* name);
+// Calls cb from a new thread, as the ad networks call back, and waits for
+// it. With a JVM the thread is attached (and detached when it ends).
+void callFromNewThread(const ExportedCallback& cb, jint arg = 0);
 
 // Adds the runner's "java_calls" dump field and the reward, no-reward and
 // callback script verbs.

@@ -2,7 +2,6 @@
 // that call the exported callbacks the way the Java side would, from a
 // thread of their own.
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -12,13 +11,6 @@
 
 namespace {
 
-// Runs fn on a new thread, as the ad networks call back. With a JVM the
-// thread is attached (and detached when it ends); without one env is null.
-void fromOtherThread(const ExportedCallback* cb, jint arg) {
-    std::thread t([cb, arg] { cb->call(eng::jni::env(), nullptr, arg); });
-    t.join();
-}
-
 eng::runner::VerbParser fixed(const char* exportName) {
     return [exportName](const std::vector<std::string>& args,
                         std::string& error) -> std::function<void()> {
@@ -27,7 +19,7 @@ eng::runner::VerbParser fixed(const char* exportName) {
             return {};
         }
         const ExportedCallback* cb = findExportedCallback(exportName);
-        return [cb] { fromOtherThread(cb, 0); };
+        return [cb] { callFromNewThread(*cb); };
     };
 }
 
@@ -54,7 +46,7 @@ std::function<void()> parseCallback(const std::vector<std::string>& args, std::s
             return {};
         }
     }
-    return [cb, arg] { fromOtherThread(cb, arg); };
+    return [cb, arg] { callFromNewThread(*cb, arg); };
 }
 
 nlohmann::json javaCalls() {

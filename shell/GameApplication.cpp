@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "bridge/KorvoHelper.h"
 #include "menus/SplashScreen.h"
@@ -25,17 +26,14 @@ const SizeF largeSize{1024, 768};
 
 struct DeviceClass {
     const char* text;
-    int w, h;  // landscape; portrait swaps them
+    float w, h;  // landscape; portrait swaps them
 };
 const DeviceClass kDeviceClasses[] = {
     {"Iphone 5", 568, 320},   {"Iphone 4s", 480, 320}, {"Iphone 4s retina", 960, 640},
     {"Iphone 5s", 1136, 640}, {"Iphone 6", 1334, 750}, {"Iphone 6 plus", 1920, 1080},
 };
 
-}  // namespace
-
-GameApplication::~GameApplication() = default;
-
+// The device's two-letter language to the game's language index.
 int languageIndex(const std::string& code) {
     static const std::pair<const char*, int> table[] = {
         {"zh", 0}, {"fr", 1}, {"nl", 2}, {"ru", 3}, {"ja", 4}, {"ar", 5}, {"de", 6}, {"ko", 7}, {"es", 8}};
@@ -43,6 +41,10 @@ int languageIndex(const std::string& code) {
         if (code == c) return i;
     return 10;
 }
+
+}  // namespace
+
+GameApplication::~GameApplication() = default;
 
 void GameApplication::initGLContextAttrs(eng::GlAttributes& attrs) { attrs = {8, 8, 8, 8, 24, 8}; }
 
@@ -75,7 +77,8 @@ bool GameApplication::applicationDidFinishLaunching() {
         CurrentLanguage = settings.getInt(kKeyCurrentLanguage, 0);
     }
 
-    auto W = static_cast<int>(win.width), H = static_cast<int>(win.height);
+    // Not truncated: only an exact size matches a device class.
+    const float W = win.width, H = win.height;
     if (W > H) {
         view->design = {1024, 768};
         eng::log().write("Landscape");

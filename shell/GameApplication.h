@@ -16,9 +16,6 @@ public:
     void initGLContextAttrs(eng::GlAttributes& attrs) override;
 };
 
-// Maps a two-letter device language to the game's language index.
-int languageIndex(const std::string& code);
-
 // The app-init entry: the library-load hook calls it once with the JNI
 // environment (null on desktop). Logs its name and creates the app object.
 void quillmoor_app_init(JNIEnv* env);

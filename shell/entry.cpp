@@ -1,6 +1,8 @@
 // Process entries: the desktop executable and the Java launcher both come
 // through quillmoor_main; the runner options of the shell live here too.
 #include <nlohmann/json.hpp>
+
+#include <cstdlib>
 #include <string>
 
 #include "bridge/KorvoBridge.h"

@@ -1,8 +1,9 @@
 #include "shell/monkey.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
-#include <thread>
+#include <variant>
 #include <vector>
 
 #include "bridge/KorvoBridge.h"
@@ -91,13 +92,12 @@ struct Monkey {
         if (exitDialogOpen(scene) && p.x > 280 && p.x < 500 && p.y > 210 && p.y < 330) return;
         ++taps;
         pushTouch(eng::InputEvent::Kind::TouchDown, p);
+        // Lifted a frame later, as a finger is.
         eng::runOnMainThread([p] { pushTouch(eng::InputEvent::Kind::TouchUp, p); });
     }
 
     static void callbackFromThread(const char* name) {
-        const ExportedCallback* cb = findExportedCallback(name);
-        if (!cb) return;
-        std::thread([cb] { cb->call(nullptr, nullptr, 0); }).join();
+        if (const ExportedCallback* cb = findExportedCallback(name)) callFromNewThread(*cb);
     }
 
     void step() {
@@ -160,7 +160,8 @@ struct Monkey {
         disk.load(e.writablePath());
         int lost = 0, unlocked = 0;
         for (const auto& [k, v] : e.settings().entries()) {
-            if ((k.rfind("Easy", 0) == 0 || k.rfind("Hard", 0) == 0) && std::get_if<bool>(&v) && std::get<bool>(v)) {
+            const bool* on = std::get_if<bool>(&v);
+            if ((k.rfind("Easy", 0) == 0 || k.rfind("Hard", 0) == 0) && on && *on) {
                 ++unlocked;
                 if (!disk.getBool(k, false)) ++lost;
             }

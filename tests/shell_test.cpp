@@ -1,5 +1,6 @@
 // Start-up, screen fitting, first launch and the lifecycle handlers.
 #include "engine/engine.h"
+#include "engine/jni.h"
 #include "shell/GameApplication.h"
 #include "shell/globals.h"
 #include "shell/levels.h"
@@ -20,6 +21,7 @@ protected:
         engine().shutdown();
         boot(w, h, lang);
         resetGlobals();
+        jni::clearCalls();
         app_ = std::make_unique<GameApplication>();
         ASSERT_TRUE(engine().launch());
     }
@@ -77,6 +79,33 @@ TEST_F(Shell, FirstLaunchStoresTheLanguageAndLaterLaunchesKeepIt) {
     // The last install is Spanish; the device now says Japanese.
     launch(1024, 768, "ja");
     EXPECT_EQ(CurrentLanguage, 8);
+}
+
+// The banner and both preloads, in order and nothing else; and every key
+// start-up writes is on disk, as a killed process would leave it.
+TEST_F(Shell, StartUpAsksForTheBannerAndBothPreloadsAndFlushesItsKeys) {
+    launch(1024, 768, "ja");
+    struct Want {
+        const char* method;
+        const char* signature;
+        std::vector<std::string> args;
+    };
+    const Want want[] = {{"ShowBannerAd", "(I)V", {"0"}},
+                         {"PreLoadFullscreenAdAM", "()V", {}},
+                         {"PreLoadVideoAd", "()V", {}}};
+    auto calls = jni::calls();
+    ASSERT_EQ(calls.size(), std::size(want));
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].classPath, "korvo/systems/framework/KorvoFrameworkFunctions") << i;
+        EXPECT_EQ(calls[i].method, want[i].method) << i;
+        EXPECT_EQ(calls[i].signature, want[i].signature) << i;
+        EXPECT_EQ(calls[i].args, want[i].args) << i;
+    }
+    Settings disk;
+    disk.load(dataDir_);
+    EXPECT_TRUE(disk.getBool(kKeyGameLaunchFirstTime, false));
+    EXPECT_EQ(disk.getInt(kKeyCurrentLanguage, -1), 4);
+    EXPECT_FLOAT_EQ(disk.getFloat(kKeyAdScaleRation, 0.0f), 1.0f);
 }
 
 TEST_F(Shell, BackgroundSilencesAndForegroundRestoresOnlyWithSoundOn) {

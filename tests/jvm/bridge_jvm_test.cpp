@@ -12,6 +12,7 @@
 #include "engine/jni.h"
 #include "engine/main_queue.h"
 #include "menus/LevelScreen.h"
+#include "shell/GameApplication.h"
 #include "shell/globals.h"
 #include "tests/engine_fixture.h"
 #include "tests/facade_cases.h"
@@ -92,6 +93,15 @@ TEST_F(JvmBridge, EveryFacadeCallReachesItsJavaMethod) {
     }
     EXPECT_FALSE(KorvoHelper::GooglePlayServices::isSignedIn());
     jvmtest::kitCalls();
+}
+
+// The application object the load hook made starts up against the real kit.
+TEST_F(JvmBridge, StartUpReachesTheKitWithTheBannerAndBothPreloads) {
+    ASSERT_NE(dynamic_cast<GameApplication*>(Application::instance()), nullptr);
+    ASSERT_TRUE(engine().launch());
+    EXPECT_EQ(jvmtest::kitCalls(),
+              (std::vector<std::string>{"ShowBannerAd(0)", "PreLoadFullscreenAdAM()", "PreLoadVideoAd()"}));
+    EXPECT_FALSE(jvmtest::exceptionPending());
 }
 
 TEST_F(JvmBridge, ShareSendsOnlyThePathAndTheActivityChecksTheFile) {
