@@ -14,7 +14,7 @@ bool PlayArea::init() {
 
     targetBoard = play::placeSprite(*this, "PA_AnyFishBtn.png",
                                     {visibleSize.width - 150 + I5Width, visibleSize.height - 75},
-                                    {0.5f, 0.5f}, 100);
+                                    play::kCentre, 100);
     targetLabel = targetBoard->add(Label::create(play::format("0/%d", TotalScore), "LuckiestGuy.ttf", 33), 0);
     targetLabel->setColor(colors::kYellow);
     Size board = targetBoard->contentSize();
@@ -37,11 +37,10 @@ void PlayArea::BubbleEffect() { play::releaseBubble(*this); }
 void PlayArea::TimerDecrease() { play::countDown(*this); }
 
 void PlayArea::FishGenerate() {
-    if (fishCount == 8) return;
-    int kind = rng(Stream::Main).range(1, 8);
+    if (fishCount == play::kMaxFish) return;
+    const int kind = rng(Stream::Main).range(1, 8);
     if (kind == 6) return;
-    ++fishCount;
-    play::releaseCreature(*this, swimFrames, kind, fishCount);
+    play::releaseFish(*this, kind);
 }
 
 void PlayArea::WhaleGenerate() { play::whaleGenerate(*this); }

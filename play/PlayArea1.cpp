@@ -6,7 +6,8 @@ using namespace eng;
 
 namespace {
 
-// A fish kind for the bubble: 1..8, a 6 redrawn among 1..5.
+// A fish kind, 1..8 with a 6 redrawn among 1..5: the bubble's target, and
+// the redraw that keeps a second target fish out of the sea.
 int drawTargetKind() {
     Random& r = rng(Stream::Main);
     int kind = static_cast<int>(r.next() % 8) + 1;
@@ -26,19 +27,19 @@ bool PlayArea1::init() {
 
     // The bubble; its parts sit in its own unscaled space, the water and the
     // fish behind the bubble picture, the count in front.
-    const Vec2 centre{0.5f, 0.5f};
     targetBoard = play::placeSprite(*this, "MS_Play-btn_0000_Btn-Bubble.png",
-                                    {visibleSize.width - 70 + I5Width, visibleSize.height - 70}, centre, 5);
+                                    {visibleSize.width - 70 + I5Width, visibleSize.height - 70},
+                                    play::kCentre, 5);
     targetBoard->setScale(0.58f);
     const Size bubble = targetBoard->contentSize();
     const Vec2 mid{bubble.width / 2, bubble.height / 2};
-    play::placeSprite(*targetBoard, "MS_Play-btn_0016_Btn-Back.png", mid, centre, -1);
-    play::placeSprite(*targetBoard, "MS_BackSideWaterAni_1.png", mid, centre, -1)
+    play::placeSprite(*targetBoard, "MS_Play-btn_0016_Btn-Back.png", mid, play::kCentre, -1);
+    play::placeSprite(*targetBoard, "MS_BackSideWaterAni_1.png", mid, play::kCentre, -1)
         ->runAction(act::forever(act::animate(Animation::fromFormat("MS_BackSideWaterAni_%d.png", 1, 6, 0.3))));
-    targetFishImage = play::placeSprite(*targetBoard, "MS_Play-btn_0008_Play-.png", mid, centre, -1);
-    play::placeSprite(*targetBoard, "MS_UperSideWaterAni_1.png", mid, centre, -1)
+    targetFishImage = play::placeSprite(*targetBoard, "MS_Play-btn_0008_Play-.png", mid, play::kCentre, -1);
+    play::placeSprite(*targetBoard, "MS_UperSideWaterAni_1.png", mid, play::kCentre, -1)
         ->runAction(act::forever(act::animate(Animation::fromFormat("MS_UperSideWaterAni_%d.png", 1, 6, 0.3))));
-    Sprite* count = play::placeSprite(*targetBoard, "PA_FishCount.png", {5, 171}, centre, 1);
+    Sprite* count = play::placeSprite(*targetBoard, "PA_FishCount.png", {5, 171}, play::kCentre, 1);
     count->setScale(1.6f);
     targetLabel = count->add(Label::create(play::format("%d", TotalNumberOfFish), "LuckiestGuy.ttf", 33), 0);
     targetLabel->setColor(colors::kYellow);
@@ -63,15 +64,14 @@ void PlayArea1::BubbleEffect() { play::releaseBubble(*this); }
 void PlayArea1::TimerDecrease() { play::countDown(*this); }
 
 void PlayArea1::FishGenerate() {
-    if (fishCount == 8) return;
+    if (fishCount == play::kMaxFish) return;
     Random& r = rng(Stream::Main);
     int kind = static_cast<int>(r.next() % 8) + 1;
     if (kind == 6) return;
     if (r.coin()) kind = var_RandomNo;
     // Never a second target fish while one is in the sea.
     while (kind == var_RandomNo && childByTag(kind)) kind = drawTargetKind();
-    ++fishCount;
-    play::releaseCreature(*this, swimFrames, kind, fishCount);
+    play::releaseFish(*this, kind);
 }
 
 void PlayArea1::WhaleGenerate() { play::whaleGenerate(*this); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 
 #include "menus/LevelScreen.h"
 
@@ -11,8 +12,6 @@ namespace play {
 using namespace eng;
 
 namespace {
-
-constexpr Vec2 kCentre{0.5f, 0.5f};
 
 float uniform(Random& r) { return static_cast<float>(r.uniform()); }
 
@@ -79,6 +78,12 @@ void releaseCreature(Node& layer, SwimFrames& frames, int kind, int& counter) {
                           act::moveTo(lastLeg, path[3]), act::call([&counter] { --counter; }),
                           act::removeSelf()));
     if (!item) s->runAction(swimLoop(frames.of(kind)));
+}
+
+void releaseUpTo(Node& layer, SwimFrames& frames, int& counter, int cap, int lo, int hi) {
+    if (counter == cap) return;
+    ++counter;
+    releaseCreature(layer, frames, rng(Stream::Main).range(lo, hi), counter);
 }
 
 void releaseBubble(Node& layer) {

@@ -16,8 +16,14 @@ namespace play {
 
 // The outcome popup: a touch while one shows leaves the level.
 inline constexpr int kPopupTag = 2000;
+// The default anchor of sprites and labels.
+inline constexpr eng::Vec2 kCentre{0.5f, 0.5f};
 // Creature kinds are 1..12; a creature's tag is its kind.
 inline constexpr int kLastKind = 12;
+// At most this many of each category swim at once.
+inline constexpr int kMaxFish = 8;
+inline constexpr int kMaxWhales = 2;
+inline constexpr int kMaxItems = 3;
 
 enum class Category { None, Fish, Whale, Item };
 // 1..8 fish (6 never swims), 9 and 10 whales, 11 and 12 other items.
@@ -26,8 +32,8 @@ Category categoryOf(int kind);
 // printf into a string, for picture names and label texts.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// The 12-frame swim of each kind, built once per scene so that a release
-// costs no file look-ups.
+// The 12-frame swim of each kind, built the first time a scene needs it, so
+// that later releases cost no file look-ups.
 class SwimFrames {
 public:
     const std::shared_ptr<const eng::Animation>& of(int kind);
@@ -47,6 +53,8 @@ eng::Sprite* placeSprite(eng::Node& parent, const std::string& file, eng::Vec2 p
 // A new creature at the start of a random path across the sea; counter
 // (already raised by the caller) goes down when it has swum off.
 void releaseCreature(eng::Node& layer, SwimFrames& frames, int kind, int& counter);
+// Unless cap are out: one more, of kind lo or hi drawn after the count rises.
+void releaseUpTo(eng::Node& layer, SwimFrames& frames, int& counter, int cap, int lo, int hi);
 // One bubble rising from below the screen.
 void releaseBubble(eng::Node& layer);
 // One more copy of the wave strip at its right end; again() runs 7.5 s later.
@@ -110,14 +118,14 @@ int& counterOf(P& p, int kind) {
 template <class P>
 void buildStage(P& p) {
     using namespace eng;
-    const Vec2 centre{0.5f, 0.5f}, bottom{0.5f, 0.0f};
+    const Vec2 bottom{0.5f, 0.0f};
     p.Enable_Keyback();
     p.listenForTouches(false);
     p.visibleSize = engine().view().visibleSize();
     const float vw = p.visibleSize.width, vh = p.visibleSize.height;
 
     p.sky = placeSprite(p, "PA_Sky.png", {512, 487}, bottom, 0);
-    p.backWave = placeSprite(p, "PA_WaterWaveBacksidetheboat.png", {vw / 2, 482}, centre, 0);
+    p.backWave = placeSprite(p, "PA_WaterWaveBacksidetheboat.png", {vw / 2, 482}, kCentre, 0);
     p.water = placeSprite(p, "PA_Water.png", {512, 0}, bottom, 0);
     p.waterPlant = placeSprite(p, "PA_WaterPlantEffect_1.png", {512, 0}, bottom, 0);
     p.waterPlant->runAction(
@@ -129,18 +137,18 @@ void buildStage(P& p) {
     p.boatLayer->runAction(act::forever(
         act::seq(act::rotateBy(1.0, -1.0f), act::rotateBy(1.0, 2.0f), act::rotateBy(1.0, -1.0f))));
     Node& b = *p.boatLayer;
-    p.boatBack = placeSprite(b, "ch_Boat-Back.png", {431, 561}, centre, 0);
-    p.angler = placeSprite(b, "ch_Character.png", {510, 645}, centre, 0);
-    p.eyeWhite = placeSprite(b, "CH_Face_Eye-White-Part.png", {431, 705}, centre, 0);
-    p.face = placeSprite(b, "CH_Face_Face.png", {431, 705}, centre, 0);
-    p.eyeLance = placeSprite(b, "CH_Face_Eye-Lance.png", {431, 705}, centre, 0);
-    p.cap = placeSprite(b, "CH_Face_Cap.png", {431, 705}, centre, 0);
-    p.nose = placeSprite(b, "CH_Face_Nose.png", {431, 705}, centre, 0);
-    p.mouth = placeSprite(b, "CH_Face_Normal-Mouth.png", {431, 705}, centre, 0);
-    p.bucketBack = placeSprite(b, "ch_Bucket-Back.png", {346, 553}, centre, 0);
-    p.bucketWater = placeSprite(b, "ch_Water-inh-Bucket.png", {345, 578}, centre, 0);
-    p.bucketTop = placeSprite(b, "ch_Bucket-Top.png", {348, 547}, centre, 0);
-    p.boatFront = placeSprite(b, "ch_Boat-Up.png", {433, 554}, centre, 0);
+    p.boatBack = placeSprite(b, "ch_Boat-Back.png", {431, 561}, kCentre, 0);
+    p.angler = placeSprite(b, "ch_Character.png", {510, 645}, kCentre, 0);
+    p.eyeWhite = placeSprite(b, "CH_Face_Eye-White-Part.png", {431, 705}, kCentre, 0);
+    p.face = placeSprite(b, "CH_Face_Face.png", {431, 705}, kCentre, 0);
+    p.eyeLance = placeSprite(b, "CH_Face_Eye-Lance.png", {431, 705}, kCentre, 0);
+    p.cap = placeSprite(b, "CH_Face_Cap.png", {431, 705}, kCentre, 0);
+    p.nose = placeSprite(b, "CH_Face_Nose.png", {431, 705}, kCentre, 0);
+    p.mouth = placeSprite(b, "CH_Face_Normal-Mouth.png", {431, 705}, kCentre, 0);
+    p.bucketBack = placeSprite(b, "ch_Bucket-Back.png", {346, 553}, kCentre, 0);
+    p.bucketWater = placeSprite(b, "ch_Water-inh-Bucket.png", {345, 578}, kCentre, 0);
+    p.bucketTop = placeSprite(b, "ch_Bucket-Top.png", {348, 547}, kCentre, 0);
+    p.boatFront = placeSprite(b, "ch_Boat-Up.png", {433, 554}, kCentre, 0);
 
     p.frontWave = placeSprite(p, "PA_WaterWaveupsidetheboat.png", {0, 430}, {0, 0}, 1);
     p.frontWave->runAction(act::forever(act::moveBy(15.0, {-1024, 0})));
@@ -148,10 +156,10 @@ void buildStage(P& p) {
 
     p.rope = placeSprite(p, "ch_Thread.png", {625, 758}, {0.5f, 1.0f}, 4);
     p.rope->setScaleY(0.6f);
-    p.hook = placeSprite(*p.rope, "FishingHook.png", {3, 0}, centre, 0);
+    p.hook = placeSprite(*p.rope, "FishingHook.png", {3, 0}, kCentre, 0);
     p.hook->setScale(0.75f);
 
-    p.timerButton = placeSprite(p, "PA_TimerBtn.png", {75 - ::I5Width, vh - 75}, centre, 100);
+    p.timerButton = placeSprite(p, "PA_TimerBtn.png", {75 - ::I5Width, vh - 75}, kCentre, 100);
     p.timerLabel = p.timerButton->add(Label::create("99", "LuckiestGuy.ttf", 60), 0);
     p.timerLabel->setColor(colors::kYellow);
     Size badge = p.timerButton->contentSize();
@@ -173,18 +181,21 @@ void startSea(P& p) {
     p.schedule(&P::BubbleEffect, 1.0f);
 }
 
+// A fish of a kind already drawn (and not 6).
+template <class P>
+void releaseFish(P& p, int kind) {
+    ++p.fishCount;
+    releaseCreature(p, p.swimFrames, kind, p.fishCount);
+}
+
 template <class P>
 void whaleGenerate(P& p) {
-    if (p.whaleCount == 2) return;
-    ++p.whaleCount;
-    releaseCreature(p, p.swimFrames, eng::rng(eng::Stream::Main).range(9, 10), p.whaleCount);
+    releaseUpTo(p, p.swimFrames, p.whaleCount, kMaxWhales, 9, 10);
 }
 
 template <class P>
 void otherItems(P& p) {
-    if (p.itemCount == 3) return;
-    ++p.itemCount;
-    releaseCreature(p, p.swimFrames, eng::rng(eng::Stream::Main).range(11, 12), p.itemCount);
+    releaseUpTo(p, p.swimFrames, p.itemCount, kMaxItems, 11, 12);
 }
 
 // Input stays off for seconds, then comes back on.

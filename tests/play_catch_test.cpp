@@ -306,6 +306,34 @@ TYPED_TEST(PlayCatch, AnotherOfItsKindComingFirstIsNotTaken) {
     EXPECT_EQ(playedAt("Fish_Pick.mp3").size(), 1u);
 }
 
+// A creature let go and hit again on its way off: the second catch takes
+// over its count, so it is given back once, when the last one has swum off.
+TYPED_TEST(PlayCatch, ReleasedCreatureHitAgainIsCountedOnce) {
+    auto& p = this->build();
+    this->touchOn(p, *this->addCreature(p, 9, {300, 200}));
+    const double first = this->start;
+    this->at(kLock<TypeParam>);
+    Sprite* back = static_cast<Sprite*>(p.childByTag(9));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->localZ(), 3);  // the one let go, sinking
+    this->touchOn(p, *back);
+    this->at(0.5);
+    ASSERT_EQ(p.hook->childCount(), 1u);
+    EXPECT_EQ(p.hook->children()[0].get(), back);
+    this->at(1.0);  // its way off has stopped: it hangs still
+    EXPECT_EQ(back->position(), Vec2(p.hook->contentSize().width / 2, p.hook->contentSize().height / 2));
+    this->at(1.5);
+    EXPECT_EQ(p.whaleCount, 1);
+    const double second = this->start;
+    this->start = first;
+    this->at(1.5 + 7.6);  // when the first release would have swum off
+    EXPECT_EQ(p.whaleCount, 1);
+    this->start = second;
+    this->at(1.5 + 7.6);
+    EXPECT_EQ(p.whaleCount, 0);
+    EXPECT_EQ(p.childByTag(9), nullptr);
+}
+
 // ---- PlayArea: points ----
 
 using PlayPointsCatch = PlayCatch<PlayArea>;

@@ -2,6 +2,7 @@
 // their schedules, the ambient motion, the back key and the creatures.
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "play/PlayArea.h"
@@ -139,6 +140,16 @@ TYPED_TEST(PlayLayout, StageTreeRightAfterTheBuild) {
     EXPECT_FLOAT_EQ(p.scaleY(), 1.0f);
     EXPECT_NEAR(p.toWorldSpace(p.timerButton->position()).x, 66.4f, 1e-3);
     EXPECT_EQ(p.visibleSize, (Size{1024, 768}));
+}
+
+// The offset does not wait for the wide flag; the squeeze does.
+TYPED_TEST(PlayLayout, OffsetWithoutTheSqueeze) {
+    IsIphone5 = false;
+    auto& p = this->build();
+    EXPECT_FLOAT_EQ(p.scaleX(), 1.0f);
+    EXPECT_EQ(p.timerButton->position(), Vec2(-45, 693));
+    const bool points = std::is_same_v<TypeParam, PlayArea>;
+    EXPECT_EQ(p.targetBoard->position(), points ? Vec2(994, 693) : Vec2(1074, 698));
 }
 
 using PlayPoints = PlayScene<PlayArea>;
@@ -452,6 +463,38 @@ TEST_F(PlayPoints, SwimPlaysForwardsThenBackwards) {
     for (int f = 1; f <= 12; ++f) want.push_back(stem + std::to_string(f) + ".png");
     for (int f = 11; f >= 1; --f) want.push_back(stem + std::to_string(f) + ".png");
     EXPECT_EQ(seen, want);
+}
+
+// The kind comes first, and a 6 ends the try before any coin; heads then
+// puts the target in place of the drawn kind.
+TEST_F(PlayFish, KindThenCoin) {
+    TotalNumberOfFish = 50;
+    auto& p = buildQuiet();
+    struct Case {
+        const char* what;
+        bool six, heads;
+    } cases[] = {{"a six, heads", true, true}, {"heads", false, true}, {"tails", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto* n : creatures(p)) n->removeFromParent(true);
+        p.fishCount = 0;
+        int drawn = 0;
+        steer([&](Random& r) {
+            drawn = static_cast<int>(r.next() % 8) + 1;
+            const bool heads = r.coin();
+            return (drawn == 6) == c.six && heads == c.heads && drawn != p.var_RandomNo;
+        });
+        p.FishGenerate();
+        auto made = creatures(p);
+        if (c.six) {
+            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(p.fishCount, 0);
+            continue;
+        }
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0]->tag(), c.heads ? p.var_RandomNo : drawn);
+        EXPECT_EQ(p.fishCount, 1);
+    }
 }
 
 TEST_F(PlayFish, NoSecondTargetFishWhileOneSwims) {
