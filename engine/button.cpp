@@ -15,7 +15,10 @@ std::unique_ptr<Button> Button::create(const std::string& normal, const std::str
     TouchListener l;
     l.swallow = true;
     l.began = [self](const Touch& t) {
-        if (!self->enabled_ || !self->visible() || !self->hit(t)) return false;
+        if (!self->enabled_ || !self->hit(t)) return false;
+        // Hidden with any of its parents: not there for the finger either.
+        for (const Node* n = self; n != nullptr; n = n->parent())
+            if (!n->visible()) return false;
         self->held_ = true;
         self->inside_ = true;
         self->showCurrent();
@@ -58,8 +61,11 @@ void Button::setImages(const std::string& normal, const std::string& pressed,
 
 void Button::setEnabled(bool on) {
     enabled_ = on;
+    bool wasHeld = held_;
     if (!on) held_ = inside_ = false;
     showCurrent();
+    // A finger on it when it turns off: the handler hears the touch end.
+    if (!on && wasHeld) report(TouchEventKind::Cancelled);
 }
 
 bool Button::hit(const Touch& t) const {

@@ -36,8 +36,11 @@ struct Rect {
     float maxX() const { return x + width; }
     float minY() const { return y; }
     float maxY() const { return y + height; }
-    // Edges included, like a finger on the rim.
-    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    // Edges included, like a finger on the rim; a box with no area holds nothing
+    // (a node scaled to 0 is not there to touch).
+    bool contains(Vec2 p) const {
+        return width > 0 && height > 0 && p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
 };
 
 struct Color {

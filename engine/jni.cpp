@@ -58,12 +58,9 @@ std::string describe(JNIEnv* env, jthrowable t) {
         if (env->ExceptionCheck()) {
             env->ExceptionClear();
         } else if (text != nullptr) {
-            if (const char* chars = env->GetStringUTFChars(text, nullptr)) {
-                out = chars;
-                env->ReleaseStringUTFChars(text, chars);
-            } else {
-                clearPending(env);
-            }
+            // Standard UTF-8, not the VM's modified form, so the log line is valid text.
+            out = toUtf8(env, text);
+            clearPending(env);
         }
         if (text != nullptr) env->DeleteLocalRef(text);
     } else {
@@ -140,7 +137,9 @@ void setVM(JavaVM* newVm, JNIEnv* env) {
         return;
     }
     jclass classClass = env->FindClass("java/lang/Class");
+    clearPending(env);  // never call into the VM with an exception pending
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
+    clearPending(env);
     if (classClass != nullptr && loaderClass != nullptr) {
         jmethodID getLoader =
             env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;");
