@@ -8,7 +8,6 @@
 
 class ExitDialog : public eng::Layer {
 public:
-    ~ExitDialog() override = default;
     const char* className() const override { return "ExitDialog"; }
     // Built and already sliding in; null when the build fails.
     static std::unique_ptr<ExitDialog> create();

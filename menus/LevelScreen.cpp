@@ -19,6 +19,8 @@ constexpr int kPerPage = 6;
 constexpr int kPages = kLevels / kPerPage;
 constexpr float kOpen = 255;
 constexpr float kDimmed = 150;
+// Made once: the hint check looks it up every frame.
+const std::string kHintKey = kKeyHintAdded;
 
 // The six places of a page: three across, two rows.
 Vec2 placeOf(int level) {
@@ -28,10 +30,6 @@ Vec2 placeOf(int level) {
 }
 
 }  // namespace
-
-std::unique_ptr<LevelScreen> LevelScreen::create() { return menu::makeLayer<LevelScreen>(); }
-
-std::unique_ptr<Scene> LevelScreen::createScene() { return menu::makeScene<LevelScreen>(); }
 
 bool LevelScreen::init() {
     if (!Layer::init()) return false;
@@ -48,7 +46,7 @@ bool LevelScreen::init() {
     // A reward that came while the grid was not shown is already in the
     // unlock keys; the flag must not open anything by itself.
     Settings& store = engine().settings();
-    store.setBool(kKeyHintAdded, false);
+    store.setBool(kHintKey, false);
     store.flush();
     startBubbles();
     scheduleUpdate();
@@ -149,8 +147,8 @@ void LevelScreen::startLevel(int level) {
 
 void LevelScreen::update(float) {
     Settings& store = engine().settings();
-    if (!store.getBool(kKeyHintAdded, false)) return;
-    store.setBool(kKeyHintAdded, false);
+    if (!store.getBool(kHintKey, false)) return;
+    store.setBool(kHintKey, false);
     store.flush();
     int level = store.getInt(kKeyCurrentLevel, 0);
     if (level < 1 || level > kLevels) return;

@@ -14,13 +14,9 @@ inline constexpr int kVideoIconTag = 999;
 class LevelScreen : public menu::MenuLayer<LevelScreen> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{
-        1, 7.0f, 6.5f, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 150}, true};
+        1, 7.0f, 6.5f, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 150}};
 
-    ~LevelScreen() override = default;
     const char* className() const override { return "LevelScreen"; }
-    static std::unique_ptr<LevelScreen> create();
-    static std::unique_ptr<eng::Scene> createScene();
-
     // The hint check, every frame.
     void update(float dt) override;
     bool init() override;
@@ -30,7 +26,6 @@ public:
     void create_playarea();
     void FishGenerate() { menu::releaseFish(*this, fishCount); }
 
-    eng::Sprite* loadingScreen = nullptr;
     // Indexed by level number: slots 1 to 24 are used.
     eng::Sprite* levelButtons[40] = {};
     eng::Label* levelLabels[40] = {};
@@ -38,14 +33,7 @@ public:
     // Its tag is the page shown, 1 to 4.
     eng::Sprite* nextArrow = nullptr;
     eng::Sprite* prevArrow = nullptr;
-    eng::Sprite* water = nullptr;
-    eng::Sprite* sky = nullptr;
-    eng::Sprite* waterPlant = nullptr;
-    eng::Sprite* frontWave = nullptr;
-    eng::Sprite* backWave = nullptr;
     int fishCount = 0;
-    eng::Vec2 touchPoint;
-    eng::Size visibleSize;
 
 private:
     bool turnPage(eng::Sprite* arrow, int step);

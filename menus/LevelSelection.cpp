@@ -7,10 +7,6 @@
 
 using namespace eng;
 
-std::unique_ptr<LevelSelection> LevelSelection::create() { return menu::makeLayer<LevelSelection>(); }
-
-std::unique_ptr<Scene> LevelSelection::createScene() { return menu::makeScene<LevelSelection>(); }
-
 bool LevelSelection::init() {
     if (!Layer::init()) return false;
     registerMenu();
@@ -19,7 +15,6 @@ bool LevelSelection::init() {
     addHomeButton();
     addSeaAndWaves();
     create_playarea();
-    startFish();
     squeeze();
     startBubbles();
     return true;

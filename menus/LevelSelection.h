@@ -10,13 +10,9 @@
 class LevelSelection : public menu::MenuLayer<LevelSelection> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{
-        1, 7.0f, 6.5f, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 255}, false};
+        1, 7.0f, 6.5f, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 255}};
 
-    ~LevelSelection() override = default;
     const char* className() const override { return "LevelSelection"; }
-    static std::unique_ptr<LevelSelection> create();
-    static std::unique_ptr<eng::Scene> createScene();
-
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
@@ -26,14 +22,6 @@ public:
     eng::Sprite* homeButton = nullptr;
     eng::Sprite* easyButton = nullptr;
     eng::Sprite* hardButton = nullptr;
-    eng::Sprite* water = nullptr;
-    eng::Sprite* loadingScreen = nullptr;
-    eng::Sprite* sky = nullptr;
-    eng::Sprite* waterPlant = nullptr;
-    eng::Sprite* frontWave = nullptr;
-    eng::Sprite* backWave = nullptr;
-    eng::Vec2 touchPoint;
-    eng::Size visibleSize;
 
 private:
     void pickMode(int mode, eng::Sprite* button);

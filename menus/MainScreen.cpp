@@ -11,9 +11,10 @@
 
 using namespace eng;
 
-std::unique_ptr<MainScreen> MainScreen::create() { return menu::makeLayer<MainScreen>(); }
-
-std::unique_ptr<Scene> MainScreen::createScene() { return menu::makeScene<MainScreen>(); }
+namespace {
+// Rocking pairs for the life of the scene.
+constexpr unsigned kRockings = 4294967295u;
+}  // namespace
 
 bool MainScreen::init() {
     if (!Layer::init()) return false;
@@ -40,11 +41,11 @@ void MainScreen::create_playarea() {
     title->setScale(0.0f);
     title->runAction(act::seq(
         act::delay(0.5), act::easeBackOut(act::scaleTo(1.0, 1.2f)), act::scaleTo(0.4, 1.0f),
-        act::repeat(act::seq(act::rotateTo(2.0, 4), act::rotateTo(2.0, -4)), 4294967295u)));
+        act::repeat(act::seq(act::rotateTo(2.0, 4), act::rotateTo(2.0, -4)), kRockings)));
 
     playButton = add(Sprite::create("MS_Play-btn_0000_Btn-Bubble.png"), 5);
     playButton->setPosition(507, 195);
-    playButton->runAction(act::repeat(act::seq(act::rotateTo(3.0, 4), act::rotateTo(3.0, -4)), 4294967295u));
+    playButton->runAction(act::repeat(act::seq(act::rotateTo(3.0, 4), act::rotateTo(3.0, -4)), kRockings));
     // Drawn behind the bubble: back, water behind, the word, water in front.
     Size bubble = playButton->contentSize();
     auto inside = [&](const char* file, const char* frames) {

@@ -8,8 +8,7 @@
 #include "menus/menu_backdrop.h"
 
 // The store page the share sheet links to: a setting of the game.
-inline constexpr const char* kStorePageLink =
-    "https://play.example.com/store/apps/details?id=com.quillmoor.game";
+inline constexpr const char* kStorePageLink = "https://quillmoor.example.com/get";
 
 // Marks the open quit confirmation among the layer's children.
 inline constexpr int kExitDialogTag = 2373;
@@ -17,13 +16,9 @@ inline constexpr int kExitDialogTag = 2373;
 class MainScreen : public menu::MenuLayer<MainScreen> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{
-        3, 17.0f, 16.5f, {"Water-Upper-LayerTransparent.png", {0.5f, 0.0f}, 0.0f, 2, 255}, true};
+        3, 17.0f, 16.5f, {"Water-Upper-LayerTransparent.png", {0.5f, 0.0f}, 0.0f, 2, 255}};
 
-    ~MainScreen() override = default;
     const char* className() const override { return "MainScreen"; }
-    static std::unique_ptr<MainScreen> create();
-    static std::unique_ptr<eng::Scene> createScene();
-
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
@@ -31,19 +26,11 @@ public:
     void create_playarea();
     void FishGenerate() { menu::releaseFish(*this, fishCount); }
 
-    eng::Sprite* loadingScreen = nullptr;
-    eng::Sprite* water = nullptr;
-    eng::Sprite* sky = nullptr;
-    eng::Sprite* waterPlant = nullptr;
-    eng::Sprite* frontWave = nullptr;
-    eng::Sprite* backWave = nullptr;
     int fishCount = 0;
     eng::Sprite* title = nullptr;
     eng::Sprite* shareButton = nullptr;
     eng::Sprite* soundButton = nullptr;
     eng::Sprite* playButton = nullptr;
-    eng::Vec2 touchPoint;
-    eng::Size visibleSize;
 
 private:
     void play();

@@ -7,7 +7,6 @@
 
 class SplashScreen : public eng::Layer {
 public:
-    ~SplashScreen() override = default;
     const char* className() const override { return "SplashScreen"; }
     static std::unique_ptr<SplashScreen> create();
     static std::unique_ptr<eng::Scene> createScene();

@@ -2,7 +2,7 @@
 // the layer and scene factories, registration, touch bookkeeping with the
 // touch gate, the squeeze on wide devices, and the underwater backdrop (sky,
 // sea, plants, the wave conveyor, bubbles, background fish). The menus differ
-// only in a BackdropStyle, so the behaviour lives here once.
+// in a BackdropStyle and in the order of their build steps.
 #pragma once
 
 #include <memory>
@@ -29,7 +29,6 @@ struct BackdropStyle {
     float firstMove;   // seconds for a strip to reach x = -1024
     float secondMove;  // then to x = -2048, where it leaves
     Overlay overlay;
-    bool fish;         // background fish swim
 };
 
 // Builds a layer; null when its build fails.
@@ -73,64 +72,77 @@ void changeScene(eng::Node& layer, float wait, SceneFactory next);
 // The little press every menu button shows.
 void press(eng::Node* button, float scale);
 
-// The menu skeleton. Self declares its own members (sky, backWave, water,
-// waterPlant, frontWave, loadingScreen, touchPoint, visibleSize, and
-// homeButton where it has one) and a static constexpr BackdropStyle kBackdrop.
+// The menu skeleton, with the factories and the backdrop nodes every menu
+// keeps. Self adds a static constexpr BackdropStyle kBackdrop, and
+// homeButton where it has one.
 template <class Self>
 class MenuLayer : public eng::Layer {
 public:
+    static std::unique_ptr<Self> create() { return makeLayer<Self>(); }
+    static std::unique_ptr<eng::Scene> createScene() { return makeScene<Self>(); }
+
     void Enable_Keyback() { listenForKeys(); }
     void addAction(eng::Node* strip) { scrollStrip(*this, strip, Self::kBackdrop); }
     void BubbleEffect() { releaseBubble(*this); }
     void TouchOn() { setInput(true); }
     void TouchOff() { setInput(false); }
-    void Touch_Method(float seconds) { closeGate(self().water, seconds); }
+    void Touch_Method(float seconds) { closeGate(water, seconds); }
 
-    void onTouchMoved(const eng::Touch& t) override { self().touchPoint = layerPoint(*this, t); }
+    void onTouchMoved(const eng::Touch& t) override { touchPoint = layerPoint(*this, t); }
     void onTouchEnded(const eng::Touch& t) override {
-        self().touchPoint = layerPoint(*this, t);
-        logTouchEnded(self().touchPoint);
+        touchPoint = layerPoint(*this, t);
+        logTouchEnded(touchPoint);
     }
     void onTouchCancelled(const eng::Touch&) override { logTouchCancelled(); }
 
+    eng::Sprite* sky = nullptr;
+    eng::Sprite* backWave = nullptr;
+    // Also carries the touch gate.
+    eng::Sprite* water = nullptr;
+    eng::Sprite* waterPlant = nullptr;
+    // The first strip only; later ones are kept by the layer alone.
+    eng::Sprite* frontWave = nullptr;
+    eng::Sprite* loadingScreen = nullptr;
+    // The last touch, in the layer's own space.
+    eng::Vec2 touchPoint;
+    eng::Size visibleSize;
+
 protected:
     Self& self() { return static_cast<Self&>(*this); }
-    float width() { return self().visibleSize.width; }
-    float height() { return self().visibleSize.height; }
 
     // First in every build, after the base layer's own setup.
     void registerMenu() {
-        self().Enable_Keyback();
+        Enable_Keyback();
         listenForTouches(false);
-        self().visibleSize = eng::engine().view().visibleSize();
+        visibleSize = eng::engine().view().visibleSize();
     }
     // Stores the touch; false while the gate holds it back.
     bool passesGate(const eng::Touch& t) {
-        self().touchPoint = layerPoint(*this, t);
-        return !gateClosed(self().water);
+        touchPoint = layerPoint(*this, t);
+        return !gateClosed(water);
     }
 
     // The backdrop steps, in whatever order the scene builds them.
-    void addSky() { self().sky = addSprite(*this, "PA_Sky.png", {0.5f, 0.0f}, {width() / 2, 487}, 0); }
+    void addSky() { sky = addSprite(*this, "PA_Sky.png", {0.5f, 0.0f}, {visibleSize.width / 2, 487}, 0); }
     void addBackWave() {
-        self().backWave = addSprite(*this, "PA_WaterWaveBacksidetheboat.png", {0.5f, 0.5f}, {405, 483}, 0);
+        backWave = addSprite(*this, "PA_WaterWaveBacksidetheboat.png", {0.5f, 0.5f}, {405, 483}, 0);
     }
-    void addSea() { self().water = addSprite(*this, "PA_Water.png", {0.5f, 0.0f}, {width() / 2, 0}, 0); }
+    void addSea() { water = addSprite(*this, "PA_Water.png", {0.5f, 0.0f}, {visibleSize.width / 2, 0}, 0); }
     void addPlants() {
-        auto* plants = addSprite(*this, "PA_WaterPlantEffect_1.png", {0.5f, 0.0f}, {width() / 2, 0}, 0);
-        plants->runAction(eng::act::forever(
+        eng::Vec2 at{visibleSize.width / 2, 0};
+        waterPlant = addSprite(*this, "PA_WaterPlantEffect_1.png", {0.5f, 0.0f}, at, 0);
+        waterPlant->runAction(eng::act::forever(
             eng::act::animate(eng::Animation::fromFormat("PA_WaterPlantEffect_%d.png", 1, 24, 0.13))));
-        self().waterPlant = plants;
     }
     void addFrontWave() {
-        self().frontWave = addSprite(*this, "PA_WaterWaveupsidetheboat.png", {0.0f, 0.0f}, {0, 433},
-                                     Self::kBackdrop.stripZ);
-        self().addAction(self().frontWave);
+        frontWave = addSprite(*this, "PA_WaterWaveupsidetheboat.png", {0.0f, 0.0f}, {0, 433},
+                              Self::kBackdrop.stripZ);
+        addAction(frontWave);
     }
     void addOverlay() {
         const Overlay& o = Self::kBackdrop.overlay;
-        auto* sheet = addSprite(*this, o.image, o.anchor, {width() / 2, height() * o.heightShare}, o.z);
-        sheet->setOpacity(o.opacity);
+        eng::Vec2 at{visibleSize.width / 2, visibleSize.height * o.heightShare};
+        addSprite(*this, o.image, o.anchor, at, o.z)->setOpacity(o.opacity);
     }
     // The mode choice and the grid lay these five down in one run.
     void addSeaAndWaves() {
@@ -141,24 +153,22 @@ protected:
         addOverlay();
     }
     void addLoadingPicture() {
-        auto* loading = addSprite(*this, "BrindlecoveLoadingScreen.png", {0.5f, 0.5f}, {512, 384}, 0);
-        loading->setGlobalZ(1000);
-        loading->setVisible(false);
-        self().loadingScreen = loading;
+        loadingScreen = addSprite(*this, "BrindlecoveLoadingScreen.png", {0.5f, 0.5f}, {512, 384}, 0);
+        loadingScreen->setGlobalZ(1000);
+        loadingScreen->setVisible(false);
     }
-    void startFish() {
-        if constexpr (Self::kBackdrop.fish) schedule(&Self::FishGenerate, 1.5f);
-    }
+    // Only the menus with background fish: Self has FishGenerate and fishCount.
+    void startFish() { schedule(&Self::FishGenerate, 1.5f); }
     // Wide devices: narrower about the layer's centre.
     void squeeze() {
         if (IsIphone5) setScaleX(0.8f);
     }
-    void startBubbles() { schedule(&Self::BubbleEffect, 1.0f); }
+    void startBubbles() { schedule(&MenuLayer::BubbleEffect, 1.0f); }
 
     // The home button of the mode choice and the grid, top right; its x
     // includes I5Width and the squeeze brings it on screen.
     void addHomeButton() {
-        eng::Vec2 at{width() - 90 + I5Width, height() - 90};
+        eng::Vec2 at{visibleSize.width - 90 + I5Width, visibleSize.height - 90};
         self().homeButton = addSprite(*this, "LShome.png", {0.5f, 0.5f}, at, 10);
     }
     // Home: a click and a press, then after 0.4 s the fade.

@@ -611,6 +611,19 @@ TEST_F(MenuGrid, AHintFlagLeftFromEarlierOpensNothingWhenTheGridIsBuilt) {
     EXPECT_EQ(g->levelButtons[5]->opacity(), 150);
 }
 
+TEST_F(MenuGrid, AHintForALevelOffTheGridOnlyClearsTheFlag) {
+    auto* g = show<LevelScreen>();
+    frames(1);
+    for (int level : {0, 25, 40, -1}) {
+        SCOPED_TRACE(level);
+        store().setInt(kKeyCurrentLevel, level);
+        store().setBool(kKeyHintAdded, true);
+        frames(1);
+        EXPECT_FALSE(store().getBool(kKeyHintAdded, true));
+    }
+    for (int i = 2; i <= 24; ++i) EXPECT_EQ(g->levelButtons[i]->opacity(), 150) << i;
+}
+
 // ---- the backdrop ----
 
 TEST_F(MenuBackdrop, EachNewStripJoinsThePreviousOnesRightEdgeAndMainScreenStripsAreSlower) {
@@ -648,12 +661,15 @@ TEST_F(MenuBackdrop, BubblesRiseAndFadeAndFishSwimUpToEightMirroredWhenFromTheLe
     auto* m = show<MainScreen>();
     frames(59);
     EXPECT_EQ(children(m, "Bubble_Effect.png"), 0);
+    Random peek = rng(Stream::Main);  // the bubble draws x, then its time
     frames(1);
     ASSERT_EQ(children(m, "Bubble_Effect.png"), 1);
     const Node* bubble = sprites(m, "Bubble_Effect.png")[0];
     EXPECT_EQ(bubble->y(), -20);
     EXPECT_GE(bubble->x(), -100);
     EXPECT_LE(bubble->x(), 1200);
+    EXPECT_EQ(bubble->x(), peek.range(-100, 1200));
+    int drawnTime = peek.range(5, 10);
 
     // Follow the first bubble to its end, and each fish from its start.
     std::vector<std::pair<float, int>> trail;  // y, opacity
@@ -688,6 +704,7 @@ TEST_F(MenuBackdrop, BubblesRiseAndFadeAndFishSwimUpToEightMirroredWhenFromTheLe
     int t = (life + 30) / 60;
     EXPECT_GE(t, 5);
     EXPECT_LE(t, 10);
+    EXPECT_EQ(t, drawnTime);
     EXPECT_NEAR(trail.back().first, -20 + 476, 476.0 / (t * 60) + 0.01);
     EXPECT_NEAR(trail.back().second, 50, 2);
     EXPECT_EQ(trail[(t - 4) * 60 - 2].second, 255);
@@ -724,4 +741,99 @@ TEST_F(MenuBackdrop, TouchesAreKeptInTheSqueezedLayersSpaceAndLogged) {
 
     until(3.2);  // no background fish in the mode choice
     for (const auto& c : s->children()) EXPECT_FALSE(c->tag() >= 1 && c->tag() <= 6) << c->tag();
+}
+
+// Image and z of each node the build lays on the layer, in the order added.
+TEST_F(MenuBackdrop, EachMenuLaysItsNodesInItsOwnOrder) {
+    using List = std::vector<std::string>;
+    const List sea = {"PA_WaterWaveBacksidetheboat.png 0", "PA_Water.png 0", "PA_WaterPlantEffect_1.png 0"};
+    auto join = [](std::initializer_list<List> parts) {
+        List out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    List buttons(24, "LSLevelBtn.png 100");
+    struct Row {
+        std::unique_ptr<Scene> (*scene)();
+        List expected;
+    } rows[] = {
+        {&MainScreen::createScene,
+         join({{"PA_Sky.png 0"}, {sea[0], sea[1]}, {"BrindlecoveLoadingScreen.png 0", sea[2]},
+               {"PA_WaterWaveupsidetheboat.png 3", "Water-Upper-LayerTransparent.png 2", "MS_Title.png 5",
+                "MS_Play-btn_0000_Btn-Bubble.png 5", "MS_Sound on.png 5", "MS_Share.png 5"}})},
+        {&LevelSelection::createScene,
+         join({{"PA_Sky.png 0", "BrindlecoveLoadingScreen.png 0", "LShome.png 10"}, sea,
+               {"PA_WaterWaveupsidetheboat.png 1", "LS_BlackTransparent.png 3", "LSEasy.png 6",
+                "LSHard.png 6"}})},
+        {&LevelScreen::createScene,
+         join({{"LShome.png 10", "BrindlecoveLoadingScreen.png 0", "LSSelectLevel.png 10", "PA_Sky.png 0"},
+               sea,
+               {"PA_WaterWaveupsidetheboat.png 1", "LS_BlackTransparent.png 3", "LSNext.png 10",
+                "LSNext.png 10"},
+               buttons})},
+    };
+    for (const auto& row : rows) {
+        restart();
+        engine().director().runWithScene(row.scene());
+        Node* layer = engine().director().runningScene()->children()[0].get();
+        SCOPED_TRACE(layer->className());
+        std::vector<const Sprite*> laid;
+        for (const auto& c : layer->children()) laid.push_back(dynamic_cast<const Sprite*>(c.get()));
+        std::sort(laid.begin(), laid.end(), [](auto* a, auto* b) { return a->arrival() < b->arrival(); });
+        List got;
+        for (const Sprite* s : laid) got.push_back(s->image() + " " + std::to_string(s->localZ()));
+        EXPECT_EQ(got, row.expected);
+    }
+}
+
+// The kind and then the points, x before y, come from one generator; the
+// direction bit from a second one.
+TEST_F(MenuBackdrop, FishDrawKindAndPointsFromOneGeneratorAndTheirSideFromAnother) {
+    auto* m = show<MainScreen>();
+    static constexpr float kFromRight[4] = {1450, 850, 250, -450};
+    static constexpr float kFromLeft[4] = {-300, 300, 900, 1600};
+    struct Fish {
+        const Node* node = nullptr;
+        int kind = 0;
+        bool fromLeft = false;
+        Vec2 p[4];
+    };
+    std::vector<Fish> released;
+    bool sides[2] = {false, false};
+    for (int i = 0; i < 8; ++i) {
+        Random main = rng(Stream::Main);
+        Random side = rng(Stream::Side);
+        Fish f;
+        f.kind = static_cast<int>(main.next() % 6) + 1;
+        f.fromLeft = (side.next() & 1u) != 0;
+        for (Vec2& p : f.p) {
+            auto u = static_cast<float>(main.uniform());
+            int k = static_cast<int>(&p - f.p);
+            p.x = f.fromLeft ? kFromLeft[k] - 100 * u : kFromRight[k] + 100 * u;
+            p.y = 98 + 287 * static_cast<float>(main.uniform());
+        }
+        m->FishGenerate();
+        for (const auto& c : m->children()) {
+            bool known = false;
+            for (const Fish& r : released) known = known || r.node == c.get();
+            if (!known && c->tag() >= 1 && c->tag() <= 6) f.node = c.get();
+        }
+        ASSERT_NE(f.node, nullptr) << i;
+        sides[f.fromLeft] = true;
+        released.push_back(f);
+    }
+    EXPECT_TRUE(sides[0] && sides[1]);  // both directions among the eight
+
+    for (int leg = 0; leg < 3; ++leg) {
+        for (const Fish& f : released) {
+            SCOPED_TRACE(f.kind);
+            EXPECT_EQ(f.node->tag(), f.kind);
+            EXPECT_EQ(static_cast<const Sprite*>(f.node)->flipX(), f.fromLeft);
+            EXPECT_NEAR(f.node->x(), f.p[leg].x, 1e-2) << leg;
+            EXPECT_NEAR(f.node->y(), f.p[leg].y, 1e-2) << leg;
+        }
+        frames(270);
+    }
+    EXPECT_EQ(m->fishCount, 0);  // all eight reached their last point together
+    for (const auto& c : m->children()) EXPECT_FALSE(c->tag() >= 1 && c->tag() <= 6) << c->tag();
 }
