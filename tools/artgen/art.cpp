@@ -120,6 +120,14 @@ void smooth_closed(cairo_t* cr, const std::vector<P>& p) {
   cairo_close_path(cr);
 }
 
+void stroke_curve(cairo_t* cr, const std::vector<P>& pts, Col c, double width) {
+  cairo_new_path(cr);
+  smooth_open(cr, pts);
+  set(cr, c);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
 void smooth_open(cairo_t* cr, const std::vector<P>& p, bool move) {
   size_t n = p.size();
   if (n < 2) return;

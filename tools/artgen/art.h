@@ -64,6 +64,8 @@ struct P {
 };
 void smooth_closed(cairo_t* cr, const std::vector<P>& pts);
 void smooth_open(cairo_t* cr, const std::vector<P>& pts, bool move = true);
+// A new smooth open curve through pts, stroked in one colour and width.
+void stroke_curve(cairo_t* cr, const std::vector<P>& pts, Col c, double width);
 
 // Fills the current path with the current source, then strokes it with a
 // soft outline. The path is consumed.

@@ -66,11 +66,7 @@ Canvas boat_front() {
   cairo_fill(cr);
   // plank seams
   for (double d : {8.0, 20.0, 38.0, 56.0, 74.0}) {
-    cairo_new_path(cr);
-    smooth_open(cr, offset_down(kGunwale, d));
-    set(cr, with_alpha(kWoodDark, 0.75));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    stroke_curve(cr, offset_down(kGunwale, d), with_alpha(kWoodDark, 0.75), 2);
   }
   // rivets along the seams
   for (double d : {29.0, 47.0, 65.0})
@@ -98,21 +94,9 @@ Canvas boat_front() {
   cairo_set_line_width(cr, 3);
   cairo_stroke(cr);
   // rail
-  cairo_new_path(cr);
-  smooth_open(cr, kGunwale);
-  set(cr, ink(kWood));
-  cairo_set_line_width(cr, 11);
-  cairo_stroke(cr);
-  cairo_new_path(cr);
-  smooth_open(cr, kGunwale);
-  set(cr, hex(0xe8a560));
-  cairo_set_line_width(cr, 6);
-  cairo_stroke(cr);
-  cairo_new_path(cr);
-  smooth_open(cr, offset_down(kGunwale, -1.2));
-  set(cr, hex(0xffd9a0, 0.8));
-  cairo_set_line_width(cr, 1.6);
-  cairo_stroke(cr);
+  stroke_curve(cr, kGunwale, ink(kWood), 11);
+  stroke_curve(cr, kGunwale, hex(0xe8a560), 6);
+  stroke_curve(cr, offset_down(kGunwale, -1.2), hex(0xffd9a0, 0.8), 1.6);
   // life ring on the side
   double rx = 284, ry = 543;
   cairo_arc(cr, rx, ry, 17, 0, kTau);
@@ -149,11 +133,7 @@ Canvas boat_back() {
   cairo_save(cr);
   cairo_clip(cr);
   for (double d : {9.0, 20.0}) {
-    cairo_new_path(cr);
-    smooth_open(cr, offset_down(kFarGunwale, d));
-    set(cr, hex(0x4a220c, 0.7));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    stroke_curve(cr, offset_down(kFarGunwale, d), hex(0x4a220c, 0.7), 2);
   }
   cairo_restore(cr);
   cairo_new_path(cr);
@@ -163,16 +143,8 @@ Canvas boat_back() {
   set(cr, ink(kWood));
   cairo_set_line_width(cr, 3);
   cairo_stroke(cr);
-  cairo_new_path(cr);
-  smooth_open(cr, kFarGunwale);
-  set(cr, ink(kWood));
-  cairo_set_line_width(cr, 9);
-  cairo_stroke(cr);
-  cairo_new_path(cr);
-  smooth_open(cr, kFarGunwale);
-  set(cr, hex(0xc98a4e));
-  cairo_set_line_width(cr, 4.5);
-  cairo_stroke(cr);
+  stroke_curve(cr, kFarGunwale, ink(kWood), 9);
+  stroke_curve(cr, kFarGunwale, hex(0xc98a4e), 4.5);
   return c;
 }
 
@@ -182,16 +154,8 @@ const P kTip = {625, 758};
 P along(double t) { return {kButt.x + (kTip.x - kButt.x) * t, kButt.y + (kTip.y - kButt.y) * t}; }
 
 void limb(cairo_t* cr, const std::vector<P>& pts, double w, Col col) {
-  cairo_new_path(cr);
-  smooth_open(cr, pts);
-  set(cr, ink(col));
-  cairo_set_line_width(cr, w + 5);
-  cairo_stroke(cr);
-  cairo_new_path(cr);
-  smooth_open(cr, pts);
-  set(cr, col);
-  cairo_set_line_width(cr, w);
-  cairo_stroke(cr);
+  stroke_curve(cr, pts, ink(col), w + 5);
+  stroke_curve(cr, pts, col, w);
 }
 
 const Col kSkin = hex(0xffcc99);
