@@ -356,3 +356,28 @@ TEST_F(Input, GlobalOrderPutsANodeOnTopForTouchesAsForDrawing) {
     EXPECT_EQ(raised->touches, 1);
     EXPECT_EQ(plain->touches, 0);
 }
+
+TEST_F(Pictures, GlobalOrderAndTintDecideWhatIsOnTop) {
+    Probe* p = runProbeScene();
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surf, nullptr);
+    SDL_FillRect(surf, nullptr, SDL_MapRGBA(surf->format, 255, 255, 255, 255));
+    auto white = engine().textures().fromSurface(surf);
+    SDL_FreeSurface(surf);
+    auto square = [&](Color c, int z) {
+        auto s = std::make_unique<Sprite>();
+        s->setTexture(white, "white");
+        s->setPosition(200, 200);
+        s->setColor(c);
+        return p->add(std::move(s), z);
+    };
+    Sprite* red = square({255, 0, 0}, -3);
+    Sprite* blue = square({0, 0, 255}, 5);
+    (void)blue;
+    Image img = engine().screenshot();
+    EXPECT_EQ(img.at(200, 768 - 200, 2), 255);  // blue: higher z
+    red->setGlobalZ(1000);
+    img = engine().screenshot();
+    EXPECT_EQ(img.at(200, 768 - 200, 0), 255);  // red: later global order wins over z
+    EXPECT_EQ(img.at(200, 768 - 200, 2), 0);
+}
