@@ -83,7 +83,6 @@ void Director::reset() {
     pending_.clear();
     fade_ = Fade{};
     running_.reset();
-    outgoing_.reset();
     emptyGraveyard();
     paused_ = false;
 }

@@ -57,7 +57,6 @@ private:
     void swapIn(std::unique_ptr<Scene> next);
 
     std::unique_ptr<Scene> running_;
-    std::unique_ptr<Scene> outgoing_;
     std::vector<Pending> pending_;
     Fade fade_;
     std::vector<std::unique_ptr<Node>> graveyard_;

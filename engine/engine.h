@@ -78,7 +78,10 @@ struct View {
     bool showStats = false;
     bool depthTest = true;
     bool projection2D = false;
-    Size windowSize() const { return design; }  // design points once set
+    // Until the app sets a design resolution this is the frame in pixels,
+    // after it the design size (stretch-to-fill makes them the same area).
+    Size windowSize() const { return design; }
+    // With stretch-to-fill the whole design area is visible.
     Size visibleSize() const { return design; }
     Vec2 visibleOrigin() const { return {0, 0}; }
     float scaleX() const { return frameWidth / design.width; }
