@@ -773,7 +773,9 @@ Canvas loading_screen() {
   paste(cr, bw, kWide / 2.0, 768 - 482);
   cairo_set_source_surface(cr, pl.surface(), 0, 768 - pl.h());
   cairo_paint(cr);
-  for (double x : {0.0, 1024.0}) {
+  // One strip reaches across (it is wider than the backdrop); a second
+  // copy would overlap it and show a step in the crest.
+  for (double x = 0; x < kWide; x += fw.w()) {
     cairo_set_source_surface(cr, fw.surface(), x, 768 - 430 - fw.h());
     cairo_paint(cr);
   }
