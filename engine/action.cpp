@@ -9,6 +9,8 @@
 
 namespace eng {
 
+bool Action::stopped() { return Engine::get().actions().currentStopped(); }
+
 // ---- Timed ----
 
 void Timed::start(Node* target) {
@@ -199,7 +201,7 @@ public:
     double step(double dt) override {
         while (index_ < steps_.size()) {
             double left = steps_[index_]->step(dt);
-            if (left < 0) return -1.0;
+            if (stopped() || left < 0) return -1.0;
             dt = left;
             if (++index_ < steps_.size()) steps_[index_]->start(target_);
         }
@@ -231,7 +233,9 @@ public:
         bool all = true;
         for (std::size_t i = 0; i < parts_.size(); ++i) {
             if (done_[i]) continue;
-            if (parts_[i]->step(dt) >= 0) done_[i] = true;
+            bool finished = parts_[i]->step(dt) >= 0;
+            if (stopped()) return -1.0;
+            if (finished) done_[i] = true;
             else all = false;
         }
         if (!all) return -1.0;
@@ -259,7 +263,7 @@ public:
         if (!forever_ && times_ == 0) return dt;
         for (;;) {
             double left = inner_->step(dt);
-            if (left < 0) return -1.0;
+            if (stopped() || left < 0) return -1.0;
             ++done_;
             if (!forever_ && done_ >= times_) return left;
             // An inner action of no length would spin for ever: wait a frame.
@@ -345,6 +349,7 @@ void ActionManager::add(Node* node, ActionPtr action) {
 }
 
 void ActionManager::removeAll(Node* node) {
+    if (stepping_ && node == current_) currentStopped_ = true;
     auto drop = [node](std::vector<Entry>& v) {
         for (auto& e : v)
             if (e.node == node) {
@@ -367,7 +372,14 @@ void ActionManager::step(double dt) {
         Entry& e = entries_[i];
         if (!e.node || e.born == frame_) continue;
         Node* node = e.node;
-        if (e.action->step(dt) >= 0 && entries_[i].node) {
+        current_ = node;
+        currentStopped_ = false;
+        double left = e.action->step(dt);
+        bool stoppedNow = currentStopped_;
+        current_ = nullptr;
+        currentStopped_ = false;
+        // A stopped node may be gone: only a live entry is touched.
+        if (left >= 0 && !stoppedNow && entries_[i].node) {
             entries_[i].node = nullptr;
             node->adjustActionCount(-1);
         }

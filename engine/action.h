@@ -32,6 +32,9 @@ public:
     virtual double duration() const = 0;
 
 protected:
+    // True once the action being stepped had its node stopped (stopAllActions,
+    // removeSelf, destruction): composites must not touch the target again.
+    static bool stopped();
     Node* target_ = nullptr;
 };
 
@@ -119,6 +122,8 @@ public:
     void setFrame(std::uint64_t frame) { frame_ = frame; }
     std::size_t size() const { return entries_.size() + incoming_.size(); }
     void clear();
+    // See Action::stopped().
+    bool currentStopped() const { return currentStopped_; }
 
 private:
     struct Entry {
@@ -126,6 +131,8 @@ private:
         ActionPtr action;
         std::uint64_t born = 0;
     };
+    const Node* current_ = nullptr;
+    bool currentStopped_ = false;
     std::uint64_t frame_ = 0;
     std::vector<Entry> entries_;
     std::vector<Entry> incoming_;  // added during a step; joined after it

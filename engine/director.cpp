@@ -34,6 +34,9 @@ void Director::begin(Pending p) {
         swapIn(std::move(p.scene));
         return;
     }
+    // Off from the fade's own start: one queued behind another fade starts
+    // in the frame the first one switched input back on.
+    Engine::get().events().setEnabled(false);
     if (!running_) {
         // Nothing to fade from: show the new scene and fade it in.
         running_ = std::move(p.scene);

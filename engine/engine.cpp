@@ -189,8 +189,9 @@ void Engine::frame(double dt) {
     if (!director_.paused()) {
         scheduler_.step(dt);
         actions_.step(dt);
-        director_.stepTransition(dt);
     }
+    // While paused a fade holds still, but a scene change asked for still applies.
+    director_.stepTransition(director_.paused() ? 0.0 : dt);
     director_.emptyGraveyard();
     for (std::size_t i = 0; i < afterHooks_.size(); ++i) afterHooks_[i]();
     if ((window_ && !skipDraw_) || drawRequested_ || opts_.renderEveryFrame) draw();

@@ -95,6 +95,8 @@ void EventDispatcher::orderedTouch(std::vector<unsigned>& out) {
 }
 
 void EventDispatcher::dispatchTouch(InputEvent::Kind kind, Vec2 view) {
+    // Off means off: not even the lift of a touch claimed before (scenes
+    // switch input off in their touch handlers and expect silence).
     if (!enabled_) return;
     ++depth_;
     Touch t{0, view};

@@ -30,8 +30,9 @@ public:
     double uniform() { return next() / 4294967296.0; }
     // Uniform integer in [lo, hi], both ends included.
     int range(int lo, int hi) {
+        if (hi <= lo) return lo;
         auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo + 1);
-        return lo + static_cast<int>(next() % span);
+        return static_cast<int>(lo + static_cast<std::int64_t>(next() % span));
     }
     bool coin() { return (next() & 1u) != 0; }
 

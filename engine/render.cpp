@@ -105,28 +105,46 @@ void Renderer::pushQuad(const DrawItem& item) {
         minX = std::min(minX, p.x); maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y); maxY = std::max(maxY, p.y);
     }
-    if (maxX < 0 || maxY < 0 || minX > outW_ || minY > outH_) return;  // off screen
+    // Off screen, or not a number at all (a NaN scale fails every test).
+    if (!(maxX >= 0 && maxY >= 0 && minX <= outW_ && minY <= outH_)) return;
+    // The part of the picture that can reach the screen, in local units.
+    float lx0 = 0, ly0 = 0, lx1 = sz.width, ly1 = sz.height;
+    int nx = 1, ny = 1;
+    if (surface_) {
+        // SDL's software renderer faults on very large triangles: cut big
+        // pictures (full-screen sheets) into cells of at most 384 px, over
+        // the visible part only, so a hugely scaled sprite stays cheap.
+        Rect vis = transformRect(item.world.inverse(), Rect{0, 0, design_.width, design_.height});
+        lx0 = std::max(0.0f, vis.minX());
+        ly0 = std::max(0.0f, vis.minY());
+        lx1 = std::min(sz.width, vis.maxX());
+        ly1 = std::min(sz.height, vis.maxY());
+        if (!(lx1 > lx0 && ly1 > ly0)) return;
+        Vec2 q[4] = {toScreen(lx0, ly0), toScreen(lx1, ly0), toScreen(lx1, ly1), toScreen(lx0, ly1)};
+        float qx0 = q[0].x, qx1 = q[0].x, qy0 = q[0].y, qy1 = q[0].y;
+        for (const auto& p : q) {
+            qx0 = std::min(qx0, p.x); qx1 = std::max(qx1, p.x);
+            qy0 = std::min(qy0, p.y); qy1 = std::max(qy1, p.y);
+        }
+        constexpr float kCell = 384.0f;
+        nx = std::clamp(static_cast<int>(std::ceil((qx1 - qx0) / kCell)), 1, 64);
+        ny = std::clamp(static_cast<int>(std::ceil((qy1 - qy0) / kCell)), 1, 64);
+    }
     if (tex->sdl() != batchTex_) {
         flush();
         batchTex_ = tex->sdl();
     }
-    // SDL's software renderer faults on very large triangles: cut big
-    // pictures (full-screen sheets) into a grid of cells of at most 384 px.
-    constexpr float kCell = 384.0f;
-    int nx = std::max(1, static_cast<int>(std::ceil((maxX - minX) / kCell)));
-    int ny = std::max(1, static_cast<int>(std::ceil((maxY - minY) / kCell)));
-    if (!surface_) nx = ny = 1;  // the accelerated renderer has no such limit
     Color col = n->color();
     std::uint8_t a = n->opacity();
     bool flip = n->flipX();
     int base = static_cast<int>(verts_.size());
     for (int j = 0; j <= ny; ++j) {
-        float fy = static_cast<float>(j) / ny;
+        float ly = ly0 + (ly1 - ly0) * static_cast<float>(j) / ny;
         for (int i = 0; i <= nx; ++i) {
-            float fx = static_cast<float>(i) / nx;
-            Vec2 p = toScreen(fx * sz.width, fy * sz.height);
-            float u = flip ? 1.0f - fx : fx;
-            verts_.push_back({p.x, p.y, col.r, col.g, col.b, a, u, 1.0f - fy});
+            float lx = lx0 + (lx1 - lx0) * static_cast<float>(i) / nx;
+            Vec2 p = toScreen(lx, ly);
+            float u = lx / sz.width;
+            verts_.push_back({p.x, p.y, col.r, col.g, col.b, a, flip ? 1.0f - u : u, 1.0f - ly / sz.height});
         }
     }
     for (int j = 0; j < ny; ++j)

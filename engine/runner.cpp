@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -237,7 +238,10 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
     std::vector<std::string> dumps, shots;
     std::uint64_t seed = 1;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
-    cli.add_option("--until", until, "Stop after this many simulated seconds")->check(CLI::NonNegativeNumber);
+    cli.add_option("--until", until, "Stop after this many simulated seconds")->check([](const std::string& v) {
+        double t = 0;
+        return script::parseNumber(v, t) && t >= 0 ? std::string() : std::string("must be a number of seconds, 0 or more");
+    });
     cli.add_option("--seed", seed, "Seed of every random source of the game");
     cli.add_option("--data-dir", dataDir, "Writable directory (settings, screenshots)");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
@@ -296,7 +300,8 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
     std::vector<ScriptEvent> events;
     if (!script.empty()) {
         std::ifstream in(script, std::ios::binary);
-        if (!in) {
+        std::error_code ec;
+        if (!in || std::filesystem::is_directory(script, ec)) {
             std::fprintf(stderr, "quillmoor: can't read script %s\n", script.c_str());
             return 2;
         }
@@ -351,7 +356,7 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
             if (d.done || d.t > e.time() + kTimeEpsilon) continue;
             d.done = true;
             std::ofstream out(d.path);
-            out << snapshot().dump(1) << "\n";
+            out << snapshot().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
             if (!out) log().write("Can't write dump %s", d.path.c_str());
         }
         for (auto& s : shotAt) {

@@ -381,3 +381,42 @@ TEST_F(Pictures, GlobalOrderAndTintDecideWhatIsOnTop) {
     EXPECT_EQ(img.at(200, 768 - 200, 0), 255);  // red: later global order wins over z
     EXPECT_EQ(img.at(200, 768 - 200, 2), 0);
 }
+
+TEST_F(ActionTiming, NothingRunsAfterAnActionStopsItsOwnNode) {
+    Probe* p = runProbeScene();
+    int after = 0;
+    auto bump = [&] { return act::call([&] { ++after; }); };
+    struct Case {
+        const char* what;
+        std::function<ActionPtr(Node*)> make;
+    } cases[] = {
+        {"stop in a sequence", [&](Node* n) { return act::seq(act::call([n] { n->stopAllActions(); }), bump()); }},
+        {"remove in a sequence", [&](Node*) { return act::seq(act::removeSelf(), bump()); }},
+        {"stop in a repeat",
+         [&](Node* n) { return act::repeat(act::seq(act::delay(0.01), act::call([n] { n->stopAllActions(); }), bump()), 5); }},
+        {"stop in a spawn", [&](Node* n) { return act::together(act::call([n] { n->stopAllActions(); }), bump()); }},
+        {"destroyed in a sequence",
+         [&](Node* n) { return act::seq(act::call([n] { n->detach(true); }), act::moveBy(1, {1, 1}), bump()); }},
+    };
+    for (const auto& c : cases) {
+        after = 0;
+        Node* n = p->add(box(5, 5));
+        n->runAction(c.make(n));
+        frames(30);
+        EXPECT_EQ(after, 0) << c.what;
+    }
+    EXPECT_EQ(engine().actions().size(), 0u);
+}
+
+TEST_F(Pictures, HugeAndBrokenScalesDrawCheaplyOrNotAtAll) {
+    Probe* p = runProbeScene();
+    auto* giant = p->add(Sprite::create("no-such-file.png"));
+    giant->setPosition(512, 384);
+    giant->setScale(20000.0f);
+    auto* broken = p->add(Sprite::create("no-such-file.png"));
+    broken->setScale(std::nanf(""));
+    Image img = engine().screenshot();
+    // Only the on-screen part is cut into cells: a screenful, not millions.
+    EXPECT_LT(engine().renderer().lastQuads(), 3);
+    EXPECT_EQ(img.width, 1024);
+}
