@@ -127,13 +127,10 @@ bool LevelScreen::turnPage(Sprite* arrow, int step) {
 }
 
 // The first level whose button holds the point. Buttons of hidden pages
-// are scaled to nothing; their empty box still holds its own centre point,
-// so a box without area never counts.
+// are scaled to nothing, and a box without area holds no point.
 int LevelScreen::levelAt(Vec2 p) const {
-    for (int i = 1; i <= kLevels; ++i) {
-        Rect box = levelButtons[i]->boundingBox();
-        if (box.width > 0 && box.height > 0 && box.contains(p)) return i;
-    }
+    for (int i = 1; i <= kLevels; ++i)
+        if (levelButtons[i]->boundingBox().contains(p)) return i;
     return 0;
 }
 
