@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "shell/levels.h"
 #include "tests/engine_fixture.h"
+#include "tests/play_fixture.h"
 
 using namespace eng;
 
@@ -21,24 +22,10 @@ constexpr double kLock = std::is_same_v<P, PlayArea> ? 2.0 : 2.2;
 constexpr double kFrame = 1.0 / 60;
 
 template <class P>
-class PlayCatch : public EngineTest {
+class PlayCatch : public PlayScene<P> {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        resetGlobals();
-        IsIphone5 = true;  // as start-up leaves them
-        I5Width = 120;
-    }
     // The scene with no creatures but the ones a test adds.
-    P& build() {
-        auto scene = P::createScene();
-        auto* p = static_cast<P*>(scene->children().front().get());
-        engine().director().runWithScene(std::move(scene));
-        p->unschedule(&P::FishGenerate);
-        p->unschedule(&P::WhaleGenerate);
-        p->unschedule(&P::OtherItems);
-        return *p;
-    }
+    P& build() { return this->buildQuiet(); }
     Sprite* addCreature(P& p, int kind, Vec2 at, int z = 0) {
         ++play::counterOf(p, kind);
         return play::placeSprite(p, play::format("PA_Fish_%d_1.png", kind), at, {0.5f, 0.5f}, z, kind);
@@ -48,21 +35,21 @@ protected:
     void touchOn(P& p, Vec2 local) {
         Vec2 w = p.toWorldSpace(local);
         start = engine().time() + kFrame;
-        touch(InputEvent::Kind::TouchDown, w.x, w.y);
-        frames(1);
-        touch(InputEvent::Kind::TouchUp, w.x, w.y);
+        this->touch(InputEvent::Kind::TouchDown, w.x, w.y);
+        this->frames(1);
+        this->touch(InputEvent::Kind::TouchUp, w.x, w.y);
     }
     void touchOn(P& p, const Node& creature) {
         Rect b = creature.boundingBox();
         touchOn(p, {b.x + b.width / 2, b.y + b.height / 2});
     }
     // Simulated time since the touch began.
-    void at(double s) { until(start + s); }
+    void at(double s) { this->until(start + s); }
     // A new engine and data folder, for the next case of a table.
     void fresh() {
-        TearDown();
-        dataDir_.clear();
-        SetUp();
+        this->TearDown();
+        this->dataDir_.clear();
+        this->SetUp();
     }
 
     double start = 0;

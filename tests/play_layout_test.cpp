@@ -9,35 +9,12 @@
 #include "play/PlayArea1.h"
 #include "shell/globals.h"
 #include "tests/engine_fixture.h"
+#include "tests/play_fixture.h"
 
 using namespace eng;
 
 namespace {
 
-template <class P>
-class PlayScene : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        resetGlobals();
-        IsIphone5 = true;  // as start-up leaves them
-        I5Width = 120;
-    }
-    P& build() {
-        auto scene = P::createScene();
-        auto* p = static_cast<P*>(scene->children().front().get());
-        engine().director().runWithScene(std::move(scene));
-        return *p;
-    }
-    // The sea to ourselves: no releases but the ones a test calls.
-    P& buildQuiet() {
-        P& p = build();
-        p.unschedule(&P::FishGenerate);
-        p.unschedule(&P::WhaleGenerate);
-        p.unschedule(&P::OtherItems);
-        return p;
-    }
-};
 
 // Creatures (tags 1..12) that are direct children of the layer.
 std::vector<Node*> creatures(const Node& layer, int lo = 1, int hi = 12) {

@@ -1,4 +1,5 @@
 #include "engine/settings.h"
+#include "tests/settings_end_line.h"
 
 #include "engine/log.h"
 
@@ -50,17 +51,6 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Appends a correct end line, so a case can aim at exactly one fault.
-std::string withEnd(const std::string& body) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : body) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    char end[16];
-    std::snprintf(end, sizeof end, "end %08x\n", ~c);
-    return body + end;
-}
 
 // Log lines written since construction.
 struct LogMark {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the settings parser; whatever it accepts must
 // survive serialise -> parse unchanged, and serialise must be canonical.
 #include "engine/settings.h"
+#include "tests/settings_end_line.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,18 +12,6 @@ namespace {
 
 using Map = std::map<std::string, eng::Settings::Value>;
 
-// The end line is a checksum the fuzzer can't guess, so each input is also
-// tried with a correct one appended; that lets mutations reach the entries.
-std::string withEnd(const std::string& body) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : body) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    char end[16];
-    std::snprintf(end, sizeof end, "end %08x\n", ~c);
-    return body + end;
-}
 
 void check(const std::string& bytes) {
     Map first;

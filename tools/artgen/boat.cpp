@@ -557,24 +557,19 @@ Canvas bucket_top() {
   cairo_set_line_width(cr, 2.6);
   cairo_stroke(cr);
   // rolled front rim
-  cairo_new_path(cr);
-  cairo_save(cr);
-  cairo_translate(cr, kRimX, kRimY);
-  cairo_scale(cr, kRimRx, kRimRy);
-  cairo_arc_negative(cr, 0, 0, 1, 0, -kPi);
-  cairo_restore(cr);
-  set(cr, ink(kPail));
-  cairo_set_line_width(cr, 6.5);
-  cairo_stroke(cr);
-  cairo_new_path(cr);
-  cairo_save(cr);
-  cairo_translate(cr, kRimX, kRimY);
-  cairo_scale(cr, kRimRx, kRimRy);
-  cairo_arc_negative(cr, 0, 0, 1, 0, -kPi);
-  cairo_restore(cr);
-  set(cr, shade(kPail, 1.45));
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
+  auto rim = [&](Col c, double width) {
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, kRimX, kRimY);
+    cairo_scale(cr, kRimRx, kRimRy);
+    cairo_arc_negative(cr, 0, 0, 1, 0, -kPi);
+    cairo_restore(cr);
+    set(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+  };
+  rim(ink(kPail), 6.5);
+  rim(shade(kPail, 1.45), 3);
   // handle lugs
   for (int s : {-1, 1}) {
     cairo_arc(cr, kRimX + s * (kRimRx - 2), kRimY - 1, 3, 0, kTau);
