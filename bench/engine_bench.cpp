@@ -13,6 +13,8 @@
 #include "bench/alloc_counter.h"
 #include "bench/report.h"
 #include "engine/engine.h"
+#include "engine/sdl/sdl_internal.h"
+#include "engine/sdl/sdl_platform.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ void bootHeadless() {
     eng::Options o;
     o.headless = true;
     o.dataDir = "/tmp/qm-bench/";
+    o.assetDir = QM_SOURCE_DIR "/assets/";
     o.echoLog = false;
     eng::engine().boot(o);
 }
@@ -85,7 +88,7 @@ void BM_EngineUpdateAndDraw(benchmark::State& state) {
 // vertices each, one SDL_RenderGeometry call per run of one texture.
 void BM_RawSdl(benchmark::State& state) {
     bootHeadless();
-    SDL_Renderer* r = eng::engine().renderer().sdl();
+    SDL_Renderer* r = eng::sdl::rendererOf(*eng::engine().platform());
     std::vector<std::shared_ptr<eng::Texture>> tex;
     for (const char* p : kPictures) tex.push_back(eng::engine().textures().get(p));
     struct Q { float x, y, rot; int t; };
@@ -105,7 +108,7 @@ void BM_RawSdl(benchmark::State& state) {
         int cur = -1;
         auto flush = [&] {
             if (!v.empty())
-                SDL_RenderGeometry(r, tex[cur]->sdl(), v.data(), static_cast<int>(v.size()), idx.data(),
+                SDL_RenderGeometry(r, eng::sdl::textureOf(*tex[cur]), v.data(), static_cast<int>(v.size()), idx.data(),
                                    static_cast<int>(idx.size()));
             v.clear();
             idx.clear();
@@ -139,6 +142,7 @@ BENCHMARK(BM_RawSdl)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::sdl::install();
     auto cpu = bench::runAll(argc, argv);
     double ours = cpu["BM_EngineUpdateAndDraw"], raw = cpu["BM_RawSdl"];
     if (ours > 0 && raw > 0)

@@ -12,6 +12,8 @@
 #include "bench/alloc_counter.h"
 #include "bench/report.h"
 #include "engine/engine.h"
+#include "engine/sdl/sdl_internal.h"
+#include "engine/sdl/sdl_platform.h"
 #include "play/PlayArea.h"
 #include "shell/globals.h"
 
@@ -21,6 +23,7 @@ void bootBusyPlayScene() {
     eng::Options o;
     o.headless = true;
     o.dataDir = "/tmp/qm-bench/";
+    o.assetDir = QM_SOURCE_DIR "/assets/";
     o.echoLog = false;
     eng::engine().boot(o);
     resetGlobals();
@@ -80,7 +83,7 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
         if (const eng::Texture* t = n->drawTexture(); t && n->opacity() > 0) {
             eng::Affine m = n->toWorld();
             eng::Size s = n->contentSize();
-            Quad q{t->sdl(), {}};
+            Quad q{eng::sdl::textureOf(*t), {}};
             eng::Vec2 c[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
             float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             for (int k = 0; k < 4; ++k) {
@@ -92,7 +95,7 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
         for (; i < ch.size(); ++i) walk(ch[i].get());
     };
     walk(eng::engine().director().runningScene());
-    SDL_Renderer* r = eng::engine().renderer().sdl();
+    SDL_Renderer* r = eng::sdl::rendererOf(*eng::engine().platform());
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
     v.reserve(quads.size() * 4);
@@ -129,6 +132,7 @@ BENCHMARK(BM_PlaySceneRawSdl)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::sdl::install();
     auto cpu = bench::runAll(argc, argv);
     double upd = cpu["BM_PlaySceneUpdate"], ours = cpu["BM_PlaySceneUpdateAndDraw"],
            raw = cpu["BM_PlaySceneRawSdl"];

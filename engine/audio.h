@@ -33,8 +33,6 @@ public:
 };
 
 std::unique_ptr<AudioBackend> makeNullAudio();
-// Opens the mixer; null if no device could be opened.
-std::unique_ptr<AudioBackend> makeMixerAudio(const std::string& assetDir);
 
 class Audio {
 public:

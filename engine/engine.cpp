@@ -1,12 +1,12 @@
+// The engine's facilities and the frame: boot and shutdown, the frame in
+// the order written down in engine.h, lifecycle events, and the two loops
+// (simulated time headless, the real clock in a window).
 #include "engine/engine.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
-#include <chrono>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/main_queue.h"
 
@@ -14,6 +14,7 @@ namespace eng {
 
 namespace {
 Application* gApplication = nullptr;
+PlatformFactory gPlatformFactory = nullptr;
 
 std::string languageFromEnvironment() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -34,6 +35,14 @@ Application::~Application() {
 }
 Application* Application::instance() { return gApplication; }
 
+void setPlatformFactory(PlatformFactory factory) { gPlatformFactory = factory; }
+PlatformFactory platformFactory() { return gPlatformFactory; }
+
+Platform* Engine::platform() {
+    if (!platform_ && gPlatformFactory) platform_ = gPlatformFactory();
+    return platform_.get();
+}
+
 Engine& Engine::get() {
     static Engine instance;
     return instance;
@@ -43,7 +52,7 @@ bool Engine::boot(const Options& opts) {
     if (booted_) shutdown();
     opts_ = opts;
     if (!opts_.dataDir.empty() && opts_.dataDir.back() != '/') opts_.dataDir += '/';
-    if (opts_.assetDir.empty()) opts_.assetDir = QM_ASSET_DIR;
+    if (opts_.assetDir.empty()) opts_.assetDir = "./";
     if (opts_.assetDir.back() != '/') opts_.assetDir += '/';
     language_ = opts_.language.empty() ? languageFromEnvironment() : opts_.language;
     time_ = 0.0;
@@ -61,42 +70,22 @@ bool Engine::boot(const Options& opts) {
     view_.frameHeight = opts_.windowHeight;
     view_.design = {static_cast<float>(opts_.windowWidth), static_cast<float>(opts_.windowHeight)};
 
-    if (!TTF_WasInit()) TTF_Init();
-    renderer_ = std::make_unique<Renderer>();
-    bool ok = false;
-    if (opts_.headless) {
-        ok = renderer_->initHeadless(opts_.windowWidth, opts_.windowHeight);
-    } else {
-        // One tap must arrive once: no synthetic mouse from touch or back.
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            log().write("No display: %s", SDL_GetError());
-            return false;
-        }
-        window_ = SDL_CreateWindow("Quillmoor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   opts_.windowWidth, opts_.windowHeight,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-        ok = window_ && renderer_->initWindow(window_);
-        if (ok) {
-            int w = 0, h = 0;
-            SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h);
-            view_.frameWidth = w;
-            view_.frameHeight = h;
-        }
-    }
-    if (!ok) {
-        log().write("Renderer unavailable: %s", SDL_GetError());
+    Platform* p = platform();
+    if (!p) {
+        log().write("No platform backend installed");
         return false;
     }
-    textures_.setRenderer(renderer_->sdl());
+    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight})) return false;
+    window_ = !opts_.headless;
+    if (window_) p->outputSize(view_.frameWidth, view_.frameHeight);
+    renderer_.setPlatform(p);
+    textures_.setPlatform(p);
     textures_.setAssetDir(opts_.assetDir);
     audio_.reset();
     audio_.setClock(&time_);
     audio_.setAssetDir(opts_.assetDir);
     if (!opts_.headless) {
-        if (auto mixer = makeMixerAudio(opts_.assetDir)) audio_.setBackend(std::move(mixer));
+        if (auto device = p->openAudio()) audio_.setBackend(std::move(device));
         else log().write("No sound device: playing silently");
     }
     events_.setEnabled(true);
@@ -114,21 +103,19 @@ void Engine::shutdown() {
     events_.clear();
     textures_.clear();
     audio_.reset();
-    renderer_ = std::make_unique<Renderer>();
     frameHooks_.clear();
     afterHooks_.clear();
-    if (window_) {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
-    }
+    if (platform_) platform_->close();
+    renderer_.setPlatform(nullptr);
+    textures_.setPlatform(nullptr);
+    window_ = false;
     booted_ = false;
 }
 
 View& Engine::createView(const std::string& title) {
     view_.exists = true;
     view_.title = title;
-    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    if (window_ && platform_) platform_->setTitle(title);
     return view_;
 }
 
@@ -199,14 +186,14 @@ void Engine::frame(double dt) {
 }
 
 void Engine::draw() {
-    renderer_->setDesign(view_.design, view_.frameWidth, view_.frameHeight);
-    renderer_->drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
-    renderer_->present();
+    renderer_.setDesign(view_.design, view_.frameWidth, view_.frameHeight);
+    renderer_.drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
+    renderer_.present();
 }
 
 Image Engine::screenshot() {
     draw();
-    return renderer_->readScreen();
+    return renderer_.readScreen();
 }
 
 void Engine::quit(int code) {
@@ -220,107 +207,25 @@ void Engine::runHeadless(double until) {
 }
 
 void Engine::toggleFullscreen() {
-    if (!window_) return;
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (window_ && platform_) platform_->toggleFullscreen();
 }
 
-void Engine::pollWindowEvents() {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        InputEvent ie;
-        switch (ev.type) {
-            case SDL_QUIT: ie.kind = InputEvent::Kind::Quit; input_.push(ie); break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
-                ie.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchUp;
-                ie.view = {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)};
-                input_.push(ie);
-                break;
-            case SDL_MOUSEMOTION:
-                if (!(ev.motion.state & SDL_BUTTON_LMASK) || ev.motion.which == SDL_TOUCH_MOUSEID) break;
-                ie.kind = InputEvent::Kind::TouchMove;
-                ie.view = {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)};
-                input_.push(ie);
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP:
-            case SDL_FINGERMOTION: {
-                // Single touch: the first finger down owns the touch until it lifts.
-                if (ev.type == SDL_FINGERDOWN) {
-                    if (finger_ != -1) break;
-                    finger_ = ev.tfinger.fingerId;
-                } else if (ev.tfinger.fingerId != finger_) {
-                    break;
-                }
-                if (ev.type == SDL_FINGERUP) finger_ = -1;
-                ie.kind = ev.type == SDL_FINGERDOWN ? InputEvent::Kind::TouchDown
-                          : ev.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp
-                                                    : InputEvent::Kind::TouchMove;
-                ie.view = {ev.tfinger.x * view_.frameWidth, ev.tfinger.y * view_.frameHeight};
-                input_.push(ie);
-                break;
-            }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                SDL_Keycode k = ev.key.keysym.sym;
-                if (k == SDLK_F11 && ev.type == SDL_KEYDOWN) {
-                    toggleFullscreen();
-                    break;
-                }
-                ie.kind = ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-                ie.key = (k == SDLK_ESCAPE || k == SDLK_AC_BACK) ? KeyCode::Back : KeyCode::Other;
-                if (ev.key.repeat) break;
-                input_.push(ie);
-                break;
-            }
-            case SDL_WINDOWEVENT:
-                switch (ev.window.event) {
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        ie.kind = InputEvent::Kind::Background;
-                        input_.push(ie);
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        ie.kind = InputEvent::Kind::Foreground;
-                        input_.push(ie);
-                        break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        int w = 0, h = 0;
-                        SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h);
-                        view_.frameWidth = w;
-                        view_.frameHeight = h;
-                        break;
-                    }
-                    default: break;
-                }
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                ie.kind = InputEvent::Kind::Background;
-                input_.push(ie);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                ie.kind = InputEvent::Kind::Foreground;
-                input_.push(ie);
-                break;
-            default: break;
-        }
-    }
+void Engine::pollPlatform() {
+    platform_->pollEvents(input_);
+    platform_->outputSize(view_.frameWidth, view_.frameHeight);
 }
 
 void Engine::runWindow() {
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
+    if (!window_ || !platform_) return;
+    double last = platform_->now();
     double pending = 0.0;
     const double step = view_.frameInterval;
     while (!quitting_) {
-        pollWindowEvents();
-        auto now = clock::now();
+        pollPlatform();
+        double now = platform_->now();
         // Only the loop reads the real clock; after a long stall (debugger,
         // minimised window) it resumes instead of racing to catch up.
-        pending += std::min(std::chrono::duration<double>(now - last).count(), 0.25);
+        pending += std::min(now - last, 0.25);
         last = now;
         int steps = 0;
         while (pending + 1e-4 >= step && steps < 4 && !quitting_) {
@@ -331,7 +236,7 @@ void Engine::runWindow() {
             pending -= step;
             ++steps;
         }
-        if (steps == 0) SDL_Delay(1);
+        if (steps == 0) platform_->waitEvents(0.001);
         if (pending > step * 4) pending = 0.0;
     }
 }

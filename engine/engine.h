@@ -28,13 +28,12 @@
 #include "engine/geometry.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/render.h"
 #include "engine/scheduler.h"
 #include "engine/settings.h"
 #include "engine/texture.h"
-
-struct SDL_Window;
 
 namespace eng {
 
@@ -56,6 +55,10 @@ public:
 
 struct Options {
     bool headless = true;
+    // The game's names: the window title, and the folder of its own under
+    // the user's data folder.
+    std::string title = "Game";
+    std::string appId = "game";
     std::string dataDir;    // writable directory; ends with a separator
     std::string assetDir;   // where the pictures, sounds and font are
     int windowWidth = 1024;
@@ -130,7 +133,10 @@ public:
     TextureCache& textures() { return textures_; }
     Audio& audio() { return audio_; }
     Settings& settings() { return settings_; }
-    Renderer& renderer() { return *renderer_; }
+    Renderer& renderer() { return renderer_; }
+    // The platform the engine runs on (made by the installed factory);
+    // null when no platform backend is installed.
+    Platform* platform();
     // The app's writable directory, ending with a separator.
     const std::string& writablePath() const { return opts_.dataDir; }
     const std::string& language() const { return language_; }
@@ -156,7 +162,7 @@ public:
 
 private:
     void dispatchInput();
-    void pollWindowEvents();
+    void pollPlatform();
     void draw();
 
     Options opts_;
@@ -179,8 +185,9 @@ private:
     TextureCache textures_;
     Audio audio_;
     Settings settings_;
-    std::unique_ptr<Renderer> renderer_ = std::make_unique<Renderer>();
-    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Platform> platform_;
+    Renderer renderer_;
+    bool window_ = false;  // a window shows the frames
     std::vector<Hook> frameHooks_;
     std::vector<Hook> afterHooks_;
     std::vector<InputEvent> events_buf_;

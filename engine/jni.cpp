@@ -1,3 +1,5 @@
+// The JNI look-up: the VM, the app's class loader, attaching threads,
+// clearing exceptions, strings both ways, and the record of calls made.
 #include "engine/jni.h"
 
 #include <atomic>
@@ -6,10 +8,6 @@
 #include <utility>
 
 #include "engine/log.h"
-
-// The shell's app-init entry. Weak so the engine can load (and be tested)
-// in a build that has no shell.
-void quillmoor_app_init(JNIEnv* env) __attribute__((weak));
 
 namespace eng::jni {
 namespace {
@@ -120,17 +118,17 @@ JavaVM* vm() { return gVm.load(); }
 
 jobject classLoader() { return gLoader.load(); }
 
-void setVM(JavaVM* newVm, JNIEnv* env) {
+void setVM(JavaVM* newVm, JNIEnv* env, const char* anchorClass) {
     std::lock_guard lock(gSetupMutex);
     if (jobject old = gLoader.exchange(nullptr); old != nullptr && env != nullptr)
         env->DeleteGlobalRef(old);
     gLoadClass.store(nullptr);
     gVm.store(newVm);
-    if (newVm == nullptr || env == nullptr) return;
+    if (newVm == nullptr || env == nullptr || anchorClass == nullptr) return;
 
     // Inside JNI_OnLoad, FindClass goes through the loader that is loading
     // this library, i.e. the one that knows the game's classes.
-    jclass kit = env->FindClass("korvo/systems/framework/KorvoFrameworkFunctions");
+    jclass kit = env->FindClass(anchorClass);
     if (kit == nullptr) {
         clearPending(env);
         log().write("JNI: game classes not found at load; look-ups use FindClass only");
@@ -168,7 +166,7 @@ JNIEnv* env() {
     jint r = v->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
     if (r == JNI_OK) return e;
     if (r != JNI_EDETACHED) return nullptr;
-    JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("quillmoor-native"), nullptr};
+    JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("native"), nullptr};
     if (attach(v, &e, &args) != JNI_OK) return nullptr;
     tDetacher.vm = v;
     return e;
@@ -318,17 +316,3 @@ void clearCalls() {
 }
 
 }  // namespace eng::jni
-
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
-    JNIEnv* env = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
-    eng::jni::setVM(vm, env);
-    if (quillmoor_app_init != nullptr) quillmoor_app_init(env);
-    return JNI_VERSION_1_6;
-}
-
-extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void* /*reserved*/) {
-    JNIEnv* env = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) env = nullptr;
-    eng::jni::setVM(nullptr, env);
-}

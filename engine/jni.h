@@ -1,8 +1,8 @@
 // JNI look-up of static Java methods.
 //
-// The JavaVM comes from the library-load hook (JNI_OnLoad, defined in
-// jni.cpp), which also keeps the class loader of the game's Java classes as
-// a global reference: a thread attached from native code only sees the
+// The JavaVM comes from the app's library-load hook (JNI_OnLoad), which
+// also keeps the class loader of the app's Java classes as a global
+// reference: a thread attached from native code only sees the
 // system loader through FindClass, which on a device does not know the
 // app's classes. Threads the look-up attaches are detached when they end;
 // threads the JVM made (or someone else attached) are left alone.
@@ -20,10 +20,11 @@ namespace eng::jni {
 
 // The VM handed to JNI_OnLoad; null when the library runs without Java.
 JavaVM* vm();
-// Sets (or with null, forgets) the VM and caches the game's class loader
-// from env. JNI_OnLoad calls it; platform code that creates the VM itself
-// may call it too.
-void setVM(JavaVM* vm, JNIEnv* env);
+// Sets (or with null, forgets) the VM and caches, from env, the class
+// loader of anchorClass (slash-separated), a class of the app's own. The
+// app's JNI_OnLoad calls it; platform code that creates the VM itself may
+// call it too.
+void setVM(JavaVM* vm, JNIEnv* env, const char* anchorClass = nullptr);
 
 // The calling thread's environment, attaching the thread when it is not
 // attached yet. Null without a VM or when attaching fails.

@@ -1,6 +1,7 @@
+// The runner: the command line, the replay script's built-in verbs, dumps
+// and screenshots at simulated times, frame statistics, and the run itself.
 #include "engine/runner.h"
 
-#include <SDL.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -228,11 +229,15 @@ struct FrameStats {
 
 }  // namespace
 
-int main(int argc, char** argv, const std::function<void()>& makeApp) {
+int main(int argc, char** argv, const AppInfo& app, const std::function<void()>& makeApp) {
     FrameStats stats;
-    CLI::App cli{"Quillmoor: a fishing game. Without --headless it opens a window."};
+    CLI::App cli{app.about};
+    const char* name = app.name.c_str();
     Options opts;
     opts.headless = false;
+    opts.title = app.title;
+    opts.appId = app.name;
+    opts.assetDir = app.assetDir;
     double until = -1;
     std::string window = "1024x768", script, dataDir, assets;
     std::vector<std::string> dumps, shots;
@@ -291,7 +296,7 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
         for (const auto& s : *pair.first) {
             Timed t{0, {}};
             if (!parseTimedPath(s, t.t, t.path)) {
-                std::fprintf(stderr, "quillmoor: \"%s\" should be T=PATH\n%s", s.c_str(), cli.help().c_str());
+                std::fprintf(stderr, "%s: \"%s\" should be T=PATH\n%s", name, s.c_str(), cli.help().c_str());
                 return 2;
             }
             pair.second->push_back(t);
@@ -302,14 +307,14 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
         std::ifstream in(script, std::ios::binary);
         std::error_code ec;
         if (!in || std::filesystem::is_directory(script, ec)) {
-            std::fprintf(stderr, "quillmoor: can't read script %s\n", script.c_str());
+            std::fprintf(stderr, "%s: can't read script %s\n", name, script.c_str());
             return 2;
         }
         std::stringstream ss;
         ss << in.rdbuf();
         std::string err;
         if (!parseScript(ss.str(), script, events, err)) {
-            std::fprintf(stderr, "quillmoor: %s\n", err.c_str());
+            std::fprintf(stderr, "%s: %s\n", name, err.c_str());
             return 2;
         }
     }
@@ -318,28 +323,24 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
         bool given = o.flag ? extraFlags[o.name] : !extraValues[o.name].empty();
         if (!given) continue;
         if (!o.apply(o.flag ? "1" : extraValues[o.name], err)) {
-            std::fprintf(stderr, "quillmoor: --%s: %s\n", o.name.c_str(), err.c_str());
+            std::fprintf(stderr, "%s: --%s: %s\n", name, o.name.c_str(), err.c_str());
             return 2;
         }
     }
 
     if (dataDir.empty()) {
-        if (char* pref = SDL_GetPrefPath("Quillmoor", "quillmoor")) {
-            dataDir = pref;
-            SDL_free(pref);
-        } else {
-            dataDir = "./quillmoor-data/";
-        }
+        if (Platform* p = engine().platform()) dataDir = p->userDataDir(app.title, app.name);
+        if (dataDir.empty()) dataDir = "./" + app.name + "-data/";
     }
     if (dataDir.back() != '/') dataDir += '/';
-    if (!makeDirs(dataDir)) std::fprintf(stderr, "quillmoor: can't create %s; progress will not be saved\n", dataDir.c_str());
+    if (!makeDirs(dataDir)) std::fprintf(stderr, "%s: can't create %s; progress will not be saved\n", name, dataDir.c_str());
     opts.dataDir = dataDir;
 
     // Benchmarks measure the frames a device would draw: all of them.
     if (frameStats && opts.headless) opts.renderEveryFrame = true;
     auto& e = engine();
     if (!e.boot(opts)) {
-        std::fprintf(stderr, "quillmoor: the engine could not start\n");
+        std::fprintf(stderr, "%s: the engine could not start\n", name);
         return 1;
     }
     makeApp();

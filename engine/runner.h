@@ -51,9 +51,17 @@ bool parseScript(const std::string& text, const std::string& name,
 // The snapshot that --dump writes.
 nlohmann::json snapshot();
 
+// What the game tells the runner about itself.
+struct AppInfo {
+    std::string name = "game";    // messages, the data folder, the settings file
+    std::string title = "Game";   // the window's title; the maker's folder of user data
+    std::string about;            // the first line of --help
+    std::string assetDir;         // where the pictures, sounds and font are
+};
+
 // Full entry: parses argv, boots the engine, creates the app through
 // makeApp, runs, and returns the exit code (2 for usage errors).
-int main(int argc, char** argv, const std::function<void()>& makeApp);
+int main(int argc, char** argv, const AppInfo& app, const std::function<void()>& makeApp);
 
 // Clears verbs, fields and options added by the game (tests).
 void resetExtensions();

@@ -28,6 +28,7 @@ protected:
         eng::Options o;
         o.headless = true;
         o.dataDir = dataDir_;
+        o.assetDir = QM_SOURCE_DIR "/assets/";
         o.windowWidth = w;
         o.windowHeight = h;
         o.language = std::move(lang);

@@ -1,6 +1,5 @@
 // Engine semantics the game leans on: timing of actions and schedules,
 // drawing order, boxes, touch routing, fades, pause and pictures.
-#include <SDL.h>
 
 #include <cmath>
 #include <vector>
@@ -359,11 +358,11 @@ TEST_F(Input, GlobalOrderPutsANodeOnTopForTouchesAsForDrawing) {
 
 TEST_F(Pictures, GlobalOrderAndTintDecideWhatIsOnTop) {
     Probe* p = runProbeScene();
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surf, nullptr);
-    SDL_FillRect(surf, nullptr, SDL_MapRGBA(surf->format, 255, 255, 255, 255));
-    auto white = engine().textures().fromSurface(surf);
-    SDL_FreeSurface(surf);
+    Image sheet;
+    sheet.width = sheet.height = 100;
+    sheet.rgba.assign(100 * 100 * 4, 255);
+    auto white = engine().textures().fromImage(sheet);
+    ASSERT_NE(white, nullptr);
     auto square = [&](Color c, int z) {
         auto s = std::make_unique<Sprite>();
         s->setTexture(white, "white");

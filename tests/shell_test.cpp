@@ -1,7 +1,7 @@
 // Start-up, screen fitting, first launch and the lifecycle handlers.
 #include "engine/engine.h"
 #include "engine/jni.h"
-#include "shell/GameApplication.h"
+#include "app/GameApplication.h"
 #include "shell/globals.h"
 #include "shell/levels.h"
 #include "tests/engine_fixture.h"

@@ -12,7 +12,7 @@
 #include "engine/jni.h"
 #include "engine/main_queue.h"
 #include "menus/LevelScreen.h"
-#include "shell/GameApplication.h"
+#include "app/GameApplication.h"
 #include "shell/globals.h"
 #include "tests/engine_fixture.h"
 #include "tests/facade_cases.h"

@@ -1,4 +1,4 @@
-#include "shell/GameApplication.h"
+#include "app/GameApplication.h"
 
 #include <memory>
 #include <string>

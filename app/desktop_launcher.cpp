@@ -5,12 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApplication.h"
 #include "engine/jni.h"
-#include "engine/log.h"
-
-// The shell's command-line entry. Weak so this library still links (and
-// its tests run) in a build without the shell.
-int quillmoor_main(int argc, char** argv) __attribute__((weak));
 
 extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNIEnv* env, jclass,
                                                                           jobjectArray args) {
@@ -24,10 +20,6 @@ extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNI
     if (env != nullptr && env->ExceptionCheck()) {
         env->ExceptionClear();
         return 2;
-    }
-    if (quillmoor_main == nullptr) {
-        eng::log().write("desktop: this build has no game entry");
-        return 1;
     }
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());

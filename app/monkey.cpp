@@ -1,4 +1,4 @@
-#include "shell/monkey.h"
+#include "app/monkey.h"
 
 #include <algorithm>
 #include <cstdio>

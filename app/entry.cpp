@@ -1,22 +1,37 @@
-// Process entries: the desktop executable and the Java launcher both come
-// through quillmoor_main; the runner options of the shell live here too.
+// Process entries: the library-load hook that Java calls, and
+// quillmoor_main, through which the desktop executable and the Java
+// launcher both come; the game's runner options live here too. This is
+// where the game tells the engine its names, its Java classes, its art and
+// its platform.
+#include <jni.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <string>
 
 #include "bridge/KorvoBridge.h"
+#include "bridge/KorvoHelper.h"
 #include "engine/demo.h"
+#include "engine/jni.h"
 #include "engine/runner.h"
+#include "engine/sdl/sdl_platform.h"
 #include "play/PlayArea.h"
 #include "play/PlayArea1.h"
 #include "play/autoplay.h"
-#include "shell/GameApplication.h"
+#include "app/GameApplication.h"
 #include "shell/globals.h"
 #include "shell/levels.h"
-#include "shell/monkey.h"
+#include "app/monkey.h"
 
 namespace {
+
+const eng::runner::AppInfo kApp{"quillmoor", "Quillmoor",
+                                "Quillmoor: a fishing game. Without --headless it opens a window.",
+                                QM_ASSET_DIR};
+
+const eng::DemoArt kDemoArt{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png",
+                            "PA_Fish_7_1.png", "PA_TimerBtn.png", "LuckiestGuy.ttf"};
 
 int startLevel = 0;
 
@@ -79,8 +94,24 @@ int quillmoor_main(int argc, char** argv) {
         play_register_runner_hooks();
         monkey_register_runner_hooks();
     }
-    return eng::runner::main(argc, argv, [demo] {
-        if (demo) eng::makeDemoApp();
+    eng::sdl::install();
+    return eng::runner::main(argc, argv, kApp, [demo] {
+        if (demo) eng::makeDemoApp(kDemoArt);
         else if (!eng::Application::instance()) quillmoor_app_init(nullptr);
     });
+}
+
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    JNIEnv* env = nullptr;
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
+    eng::sdl::install();
+    eng::jni::setVM(vm, env, KorvoHelper::kKitClass);
+    quillmoor_app_init(env);
+    return JNI_VERSION_1_6;
+}
+
+extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void* /*reserved*/) {
+    JNIEnv* env = nullptr;
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) env = nullptr;
+    eng::jni::setVM(nullptr, env);
 }

@@ -1,0 +1,154 @@
+// Platform: everything the engine asks of the machine it runs on, in one
+// place. A new platform implements this class and nothing else; the engine
+// core (scene graph, actions, scheduler, input dispatch, settings, runner)
+// never sees what is behind it. The SDL backend in engine/sdl/ is today's
+// one implementation: a desktop window, Android through SDL's own backend,
+// and headless (no window, no sound device, a software target) as a mode
+// of it.
+//
+// Duties, in the order the engine uses them:
+//   start and stop   open() once per boot, close() at shutdown;
+//   window, events   pollEvents() turns the platform's events into
+//                    InputEvents; frame size, title, fullscreen;
+//   time             now() is the only real clock the engine reads, and
+//                    only its main loop reads it; waitEvents() sleeps;
+//   drawing          beginFrame(), drawSprite() per quad, fill(), present(),
+//                    readPixels(), and off-screen targets;
+//   textures, text   pictures from files or pixels, lines of text in a font;
+//   audio            the sound device, or nothing;
+//   files            the user's data folder, writing PNG files.
+// Everything is called on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace eng {
+
+class AudioBackend;
+class InputQueue;
+
+// An RGBA8 picture in memory, rows top to bottom.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    // Pixel (x, y) from the top-left; channel 0..3 = r, g, b, a.
+    std::uint8_t at(int x, int y, int channel) const { return rgba[(y * width + x) * 4 + channel]; }
+    // Writes a PNG through the platform; alpha false writes RGB. False on failure.
+    bool savePng(const std::string& path, bool alpha) const;
+};
+
+// A picture the platform can draw. The platform subclasses it; the engine
+// only reads its size.
+class Texture {
+public:
+    Texture(int w, int h) : w_(w), h_(h) {}
+    virtual ~Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    int width() const { return w_; }
+    int height() const { return h_; }
+    Size size() const { return {static_cast<float>(w_), static_cast<float>(h_)}; }
+    bool placeholder() const { return placeholder_; }
+    void markPlaceholder() { placeholder_ = true; }
+
+private:
+    int w_ = 0;
+    int h_ = 0;
+    bool placeholder_ = false;
+};
+
+// One textured quad: the picture's local box (0,0)-(size) mapped to output
+// pixels (origin top-left) by toScreen; the part [clip] of the local box is
+// all that can reach the screen.
+struct SpriteQuad {
+    const Texture* texture = nullptr;
+    Affine toScreen;
+    Size size;
+    Rect clip;
+    Color color{255, 255, 255};
+    std::uint8_t alpha = 255;
+    bool flipX = false;
+};
+
+struct PlatformConfig {
+    bool headless = true;
+    std::string title;
+    int width = 1024;   // window or target, in pixels
+    int height = 768;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- start and stop
+    // Opens the window and its renderer, or the headless target. False with
+    // a log line when that is impossible (no display).
+    virtual bool open(const PlatformConfig& config) = 0;
+    virtual void close() = 0;
+
+    // --- window and events
+    // Moves pending platform events into the queue; never blocks.
+    virtual void pollEvents(InputQueue& queue) = 0;
+    // The drawable size in pixels.
+    virtual void outputSize(int& w, int& h) const = 0;
+    virtual void setTitle(const std::string& title) = 0;
+    virtual void toggleFullscreen() = 0;
+
+    // --- time
+    // Monotonic seconds.
+    virtual double now() const = 0;
+    // Sleeps until an event arrives or seconds pass.
+    virtual void waitEvents(double seconds) = 0;
+
+    // --- drawing, into the screen or the bound off-screen target
+    virtual void beginFrame(int outW, int outH) = 0;
+    virtual void drawSprite(const SpriteQuad& quad) = 0;
+    // A colour over the whole output (fades).
+    virtual void fill(Color color, std::uint8_t alpha) = 0;
+    // Ends the quads of a frame (drawing may batch until then).
+    virtual void endFrame() = 0;
+    virtual void present() = 0;
+    // What is on the output now, upright; empty when it can't be read.
+    virtual Image readPixels() = 0;
+    // Draws into a w x h target through draw(), reads it back upright and
+    // returns to the screen. False when the platform has no such target.
+    virtual bool renderOffscreen(int w, int h, const std::function<void()>& draw, Image& out) = 0;
+    // Draw calls the last frame took.
+    virtual int lastBatches() const = 0;
+
+    // --- textures and text
+    // Null when the file is missing or unreadable.
+    virtual std::shared_ptr<Texture> loadTexture(const std::string& path) = 0;
+    virtual std::shared_ptr<Texture> makeTexture(const Image& image) = 0;
+    // One line in white, or null (no font, empty text). The platform keeps
+    // its fonts; a missing one is logged once.
+    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size,
+                                                const std::string& utf8) = 0;
+    // Drops every font.
+    virtual void releaseFonts() = 0;
+
+    // --- audio
+    // The sound device, or null when there is none.
+    virtual std::unique_ptr<AudioBackend> openAudio() = 0;
+
+    // --- files
+    // The user's writable folder for this app, ending with '/'; empty if none.
+    virtual std::string userDataDir(const std::string& org, const std::string& app) = 0;
+    virtual bool writePng(const Image& image, const std::string& path, bool alpha) = 0;
+};
+
+// The engine makes its platform through the factory the build installs
+// (for example eng::sdl::install()).
+using PlatformFactory = std::unique_ptr<Platform> (*)();
+void setPlatformFactory(PlatformFactory factory);
+PlatformFactory platformFactory();
+
+}  // namespace eng
