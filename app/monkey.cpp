@@ -61,19 +61,9 @@ struct Monkey {
         for (const auto& ch : n->children()) collectSprites(ch.get());
     }
 
-    static void pushTouch(eng::InputEvent::Kind k, eng::Vec2 p) {
-        eng::InputEvent e;
-        e.kind = k;
-        e.view = engine().designToView(p);
-        engine().input().push(e);
-    }
+    static void pushTouch(eng::InputEvent::Kind k, eng::Vec2 p) { engine().pushTouch(k, p); }
 
-    static void push(eng::InputEvent::Kind k, eng::KeyCode key = eng::KeyCode::Unknown) {
-        eng::InputEvent e;
-        e.kind = k;
-        e.key = key;
-        engine().input().push(e);
-    }
+    static void push(eng::InputEvent::Kind k, eng::KeyCode key = eng::KeyCode::Unknown) { engine().pushEvent(k, key); }
 
     static bool exitDialogOpen(const eng::Scene* s) {
         return s && !s->children().empty() && s->children()[0]->childByTag(2373) != nullptr;

@@ -135,6 +135,20 @@ Vec2 Engine::viewToGL(Vec2 v) const {
     return {v.x / view_.scaleX(), view_.design.height - v.y / view_.scaleY()};
 }
 
+void Engine::pushTouch(InputEvent::Kind kind, Vec2 design) {
+    InputEvent e;
+    e.kind = kind;
+    e.view = designToView(design);
+    input_.push(e);
+}
+
+void Engine::pushEvent(InputEvent::Kind kind, KeyCode key) {
+    InputEvent e;
+    e.kind = kind;
+    e.key = key;
+    input_.push(e);
+}
+
 void Engine::dispatchInput() {
     input_.take(events_buf_);
     for (const auto& e : events_buf_) {

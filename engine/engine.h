@@ -154,6 +154,11 @@ public:
     void enterBackground();
     void enterForeground();
 
+    // Queues a touch at a design point, or a key or lifecycle event, the way
+    // the platform would. Main thread (the view maps the point).
+    void pushTouch(InputEvent::Kind kind, Vec2 design);
+    void pushEvent(InputEvent::Kind kind, KeyCode key = KeyCode::Unknown);
+
     // Converts a design point (origin bottom-left) to view pixels.
     Vec2 designToView(Vec2 p) const;
     Vec2 viewToGL(Vec2 v) const;

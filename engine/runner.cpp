@@ -39,19 +39,9 @@ Registry& registry() {
     return r;
 }
 
-void pushTouch(InputEvent::Kind kind, float x, float y) {
-    InputEvent e;
-    e.kind = kind;
-    e.view = engine().designToView({x, y});
-    engine().input().push(e);
-}
+void pushTouch(InputEvent::Kind kind, float x, float y) { engine().pushTouch(kind, {x, y}); }
 
-void pushKind(InputEvent::Kind kind, KeyCode key = KeyCode::Unknown) {
-    InputEvent e;
-    e.kind = kind;
-    e.key = key;
-    engine().input().push(e);
-}
+void pushKind(InputEvent::Kind kind, KeyCode key = KeyCode::Unknown) { engine().pushEvent(kind, key); }
 
 VerbParser pointVerb(InputEvent::Kind kind, bool tap) {
     return [kind, tap](const std::vector<std::string>& a, std::string& err) -> std::function<void()> {

@@ -59,13 +59,6 @@ Layer* runningPlayLayer() {
     return nullptr;
 }
 
-void pushTouch(InputEvent::Kind kind, Vec2 view) {
-    InputEvent e;
-    e.kind = kind;
-    e.view = view;
-    engine().input().push(e);
-}
-
 }  // namespace
 
 std::optional<Vec2> autoplayTarget(const Layer& playLayer) {
@@ -82,8 +75,8 @@ std::optional<Vec2> autoplayTarget(const Layer& playLayer) {
 }
 
 bool Autoplay::tap(Vec2 world) {
-    liftAt_ = engine().designToView(world);
-    pushTouch(InputEvent::Kind::TouchDown, liftAt_);
+    liftAt_ = world;
+    engine().pushTouch(InputEvent::Kind::TouchDown, liftAt_);
     liftPending_ = true;
     return true;
 }
@@ -93,7 +86,7 @@ bool Autoplay::step() {
     if (liftPending_) {
         // The finger lifts one frame after it went down.
         liftPending_ = false;
-        pushTouch(InputEvent::Kind::TouchUp, liftAt_);
+        e.pushTouch(InputEvent::Kind::TouchUp, liftAt_);
         return false;
     }
     Layer* layer = runningPlayLayer();

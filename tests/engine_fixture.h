@@ -47,12 +47,7 @@ protected:
         while (eng::engine().time() + 1e-9 < t) eng::engine().frame(1.0 / 60.0);
     }
     // A touch at a design point, pushed as the platform would.
-    void touch(eng::InputEvent::Kind kind, float x, float y) {
-        eng::InputEvent e;
-        e.kind = kind;
-        e.view = eng::engine().designToView({x, y});
-        eng::engine().input().push(e);
-    }
+    void touch(eng::InputEvent::Kind kind, float x, float y) { eng::engine().pushTouch(kind, {x, y}); }
     void tap(float x, float y) {
         touch(eng::InputEvent::Kind::TouchDown, x, y);
         frames(1);
