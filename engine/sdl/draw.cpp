@@ -1,0 +1,167 @@
+// The SDL platform's drawing: quads through SDL_RenderGeometry in batches
+// of one texture, fills, read-back, off-screen targets, textures and text.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/sdl/platform_impl.h"
+#include "engine/sdl/sdl_internal.h"
+#include "engine/sdl/sdl_platform.h"
+
+namespace eng::sdl {
+
+void SdlPlatform::beginFrame(int outW, int outH) {
+    outW_ = outW;
+    outH_ = outH;
+    batches_ = 0;
+    batchTex_ = nullptr;
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlPlatform::flush() {
+    if (!verts_.empty()) {
+        SDL_RenderGeometry(renderer_, batchTex_, reinterpret_cast<const SDL_Vertex*>(verts_.data()),
+                           static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
+        ++batches_;
+    }
+    verts_.clear();
+    indices_.clear();
+}
+
+void SdlPlatform::drawSprite(const SpriteQuad& q) {
+    if (!renderer_ || !q.texture) return;
+    const Size sz = q.size;
+    float lx0 = 0, ly0 = 0, lx1 = sz.width, ly1 = sz.height;
+    int nx = 1, ny = 1;
+    if (surface_) {
+        // SDL's software renderer faults on very large triangles: cut big
+        // pictures (full-screen sheets) into cells of at most 384 px, over
+        // the visible part only, so a hugely scaled sprite stays cheap.
+        lx0 = q.clip.minX();
+        ly0 = q.clip.minY();
+        lx1 = q.clip.maxX();
+        ly1 = q.clip.maxY();
+        Rect box = transformRect(q.toScreen, q.clip);
+        constexpr float kCell = 384.0f;
+        nx = std::clamp(static_cast<int>(std::ceil(box.width / kCell)), 1, 64);
+        ny = std::clamp(static_cast<int>(std::ceil(box.height / kCell)), 1, 64);
+    }
+    // Every texture this platform draws is one it made.
+    SDL_Texture* tex = static_cast<const SdlTexture*>(q.texture)->sdl();
+    if (tex != batchTex_) {
+        flush();
+        batchTex_ = tex;
+    }
+    int base = static_cast<int>(verts_.size());
+    for (int j = 0; j <= ny; ++j) {
+        float ly = ly0 + (ly1 - ly0) * static_cast<float>(j) / ny;
+        for (int i = 0; i <= nx; ++i) {
+            float lx = lx0 + (lx1 - lx0) * static_cast<float>(i) / nx;
+            Vec2 p = q.toScreen.apply({lx, ly});
+            float u = lx / sz.width;
+            verts_.push_back({p.x, p.y, q.color.r, q.color.g, q.color.b, q.alpha, q.flipX ? 1.0f - u : u,
+                              1.0f - ly / sz.height});
+        }
+    }
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            int v0 = base + j * (nx + 1) + i, v1 = v0 + 1, v3 = v0 + nx + 1, v2 = v3 + 1;
+            int idx[6] = {v0, v1, v2, v0, v2, v3};
+            indices_.insert(indices_.end(), idx, idx + 6);
+        }
+}
+
+void SdlPlatform::fill(Color color, std::uint8_t alpha) {
+    if (!renderer_) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, alpha);
+    SDL_RenderFillRect(renderer_, nullptr);
+}
+
+Image SdlPlatform::readInto(int w, int h) {
+    Image img;
+    if (!renderer_ || w <= 0 || h <= 0) return img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4);
+    return img;
+}
+
+Image SdlPlatform::readPixels() { return readInto(outW_, outH_); }
+
+bool SdlPlatform::renderOffscreen(int w, int h, const std::function<void()>& draw, Image& out) {
+    if (!renderer_) return false;
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) {
+        log().write("Off-screen target %dx%d: %s", w, h, SDL_GetError());
+        return false;
+    }
+    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, target);
+    draw();
+    out = readInto(w, h);
+    SDL_SetRenderTarget(renderer_, prev);
+    SDL_DestroyTexture(target);
+    return true;
+}
+
+std::shared_ptr<Texture> SdlPlatform::fromSurface(SDL_Surface* s) {
+    if (!renderer_ || !s) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return std::make_shared<SdlTexture>(t, s->w, s->h);
+}
+
+std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return nullptr;
+    auto tex = fromSurface(s);
+    SDL_FreeSurface(s);
+    return tex;
+}
+
+std::shared_ptr<Texture> SdlPlatform::makeTexture(const Image& image) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    auto tex = fromSurface(s);
+    SDL_FreeSurface(s);
+    return tex;
+}
+
+std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, int size, const std::string& utf8) {
+    auto key = std::make_pair(fontPath, size);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+        TTF_Font* f = nullptr;
+        if (TTF_WasInit() || TTF_Init() == 0) f = TTF_OpenFont(fontPath.c_str(), size);
+        if (!f) {
+            std::string name = fontPath.substr(fontPath.find_last_of('/') + 1);
+            log().write("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
+        }
+        it = fonts_.emplace(key, f).first;
+    }
+    if (!it->second || utf8.empty()) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(it->second, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
+    auto tex = fromSurface(s);
+    SDL_FreeSurface(s);
+    return tex;
+}
+
+void SdlPlatform::releaseFonts() {
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    fonts_.clear();
+}
+
+}  // namespace eng::sdl

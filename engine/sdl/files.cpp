@@ -1,0 +1,59 @@
+// The SDL platform's files and devices: the user's data folder, PNG files,
+// the sound device; and how the engine finds this platform.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/sdl/platform_impl.h"
+#include "engine/sdl/sdl_internal.h"
+#include "engine/sdl/sdl_platform.h"
+
+namespace eng::sdl {
+
+std::unique_ptr<AudioBackend> SdlPlatform::openAudio() { return makeMixerAudio(); }
+
+std::string SdlPlatform::userDataDir(const std::string& org, const std::string& app) {
+    std::string out;
+    if (char* pref = SDL_GetPrefPath(org.c_str(), app.c_str())) {
+        out = pref;
+        SDL_free(pref);
+    }
+    return out;
+}
+
+bool SdlPlatform::writePng(const Image& image, const std::string& path, bool alpha) {
+    if (image.width <= 0 || image.height <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    int rc = -1;
+    if (alpha) {
+        rc = IMG_SavePNG(s, path.c_str());
+    } else if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0)) {
+        rc = IMG_SavePNG(rgb, path.c_str());
+        SDL_FreeSurface(rgb);
+    }
+    SDL_FreeSurface(s);
+    return rc == 0;
+}
+
+std::unique_ptr<Platform> makePlatform() { return std::make_unique<SdlPlatform>(); }
+
+void install() { setPlatformFactory(&makePlatform); }
+
+SDL_Renderer* rendererOf(Platform& p) {
+    auto* sdl = dynamic_cast<SdlPlatform*>(&p);
+    return sdl ? sdl->renderer() : nullptr;
+}
+
+SDL_Texture* textureOf(const Texture& t) {
+    auto* sdl = dynamic_cast<const SdlTexture*>(&t);
+    return sdl ? sdl->sdl() : nullptr;
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,101 @@
+// The SDL platform's class, shared by the backend's sources: window.cpp
+// (window, events, clock), draw.cpp (quads, textures, text) and files.cpp
+// (data folder, PNG files, the sound device).
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace eng::sdl {
+
+// Laid out as SDL's vertex, so batches go to SDL without copying.
+struct Vertex {
+    float x = 0, y = 0;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0, v = 0;
+};
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex) && offsetof(Vertex, r) == offsetof(SDL_Vertex, color) &&
+              offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+class SdlTexture : public Texture {
+public:
+    SdlTexture(SDL_Texture* tex, int w, int h) : Texture(w, h), tex_(tex) {}
+    ~SdlTexture() override {
+        if (tex_) SDL_DestroyTexture(tex_);
+    }
+    SDL_Texture* sdl() const { return tex_; }
+
+private:
+    SDL_Texture* tex_ = nullptr;
+};
+
+class SdlPlatform : public Platform {
+public:
+    ~SdlPlatform() override { close(); }
+
+    bool open(const PlatformConfig& config) override;
+    void close() override;
+
+    void pollEvents(InputQueue& queue) override;
+    void outputSize(int& w, int& h) const override;
+    void setTitle(const std::string& title) override {
+        if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    }
+    void toggleFullscreen() override;
+
+    double now() const override {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+    void waitEvents(double seconds) override;
+
+    void beginFrame(int outW, int outH) override;
+    void drawSprite(const SpriteQuad& q) override;
+    void fill(Color color, std::uint8_t alpha) override;
+    void endFrame() override { flush(); }
+    void present() override {
+        if (renderer_ && !surface_) SDL_RenderPresent(renderer_);
+    }
+    Image readPixels() override;
+    bool renderOffscreen(int w, int h, const std::function<void()>& draw, Image& out) override;
+    int lastBatches() const override { return batches_; }
+
+    std::shared_ptr<Texture> loadTexture(const std::string& path) override;
+    std::shared_ptr<Texture> makeTexture(const Image& image) override;
+    std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8) override;
+    void releaseFonts() override;
+
+    std::unique_ptr<AudioBackend> openAudio() override;
+
+    std::string userDataDir(const std::string& org, const std::string& app) override;
+    bool writePng(const Image& image, const std::string& path, bool alpha) override;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
+    void flush();
+    Image readInto(int w, int h);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // headless target
+    bool videoInit_ = false;
+    int outW_ = 1024;
+    int outH_ = 768;
+    std::int64_t finger_ = -1;
+    std::vector<Vertex> verts_;
+    std::vector<int> indices_;
+    SDL_Texture* batchTex_ = nullptr;
+    int batches_ = 0;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+};
+
+}  // namespace eng::sdl
