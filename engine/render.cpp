@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/node.h"
 
@@ -15,7 +16,11 @@ bool Image::savePng(const std::string& path, bool alpha) const {
     PlatformFactory make = platformFactory();
     if (!make) return false;
     // Writing a file needs no open window: a fresh platform object will do.
-    return make()->writePng(*this, path, alpha);
+    auto platform = make();
+    // A full disk can leave a PNG without its end and still say it was written.
+    return files::replaceThrough(
+        path, [&](const std::string& tmp) { return platform->writePng(*this, tmp, alpha); },
+        &files::looksLikeWholePng);
 }
 
 void Renderer::setDesign(Size design, int outW, int outH) {

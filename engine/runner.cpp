@@ -2,8 +2,10 @@
 // and screenshots at simulated times, frame statistics, and the run itself.
 #include "engine/runner.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +21,7 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/main_queue.h"
 #include "engine/script.h"
 
@@ -111,6 +115,53 @@ bool parseTimedPath(const std::string& spec, double& t, std::string& path) {
     return script::parseNumber(spec.substr(0, eq), t) && t >= 0 && !path.empty();
 }
 
+// A script is a small regular file: a FIFO, a device or a folder in its
+// place is refused without reading it (a FIFO would block, /dev/zero never ends).
+bool readScriptFile(const std::string& path, std::string& text, std::string& why) {
+    constexpr off_t kMost = 4 << 20;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ok = false;
+    } else if (ok && st.st_size > kMost) {
+        why = "larger than 4 MiB";
+        ok = false;
+    }
+    if (ok) {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < text.size()) {
+            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Digits only, within 64 bits: "-1" or a 30-digit number is a mistake.
+bool parseSeed(const std::string& v, std::uint64_t& out) {
+    if (v.empty() || v.size() > 20) return false;
+    std::uint64_t n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return false;
+        auto d = static_cast<std::uint64_t>(c - '0');
+        if (n > (UINT64_MAX - d) / 10) return false;
+        n = n * 10 + d;
+    }
+    out = n;
+    return true;
+}
+
 bool makeDirs(const std::string& dir) {
     std::string cur;
     std::stringstream ss(dir);
@@ -187,7 +238,10 @@ struct FrameStats {
     std::vector<double> ms;
 
     void run(Engine& e, bool headless, double until) {
-        ms.reserve(until > 0 ? static_cast<std::size_t>(until * 60) + 16 : 1 << 16);
+        // Room for the run, within reason: a huge --until must not ask for
+        // terabytes up front (or overflow the cast).
+        constexpr double kMostReserved = 1 << 20;
+        ms.reserve(static_cast<std::size_t>(until > 0 ? std::min(until * 60 + 16, kMostReserved) : 1 << 16));
         // The first frame on screen ends start-up.
         auto t0 = Clock::now();
         e.requestDraw();
@@ -231,13 +285,17 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     double until = -1;
     std::string window = "1024x768", script, dataDir, assets;
     std::vector<std::string> dumps, shots;
-    std::uint64_t seed = 1;
+    std::string seedText;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
     cli.add_option("--until", until, "Stop after this many simulated seconds")->check([](const std::string& v) {
         double t = 0;
         return script::parseNumber(v, t) && t >= 0 ? std::string() : std::string("must be a number of seconds, 0 or more");
     });
-    cli.add_option("--seed", seed, "Seed of every random source of the game");
+    cli.add_option("--seed", seedText, "Seed of every random source of the game, 0 to 2^64-1")
+        ->check([](const std::string& v) {
+            std::uint64_t s = 0;
+            return parseSeed(v, s) ? std::string() : std::string("expects a whole number from 0 to 18446744073709551615");
+        });
     cli.add_option("--data-dir", dataDir, "Writable directory (settings, screenshots)");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
     cli.add_option("--window", window, "Window size at launch, WxH")->check([](const std::string& s) {
@@ -266,12 +324,24 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     }
     try {
         cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        int rc = cli.exit(e);
-        return rc == 0 ? 0 : 2;
+        std::fprintf(stderr, "%s: %s (see --help)\n", name, script::printable(e.what(), 200).c_str());
+        return 2;
+    }
+    // An option given with an empty value is a mistake, not "use the default".
+    for (const CLI::Option* o : cli.get_options()) {
+        if (o->count() == 0 || o->get_expected_min() == 0) continue;
+        for (const auto& r : o->results()) {
+            if (r.empty()) {
+                std::fprintf(stderr, "%s: %s needs a value\n", name, o->get_name().c_str());
+                return 2;
+            }
+        }
     }
     std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
-    opts.seed = seed;
+    if (!seedText.empty()) parseSeed(seedText, opts.seed);
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
 
@@ -286,7 +356,8 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         for (const auto& s : *pair.first) {
             Timed t{0, {}};
             if (!parseTimedPath(s, t.t, t.path)) {
-                std::fprintf(stderr, "%s: \"%s\" should be T=PATH\n%s", name, s.c_str(), cli.help().c_str());
+                std::fprintf(stderr, "%s: \"%s\" should be T=PATH (see --help)\n", name,
+                             script::printable(s, 200).c_str());
                 return 2;
             }
             pair.second->push_back(t);
@@ -294,23 +365,20 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     }
     std::vector<ScriptEvent> events;
     if (!script.empty()) {
-        std::ifstream in(script, std::ios::binary);
-        std::error_code ec;
-        if (!in || std::filesystem::is_directory(script, ec)) {
-            std::fprintf(stderr, "%s: can't read script %s\n", name, script.c_str());
+        std::string text, err;
+        if (!readScriptFile(script, text, err)) {
+            std::fprintf(stderr, "%s: can't read script %s: %s\n", name, script::printable(script, 200).c_str(),
+                         err.c_str());
             return 2;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string err;
-        if (!parseScript(ss.str(), script, events, err)) {
+        if (!parseScript(text, script, events, err)) {
             std::fprintf(stderr, "%s: %s\n", name, err.c_str());
             return 2;
         }
     }
     for (const auto& o : registry().options) {
         std::string err;
-        bool given = o.flag ? extraFlags[o.name] : !extraValues[o.name].empty();
+        bool given = cli.get_option("--" + o.name)->count() > 0;
         if (!given) continue;
         if (!o.apply(o.flag ? "1" : extraValues[o.name], err)) {
             std::fprintf(stderr, "%s: --%s: %s\n", name, o.name.c_str(), err.c_str());
@@ -337,6 +405,14 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     e.launch();
     for (auto& fn : registry().launched) fn();
 
+    // A dump or a picture that could not be written fails the run, loudly
+    // even with --quiet: a script that asked for it relies on it.
+    bool outputLost = false;
+    auto outputFailed = [&](const char* what, const std::string& path) {
+        outputLost = true;
+        log().write("Can't write %s %s", what, path.c_str());
+        std::fprintf(stderr, "%s: can't write %s %s\n", name, what, script::printable(path, 200).c_str());
+    };
     std::size_t next = 0;
     e.addFrameHook([&] {
         while (next < events.size() && events[next].t <= e.time() + kTimeEpsilon) events[next++].run();
@@ -346,14 +422,13 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         for (auto& d : dumpAt) {
             if (d.done || d.t > e.time() + kTimeEpsilon) continue;
             d.done = true;
-            std::ofstream out(d.path);
-            out << snapshot().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-            if (!out) log().write("Can't write dump %s", d.path.c_str());
+            std::string text = snapshot().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+            if (!files::writeWhole(d.path, text)) outputFailed("dump", d.path);
         }
         for (auto& s : shotAt) {
             if (s.done || s.t > e.time() + kTimeEpsilon) continue;
             s.done = true;
-            if (!e.screenshot().savePng(s.path, false)) log().write("Can't write screenshot %s", s.path.c_str());
+            if (!e.screenshot().savePng(s.path, false)) outputFailed("screenshot", s.path);
         }
     });
     if (frameStats) stats.run(e, opts.headless, until);
@@ -377,6 +452,7 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     e.settings().flush();
     for (auto& fn : registry().exits)
         if (int r = fn(); r != 0 && rc == 0) rc = r;
+    if (outputLost && rc == 0) rc = 1;
     e.shutdown();
     return rc;
 }

@@ -1,8 +1,11 @@
+// The replay script reader: numbers, points and lines, strictly.
 #include "engine/script.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -21,11 +24,34 @@ bool hasVerb(const std::string& name) { return verbs().count(name) != 0; }
 void clearVerbs() { verbs().clear(); }
 
 bool parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    if (s.empty() || s.size() > 64) return false;
+    // Decimal only: no blanks, hex or NUL hidden inside the word.
+    for (char c : s)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
     char* end = nullptr;
     errno = 0;
     out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+std::string printable(const std::string& s, std::size_t most) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (out.size() >= most) {
+            out += "...";
+            break;
+        }
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 bool parsePoint(const std::vector<std::string>& args, float& x, float& y, std::string& error) {
@@ -64,14 +90,14 @@ bool parse(const std::string& text, const std::string& name, std::vector<Event>&
             return false;
         };
         double t = 0;
-        if (!parseNumber(w[0], t) || t < 0) return fail("\"" + w[0] + "\" is not a time in seconds");
+        if (!parseNumber(w[0], t) || t < 0) return fail("\"" + printable(w[0]) + "\" is not a time in seconds");
         if (w.size() < 2) return fail("a verb must follow the time");
         auto it = verbs().find(w[1]);
-        if (it == verbs().end()) return fail("unknown verb \"" + w[1] + "\"");
+        if (it == verbs().end()) return fail("unknown verb \"" + printable(w[1]) + "\"");
         std::vector<std::string> args(w.begin() + 2, w.end());
         std::string why;
         auto work = it->second(args, why);
-        if (!work) return fail(w[1] + ": " + (why.empty() ? "bad arguments" : why));
+        if (!work) return fail(w[1] + ": " + printable(why.empty() ? "bad arguments" : why, 200));
         out.push_back({t, no, std::move(work)});
     }
     std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.t < b.t; });

@@ -30,6 +30,9 @@ bool parse(const std::string& text, const std::string& name, std::vector<Event>&
 
 // A finite decimal number, nothing else on the word.
 bool parseNumber(const std::string& s, double& out);
+// The text with bytes outside printable ASCII as \xNN, cut after most
+// characters: safe to print in a one-line error.
+std::string printable(const std::string& s, std::size_t most = 60);
 // Exactly two numbers.
 bool parsePoint(const std::vector<std::string>& args, float& x, float& y, std::string& error);
 bool parseNone(const std::vector<std::string>& args, std::string& error);

@@ -1,6 +1,8 @@
 // The runner: replay scripts, dumps and screenshots, and its command line.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -124,4 +126,71 @@ TEST(RunnerCommandLine, ScriptDumpAndShotOnTheDemoScene) {
     EXPECT_EQ(runGame("--headless --window 12by7", &out), 2);
     EXPECT_EQ(runGame("--headless --dump nonsense", &out), 2);
     std::system(("rm -rf " + dir).c_str());
+}
+
+// Odd or hostile command lines: a usage error exits 2 with one line; output
+// that could not be written fails the run; nothing hangs or grows unbounded.
+TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
+    char tmpl[] = "/tmp/qm-odd-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::ofstream(dir + "/quit.txt") << "0.1 quit\n";
+    std::ofstream(dir + "/bin.txt") << std::string("1 \x01\xfe\xff tap\x1b[2J\n", 14);
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    const std::string plain = "--headless --quiet --engine-demo ";
+    const std::string base = plain + "--data-dir " + dir + "/data ";
+    const std::string quit = " --script " + dir + "/quit.txt";
+    struct Case {
+        std::string args;
+        int rc;
+        const char* says;  // in the one line printed, if any
+    } cases[] = {
+        {"--seed -1" + quit, 2, "--seed"},
+        {"--seed 99999999999999999999999" + quit, 2, "--seed"},
+        {"--seed 18446744073709551615" + quit, 0, nullptr},
+        {"--data-dir ''" + quit, 2, "--data-dir needs a value"},
+        {"--start-level ''" + quit, 2, "--start-level needs a value"},
+        {"--mode ''" + quit, 2, "--mode needs a value"},
+        {"--script ''", 2, "--script needs a value"},
+        {"--script /dev/zero", 2, "not a regular file"},
+        {"--script " + dir + "/fifo", 2, "not a regular file"},
+        {"--script " + dir + "/bin.txt", 2, "bin.txt:1:"},
+        {"--script " + dir, 2, "not a regular file"},
+        {"--frame-stats --until 1e19" + quit, 0, nullptr},
+        {"--until 1e400" + quit, 2, "--until"},
+        {"--until 1 --dump 0.5=" + dir, 1, "can't write dump"},
+        {"--until 1 --shot 0.5=" + dir + "/no/such/x.png", 1, "can't write screenshot"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        bool ownDir = c.args.find("--data-dir") != std::string::npos;
+        int rc = runGame((ownDir ? plain : base) + c.args, &out);
+        EXPECT_EQ(rc, c.rc) << c.args << "\n" << out;
+        if (c.says) {
+            EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+            EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 1) << c.args << "\n" << out;
+        }
+        for (unsigned char ch : out) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << c.args << ": raw byte in " << out;
+    }
+    // A full disk (here: a file-size limit) leaves no half picture behind.
+    std::string out;
+    std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 8; exec " + std::string(QM_EXE) + " " + base +
+                      " --until 1 --shot 0.5=" + dir + "/full.png\" 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_FALSE(std::ifstream(dir + "/full.png").good()) << "a truncated picture was left";
+    EXPECT_NE(out.find("can't write screenshot"), std::string::npos) << out;
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(RunnerScript, NumbersAreDecimalWordsAndNothingElse) {
+    std::vector<eng::runner::ScriptEvent> ev;
+    std::string err;
+    EXPECT_FALSE(eng::runner::parseScript(std::string("1\0 back", 7), "s", ev, err));
+    EXPECT_FALSE(eng::runner::parseScript("0x10 back", "s", ev, err));
+    EXPECT_FALSE(eng::runner::parseScript("1 tap 0x10 5", "s", ev, err));
+    EXPECT_TRUE(eng::runner::parseScript("1.5e1 tap -3 +4.25", "s", ev, err)) << err;
 }
