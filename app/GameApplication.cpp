@@ -1,3 +1,4 @@
+// Start-up in its fixed order, the lifecycle handlers, and the app-init entry.
 #include "app/GameApplication.h"
 
 #include <memory>
@@ -5,6 +6,7 @@
 #include <utility>
 
 #include "bridge/KorvoHelper.h"
+#include "engine/sdl/sdl_platform.h"
 #include "menus/SplashScreen.h"
 #include "shell/globals.h"
 
@@ -138,6 +140,8 @@ void quillmoor_app_init(JNIEnv* env) {
 #else
     eng::log().write("%s", __func__);
 #endif
+    // Java loads the library and calls this before anything boots the engine.
+    eng::sdl::install();
     // One application object for the life of the process.
     static std::unique_ptr<GameApplication> app;
     if (!app) app = std::make_unique<GameApplication>();

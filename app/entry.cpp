@@ -1,10 +1,8 @@
-// Process entries: the library-load hook that Java calls, and
-// quillmoor_main, through which the desktop executable and the Java
-// launcher both come; the game's runner options live here too. This is
-// where the game tells the engine its names, its Java classes, its art and
-// its platform.
-#include <jni.h>
-
+// Process entries: quillmoor_main, through which the desktop executable and
+// the Java launcher both come, handed to the bridge's JNI entry points when
+// the library loads; the game's runner options live here too. This is where
+// the game tells the engine its names, its Java classes, its art and its
+// platform.
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -12,8 +10,8 @@
 
 #include "bridge/KorvoBridge.h"
 #include "bridge/KorvoHelper.h"
+#include "bridge/app_entries.h"
 #include "engine/demo.h"
-#include "engine/jni.h"
 #include "engine/runner.h"
 #include "engine/sdl/sdl_platform.h"
 #include "play/PlayArea.h"
@@ -34,6 +32,12 @@ const eng::DemoArt kDemoArt{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png"
                             "PA_Fish_7_1.png", "PA_TimerBtn.png", "LuckiestGuy.ttf"};
 
 int startLevel = 0;
+
+// The JVM starts the game through the bridge's entry points; they call these.
+const bool kEntriesHandedIn = [] {
+    setAppEntries({&quillmoor_app_init, &quillmoor_main, KorvoHelper::kKitClass});
+    return true;
+}();
 
 void registerShellHooks() {
     using eng::runner::ExtraOption;
@@ -99,19 +103,4 @@ int quillmoor_main(int argc, char** argv) {
         if (demo) eng::makeDemoApp(kDemoArt);
         else if (!eng::Application::instance()) quillmoor_app_init(nullptr);
     });
-}
-
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
-    JNIEnv* env = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
-    eng::sdl::install();
-    eng::jni::setVM(vm, env, KorvoHelper::kKitClass);
-    quillmoor_app_init(env);
-    return JNI_VERSION_1_6;
-}
-
-extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void* /*reserved*/) {
-    JNIEnv* env = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) env = nullptr;
-    eng::jni::setVM(nullptr, env);
 }

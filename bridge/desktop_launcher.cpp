@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApplication.h"
+#include "bridge/app_entries.h"
 #include "engine/jni.h"
 
 extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNIEnv* env, jclass,
@@ -24,5 +24,5 @@ extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNI
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    return quillmoor_main(static_cast<int>(words.size()), argv.data());
+    return runAppMain(static_cast<int>(words.size()), argv.data());
 }
