@@ -14,7 +14,9 @@
 void KorvoBridge::increase_hint() {
     eng::Settings& store = eng::engine().settings();
     int level = store.getInt(kKeyCurrentLevel, 0);
-    store.setBool(levelKey(isEasyHard, level), true);
+    // Files from before the mode was stored credit the mode on screen.
+    int mode = store.getInt(kKeyCurrentLevelMode, isEasyHard);
+    store.setBool(levelKey(mode == 2 ? 2 : 1, level), true);
     store.flush();
     store.setBool(kKeyHintAdded, true);
     store.flush();

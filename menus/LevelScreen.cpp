@@ -101,6 +101,8 @@ bool LevelScreen::onTouchBegan(const Touch& t) {
         Settings& store = engine().settings();
         store.setInt(kKeyCurrentLevel, level);
         store.flush();
+        store.setInt(kKeyCurrentLevelMode, isEasyHard);
+        store.flush();
         AdMobAdsReward::showFullscreenVideoAd();
     }
     return true;
@@ -149,6 +151,8 @@ void LevelScreen::update(float) {
     store.flush();
     int level = store.getInt(kKeyCurrentLevel, 0);
     if (level < 1 || level > kLevels) return;
+    // A reward for the other mode's level opens nothing on this grid.
+    if (store.getInt(kKeyCurrentLevelMode, isEasyHard) != isEasyHard) return;
     Sprite* button = levelButtons[level];
     if (Node* icon = button->childByTag(kVideoIconTag)) icon->setVisible(false);
     levelLabels[level]->setVisible(true);

@@ -26,6 +26,9 @@ extern const char* AppActivityClassName;
 inline constexpr const char* kKeyGameLaunchFirstTime = "isGameLaunchFirstTime";
 inline constexpr const char* kKeyCurrentLanguage = "CurrentLanguage";
 inline constexpr const char* kKeyCurrentLevel = "CurrentLevel";
+// The mode (1 Easy, 2 Hard) "CurrentLevel" was asked in, so a reward that
+// arrives after the player changed mode still opens the level it was for.
+inline constexpr const char* kKeyCurrentLevelMode = "CurrentLevelMode";
 inline constexpr const char* kKeyHintAdded = "isHintAdded";
 inline constexpr const char* kKeyAdScaleRation = "adScaleRation";
 inline constexpr const char* kKeySaveIsAdLoaded = "Save_isAdLoaded";

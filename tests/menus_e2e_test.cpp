@@ -62,3 +62,31 @@ TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelT
     ASSERT_NE(three, nullptr);
     EXPECT_EQ((*three)["opacity"], 150);
 }
+
+// A reward is credited to the level and the mode it was asked for, even
+// when the player has changed mode before it arrives.
+TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
+    char tmpl[] = "/tmp/qm-e2e-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::ofstream(dir + "/s.txt") << "3 tap 507 195\n"    // play
+                                     "13 tap 762 384\n"   // Hard
+                                     "18 tap 821 474\n"   // locked Hard 3: a video is asked for
+                                     "19 back\n"          // to the mode choice
+                                     "23 tap 262 384\n"   // Easy
+                                     "27 reward\n";
+    std::string out;
+    int rc = run("--headless --quiet --data-dir " + dir + "/data --script " + dir + "/s.txt --seed 1 --until 30 --dump 29=" +
+                     dir + "/end.json",
+                 out);
+    ASSERT_EQ(rc, 0) << out;
+    std::ifstream in(dir + "/end.json");
+    json d = json::parse(in);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(d["scene"], "LevelScreen");
+    EXPECT_EQ(d["globals"]["isEasyHard"], 1);
+    EXPECT_EQ(d["settings"].value("Hard3", false), true);
+    EXPECT_FALSE(d["settings"].value("Easy3", false));
+    const json* three = levelButton(d["tree"]["children"][0], "3");
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ((*three)["opacity"], 150) << "Easy 3 must stay locked on the Easy grid";
+}
