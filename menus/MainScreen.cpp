@@ -1,7 +1,10 @@
 #include "menus/MainScreen.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bridge/KorvoHelper.h"
 #include "menus/ExitDialog.h"
@@ -101,6 +104,30 @@ void MainScreen::switchSound() {
     engine().audio().setEffectsVolume(volume);
 }
 
+namespace {
+
+// Share pictures are handed to the share sheet and then only take room:
+// the newest few stay (a sheet may still be reading one), older ones go.
+constexpr std::size_t kSharePicturesKept = 5;
+
+void dropOldSharePictures(const std::string& dir, const std::string& keep) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> found;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("Image_Save_", 0) != 0 || e.path().extension() != ".png" || e.path() == keep) continue;
+        if (!e.is_regular_file(ec)) continue;
+        found.emplace_back(e.last_write_time(ec), e.path());
+    }
+    if (found.size() < kSharePicturesKept) return;
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+    // The one just written counts among those kept.
+    for (std::size_t i = kSharePicturesKept - 1; i < found.size(); ++i) fs::remove(found[i].second, ec);
+}
+
+}  // namespace
+
 void MainScreen::share() {
     TapSounddd();
     engine().textures().purge();
@@ -115,6 +142,7 @@ void MainScreen::share() {
         ENG_LOG("Share skipped: could not save the screenshot to %s", path.c_str());
         return;
     }
+    dropOldSharePictures(engine().writablePath(), path);
     KorvoHelper::Sharing::Share(kStorePageLink, path.c_str());
 }
 

@@ -312,6 +312,23 @@ TEST_F(MenuMain, ShareThatCannotSaveTheScreenshotSharesNothingAndLogsOneLine) {
     EXPECT_EQ(effects("Button_Click.mp3"), 1);
 }
 
+TEST_F(MenuMain, ShareKeepsOnlyTheNewestFewPictures) {
+    auto* m = show<MainScreen>();
+    frames(1);
+    // Older pictures from earlier sessions.
+    for (int i = 0; i < 7; ++i) std::ofstream(dataDir_ + "/Image_Save_" + std::to_string(90000 + i) + ".png") << "old";
+    std::string last;
+    for (int i = 0; i < 3; ++i) {
+        tapOn(m->shareButton);
+        frames(2);
+        last = calls("shareImage").back().args.back();
+    }
+    auto files = screenshots(dataDir_);
+    EXPECT_EQ(files.size(), 5u);
+    EXPECT_NE(std::find(files.begin(), files.end(), last), files.end()) << "the picture just shared was removed";
+    for (const auto& f : files) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+}
+
 // ---- quit dialog ----
 
 TEST_F(MenuExit, BackKeySlidesTheDialogInAndOutAndItSwallowsTouchesOnlyWhenIdle) {
