@@ -1,3 +1,4 @@
+// Actions: the timed changes of a node, and the manager that steps them.
 #include "engine/action.h"
 
 #include <cmath>
@@ -345,32 +346,23 @@ ActionPtr spawn(std::vector<ActionPtr> parts) { return std::make_unique<Spawn>(s
 void ActionManager::add(Node* node, ActionPtr action) {
     action->start(node);
     node->adjustActionCount(+1);
-    (stepping_ ? incoming_ : entries_).push_back({node, std::move(action), frame_});
+    entries_.add({node, std::move(action), frame_});
 }
 
 void ActionManager::removeAll(Node* node) {
-    if (stepping_ && node == current_) currentStopped_ = true;
-    auto drop = [node](std::vector<Entry>& v) {
-        for (auto& e : v)
-            if (e.node == node) {
-                e.node = nullptr;
-                node->adjustActionCount(-1);
-            }
-    };
-    drop(entries_);
-    drop(incoming_);
-    if (!stepping_) {
-        std::erase_if(entries_, [](const Entry& e) { return e.node == nullptr; });
-        std::erase_if(incoming_, [](const Entry& e) { return e.node == nullptr; });
-    }
+    if (entries_.stepping() && node == current_) currentStopped_ = true;
+    entries_.forEach([node](Entry& e) {
+        if (e.node == node) {
+            e.node = nullptr;
+            node->adjustActionCount(-1);
+        }
+    });
+    entries_.sweep();
 }
 
 void ActionManager::step(double dt) {
-    stepping_ = true;
-    // Index loop: entries are never added to entries_ while stepping.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
-        if (!e.node || e.born == frame_) continue;
+    entries_.step([&](Entry& e) {
+        if (!e.node || e.born == frame_) return;
         Node* node = e.node;
         current_ = node;
         currentStopped_ = false;
@@ -379,24 +371,18 @@ void ActionManager::step(double dt) {
         current_ = nullptr;
         currentStopped_ = false;
         // A stopped node may be gone: only a live entry is touched.
-        if (left >= 0 && !stoppedNow && entries_[i].node) {
-            entries_[i].node = nullptr;
+        if (left >= 0 && !stoppedNow && e.node) {
+            e.node = nullptr;
             node->adjustActionCount(-1);
         }
-    }
-    stepping_ = false;
-    std::erase_if(entries_, [](const Entry& e) { return e.node == nullptr; });
-    for (auto& e : incoming_)
-        if (e.node) entries_.push_back(std::move(e));
-    incoming_.clear();
+    });
 }
 
 void ActionManager::clear() {
-    for (auto* v : {&entries_, &incoming_})
-        for (auto& e : *v)
-            if (e.node) e.node->adjustActionCount(-1);
+    entries_.forEach([](Entry& e) {
+        if (e.node) e.node->adjustActionCount(-1);
+    });
     entries_.clear();
-    incoming_.clear();
 }
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/deferred_list.h"
 #include "engine/geometry.h"
 
 namespace eng {
@@ -120,7 +121,7 @@ public:
     void step(double dt);
     // The frame being run; actions made during it first advance next frame.
     void setFrame(std::uint64_t frame) { frame_ = frame; }
-    std::size_t size() const { return entries_.size() + incoming_.size(); }
+    std::size_t size() const { return entries_.size(); }
     void clear();
     // See Action::stopped().
     bool currentStopped() const { return currentStopped_; }
@@ -134,9 +135,7 @@ private:
     const Node* current_ = nullptr;
     bool currentStopped_ = false;
     std::uint64_t frame_ = 0;
-    std::vector<Entry> entries_;
-    std::vector<Entry> incoming_;  // added during a step; joined after it
-    bool stepping_ = false;
+    DeferredList<Entry> entries_;
 };
 
 }  // namespace eng

@@ -1,3 +1,4 @@
+// Scheduler: node timers and per-frame hooks, stepped once a frame.
 #include "engine/scheduler.h"
 
 #include "engine/action.h"
@@ -16,7 +17,7 @@ void Scheduler::add(Node* node, ScheduleKey key, std::function<void()> fn, doubl
     e.untilNext = delay;
     e.born = frame_;
     node->adjustScheduleCount(+1);
-    (stepping_ ? incoming_ : entries_).push_back(std::move(e));
+    entries_.add(std::move(e));
 }
 
 void Scheduler::addUpdate(Node* node) {
@@ -28,33 +29,30 @@ void Scheduler::addUpdate(Node* node) {
     e.perFrame = true;
     e.born = frame_;
     node->adjustScheduleCount(+1);
-    (stepping_ ? incoming_ : entries_).push_back(std::move(e));
+    entries_.add(std::move(e));
 }
 
 void Scheduler::remove(Node* node, ScheduleKey key) {
-    for (auto* v : {&entries_, &incoming_})
-        for (auto& e : *v)
-            if (e.node == node && e.key == key) {
-                e.node = nullptr;
-                node->adjustScheduleCount(-1);
-            }
+    entries_.forEach([&](Entry& e) {
+        if (e.node == node && e.key == key) {
+            e.node = nullptr;
+            node->adjustScheduleCount(-1);
+        }
+    });
 }
 
 bool Scheduler::has(const Node* node, ScheduleKey key) const {
-    for (const auto* v : {&entries_, &incoming_})
-        for (const auto& e : *v)
-            if (e.node == node && e.key == key) return true;
-    return false;
+    return entries_.any([&](const Entry& e) { return e.node == node && e.key == key; });
 }
 
 void Scheduler::removeAll(Node* node) {
-    for (auto* v : {&entries_, &incoming_})
-        for (auto& e : *v)
-            if (e.node == node) {
-                e.node = nullptr;
-                node->adjustScheduleCount(-1);
-            }
-    if (!stepping_) std::erase_if(entries_, [](const Entry& e) { return e.node == nullptr; });
+    entries_.forEach([&](Entry& e) {
+        if (e.node == node) {
+            e.node = nullptr;
+            node->adjustScheduleCount(-1);
+        }
+    });
+    entries_.sweep();
 }
 
 void Scheduler::step(Entry& e, double dt) {
@@ -79,27 +77,21 @@ void Scheduler::step(Entry& e, double dt) {
 }
 
 void Scheduler::step(double dt) {
-    stepping_ = true;
     // Timers first, then per-frame hooks.
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].node && !entries_[i].perFrame && entries_[i].born != frame_) step(entries_[i], dt);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
-        if (e.node && e.perFrame && e.born != frame_) e.node->update(static_cast<float>(dt));
-    }
-    stepping_ = false;
-    std::erase_if(entries_, [](const Entry& e) { return e.node == nullptr; });
-    for (auto& e : incoming_)
-        if (e.node) entries_.push_back(std::move(e));
-    incoming_.clear();
+    entries_.step(
+        [&](Entry& e) {
+            if (e.node && !e.perFrame && e.born != frame_) step(e, dt);
+        },
+        [&](Entry& e) {
+            if (e.node && e.perFrame && e.born != frame_) e.node->update(static_cast<float>(dt));
+        });
 }
 
 void Scheduler::clear() {
-    for (auto* v : {&entries_, &incoming_})
-        for (auto& e : *v)
-            if (e.node) e.node->adjustScheduleCount(-1);
+    entries_.forEach([](Entry& e) {
+        if (e.node) e.node->adjustScheduleCount(-1);
+    });
     entries_.clear();
-    incoming_.clear();
 }
 
 }  // namespace eng

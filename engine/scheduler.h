@@ -3,8 +3,8 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
+#include "engine/deferred_list.h"
 #include "engine/node.h"
 
 namespace eng {
@@ -20,7 +20,7 @@ public:
     void step(double dt);
     // The frame being run; schedules made during it first count time next frame.
     void setFrame(std::uint64_t frame) { frame_ = frame; }
-    std::size_t size() const { return entries_.size() + incoming_.size(); }
+    std::size_t size() const { return entries_.size(); }
     void clear();
 
 private:
@@ -36,9 +36,7 @@ private:
     };
     std::uint64_t frame_ = 0;
     void step(Entry& e, double dt);
-    std::vector<Entry> entries_;
-    std::vector<Entry> incoming_;
-    bool stepping_ = false;
+    DeferredList<Entry> entries_;
 };
 
 }  // namespace eng

@@ -1,7 +1,9 @@
 // Engine semantics the game leans on: timing of actions and schedules,
 // drawing order, boxes, touch routing, fades, pause and pictures.
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -68,6 +70,38 @@ TEST_F(ActionTiming, RepeatedTimelineDoesNotDriftOverTenMinutes) {
         ASSERT_EQ(at[i], expected) << "run " << i;
     }
     EXPECT_EQ(n->runningActions(), 1);
+}
+
+TEST_F(ActionTiming, ScheduleRunsKeepTheirSlotsOverTenMinutes) {
+    // Intervals of no whole number of frames, one shorter than a frame (many
+    // runs in one frame), and first delays unlike the interval.
+    struct Case {
+        float interval, delay;
+        std::vector<std::uint64_t> at;
+    } cases[] = {{0.13f, -1.0f, {}}, {1.0f / 7.0f, 0.05f, {}}, {0.007f, 0.5f, {}}, {2.35f, 0.0f, {}}};
+    Probe* p = runProbeScene();
+    const std::uint64_t start = engine().frameIndex();
+    for (auto& c : cases)
+        p->schedule(ScheduleKey::named("drift" + std::to_string(c.interval)),
+                    [&c] { c.at.push_back(engine().frameIndex()); }, c.interval, kForever, c.delay);
+    const int total = 36000;
+    frames(total);
+    for (const auto& c : cases) {
+        // Run k is due at delay + k * interval; it fires in the first frame
+        // (from the next one on) whose time reaches that, within the epsilon.
+        const long double iv = c.interval, first = c.delay < 0 ? iv : c.delay;
+        std::vector<std::uint64_t> want;
+        for (std::uint64_t k = 0;; ++k) {
+            long double due = first + static_cast<long double>(k) * iv;
+            auto f = static_cast<std::uint64_t>(std::max(1.0L, std::ceil((due - kTimeEpsilon) * 60.0L)));
+            if (f > static_cast<std::uint64_t>(total)) break;
+            want.push_back(start + f);
+        }
+        ASSERT_GT(want.size(), 200u);
+        ASSERT_EQ(c.at.size(), want.size()) << "interval " << c.interval;
+        for (std::size_t k = 0; k < want.size(); ++k)
+            ASSERT_EQ(c.at[k], want[k]) << "interval " << c.interval << ", run " << k;
+    }
 }
 
 TEST_F(ActionTiming, RotateToTakesTheShorterWay) {

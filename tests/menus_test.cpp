@@ -5,10 +5,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -256,10 +256,11 @@ TEST_F(MenuMain, ShareSavesTheMainScreenAsDrawnAndHandsItsPathOn) {
 
     auto files = screenshots(dataDir_);
     ASSERT_EQ(files.size(), 1u);
-    std::smatch match;
+    // Image_Save_<n>.png: the number read back must spell the same name.
     std::string name = fs::path(files[0]).filename().string();
-    ASSERT_TRUE(std::regex_match(name, match, std::regex("Image_Save_([0-9]+)\\.png")));
-    int n = std::stoi(match[1]);
+    const std::string head = "Image_Save_";
+    int n = name.starts_with(head) ? std::atoi(name.c_str() + head.size()) : -1;
+    EXPECT_EQ(name, head + std::to_string(n) + ".png");
     EXPECT_GE(n, 1);
     EXPECT_LE(n, 10000);
 

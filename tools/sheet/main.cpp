@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -284,24 +284,40 @@ void fit(cairo_t* cr, const std::string& name, double x, double y, double w, dou
   cairo_restore(cr);
 }
 
+// A numbered frame NAME_<n>.png: the prefix up to and with the last '_',
+// and n (one or more digits up to ".png").
+struct Frame {
+  std::string prefix;
+  int number = 0;
+};
+
+std::optional<Frame> frameOf(const std::string& name) {
+  const std::string ext = ".png";
+  if (!name.ends_with(ext)) return std::nullopt;
+  std::string stem = name.substr(0, name.size() - ext.size());
+  auto cut = stem.rfind('_');
+  if (cut == std::string::npos || cut + 1 == stem.size()) return std::nullopt;
+  std::string digits = stem.substr(cut + 1);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return Frame{stem.substr(0, cut + 1), std::stoi(digits)};
+}
+
 int sheet(const std::string& out) {
   std::vector<std::string> names;
   for (auto& e : fs::directory_iterator(g_dir))
     if (e.path().extension() == ".png") names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   // group numbered frames: NAME_<n>.png with more than one n
-  std::regex frame_re(R"((.*_)(\d+)\.png)");
   std::map<std::string, std::vector<std::pair<int, std::string>>> groups;
-  for (auto& n : names) {
-    std::smatch m;
-    if (std::regex_match(n, m, frame_re)) groups[m[1]].push_back({std::stoi(m[2]), n});
-  }
+  for (auto& n : names)
+    if (auto f = frameOf(n)) groups[f->prefix].push_back({f->number, n});
   std::vector<std::string> tiles;
   std::vector<std::vector<std::string>> strips;
   for (auto& n : names) {
-    std::smatch m;
-    if (std::regex_match(n, m, frame_re) && groups[m[1]].size() > 1) {
-      auto& g = groups[m[1]];
+    auto f = frameOf(n);
+    if (f && groups[f->prefix].size() > 1) {
+      auto& g = groups[f->prefix];
       std::sort(g.begin(), g.end());
       if (g.front().second == n) {
         tiles.push_back(n);
@@ -338,9 +354,7 @@ int sheet(const std::string& out) {
     Surface s0 = load(st[0]);
     double fw = std::min(double(sh) * s0.w / s0.h, 200.0);
     int per_row = std::max(1, int((W - 240) / (fw + 6)));
-    std::smatch m;
-    std::regex_match(st[0], m, frame_re);
-    caption(cr, std::string(m[1]) + "%d (" + std::to_string(st.size()) + ")", 110, y + sh / 2.0, 220);
+    caption(cr, frameOf(st[0])->prefix + "%d (" + std::to_string(st.size()) + ")", 110, y + sh / 2.0, 220);
     for (size_t i = 0; i < st.size(); ++i) {
       double x = 240 + (i % per_row) * (fw + 6), yy = y + (i / per_row) * (sh + 24);
       fit(cr, st[i], x, yy, fw, sh);
