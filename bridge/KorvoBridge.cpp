@@ -16,7 +16,7 @@ void KorvoBridge::increase_hint() {
     int level = store.getInt(kKeyCurrentLevel, 0);
     // Files from before the mode was stored credit the mode on screen.
     int mode = store.getInt(kKeyCurrentLevelMode, isEasyHard);
-    store.setBool(levelKey(mode == 2 ? 2 : 1, level), true);
+    store.setBool(levelKey(mode, level), true);
     store.flush();
     store.setBool(kKeyHintAdded, true);
     store.flush();
