@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "bridge/KorvoHelper.h"
+#include "menus/LevelScreen.h"
 #include "menus/SplashScreen.h"
+#include "play/PlayLayer.h"
 #include "shell/globals.h"
 
 #ifdef __ANDROID__
@@ -109,6 +111,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // Pictures load a few a frame behind the splash.
     e.textures().queuePreloadAll();
+    play::setExitScene(&LevelScreen::createScene);
     e.director().runWithScene(SplashScreen::createScene());
     e.audio().playMusic("BgMusicRipplecord.mp3", true);
     return true;
