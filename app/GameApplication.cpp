@@ -7,7 +7,9 @@
 
 #include "bridge/KorvoHelper.h"
 #include "engine/sdl/sdl_platform.h"
+#include "menus/LevelScreen.h"
 #include "menus/SplashScreen.h"
+#include "play/PlayLayer.h"
 #include "shell/globals.h"
 
 #ifdef __ANDROID__
@@ -111,6 +113,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // Pictures load a few a frame behind the splash.
     e.textures().queuePreloadAll();
+    play::setExitScene(&LevelScreen::createScene);
     e.director().runWithScene(SplashScreen::createScene());
     e.audio().playMusic("BgMusicRipplecord.mp3", true);
     return true;

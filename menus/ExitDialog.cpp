@@ -4,7 +4,7 @@
 
 using namespace eng;
 
-std::unique_ptr<ExitDialog> ExitDialog::create() { return menu::makeLayer<ExitDialog>(); }
+std::unique_ptr<ExitDialog> ExitDialog::create() { return eng::createLayer<ExitDialog>(); }
 
 bool ExitDialog::init() {
     if (!Layer::init()) return false;

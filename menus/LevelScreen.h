@@ -14,7 +14,7 @@ inline constexpr int kVideoIconTag = 999;
 class LevelScreen : public menu::MenuLayer<LevelScreen> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{
-        1, 7.0f, 6.5f, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 150}};
+        {1, 7.0f, 6.5f}, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 150}};
 
     const char* className() const override { return "LevelScreen"; }
     // The hint check, every frame.
@@ -24,7 +24,7 @@ public:
     void onKeyReleased(eng::KeyCode key) override;
 
     void create_playarea();
-    void FishGenerate() { menu::releaseFish(*this, fishCount); }
+    void FishGenerate() { menu::releaseFish(*this, fishCount, swimFrames); }
 
     // Indexed by level number: slots 1 to 24 are used.
     eng::Sprite* levelButtons[40] = {};

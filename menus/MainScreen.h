@@ -16,7 +16,7 @@ inline constexpr int kExitDialogTag = 2373;
 class MainScreen : public menu::MenuLayer<MainScreen> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{
-        3, 17.0f, 16.5f, {"Water-Upper-LayerTransparent.png", {0.5f, 0.0f}, 0.0f, 2, 255}};
+        {3, 17.0f, 16.5f}, {"Water-Upper-LayerTransparent.png", {0.5f, 0.0f}, 0.0f, 2, 255}};
 
     const char* className() const override { return "MainScreen"; }
     bool init() override;
@@ -24,7 +24,7 @@ public:
     void onKeyReleased(eng::KeyCode key) override;
 
     void create_playarea();
-    void FishGenerate() { menu::releaseFish(*this, fishCount); }
+    void FishGenerate() { menu::releaseFish(*this, fishCount, swimFrames); }
 
     int fishCount = 0;
     eng::Sprite* title = nullptr;

@@ -3,9 +3,9 @@
 #include "menus/MainScreen.h"
 #include "menus/menu_backdrop.h"
 
-std::unique_ptr<SplashScreen> SplashScreen::create() { return menu::makeLayer<SplashScreen>(); }
+std::unique_ptr<SplashScreen> SplashScreen::create() { return eng::createLayer<SplashScreen>(); }
 
-std::unique_ptr<eng::Scene> SplashScreen::createScene() { return menu::makeScene<SplashScreen>(); }
+std::unique_ptr<eng::Scene> SplashScreen::createScene() { return eng::createSceneWith<SplashScreen>(); }
 
 bool SplashScreen::init() {
     if (!eng::Layer::init()) return false;

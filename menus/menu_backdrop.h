@@ -1,8 +1,9 @@
 // What the three menus (main screen, mode choice, level grid) have in common:
 // the layer and scene factories, registration, touch bookkeeping with the
-// touch gate, the squeeze on wide devices, and the underwater backdrop (sky,
-// sea, plants, the wave conveyor, bubbles, background fish). The menus differ
-// in a BackdropStyle and in the order of their build steps.
+// touch gate, the squeeze on wide devices, and how they lay down the sea of
+// play/sea.h (sky, water, plants, the wave conveyor, bubbles, background
+// fish). The menus differ in a BackdropStyle and in the order of their build
+// steps.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,9 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/node.h"
+#include "engine/scene_factory.h"
 #include "menus/TapSound.h"
+#include "play/sea.h"
 #include "shell/globals.h"
 
 namespace menu {
@@ -25,27 +28,9 @@ struct Overlay {
 };
 
 struct BackdropStyle {
-    int stripZ;        // z of every wave strip
-    float firstMove;   // seconds for a strip to reach x = -1024
-    float secondMove;  // then to x = -2048, where it leaves
+    play::WaveConveyor wave;
     Overlay overlay;
 };
-
-// Builds a layer; null when its build fails.
-template <class L>
-std::unique_ptr<L> makeLayer() {
-    auto layer = std::make_unique<L>();
-    if (!layer->init()) return nullptr;
-    return layer;
-}
-
-// An empty scene with the layer as its only child.
-template <class L>
-std::unique_ptr<eng::Scene> makeScene() {
-    auto scene = eng::Scene::create();
-    if (auto layer = L::create()) scene->addChild(std::move(layer));
-    return scene;
-}
 
 // The touch in the layer's own space (undoes the squeeze).
 eng::Vec2 layerPoint(const eng::Node& layer, const eng::Touch& t);
@@ -58,13 +43,11 @@ void closeGate(eng::Node* water, float seconds);
 bool gateClosed(const eng::Node* water);
 
 eng::Sprite* addSprite(eng::Node& layer, const char* file, eng::Vec2 anchor, eng::Vec2 pos, int z);
-// Scrolls one strip to the left; at x = -1024 it brings in the next one.
-void scrollStrip(eng::Node& layer, eng::Node* strip, const BackdropStyle& style);
-// Joins a new strip at the previous one's right edge and scrolls it.
-void AddNextWave(eng::Node& layer, eng::Node* previous, const BackdropStyle& style);
+// Where the menus put the far pieces of the sea.
+play::SeaLayout seaLayout(eng::Size visible);
 void releaseBubble(eng::Node& layer);
 // Nothing while eight swim; the count drops when a fish reaches its last point.
-void releaseFish(eng::Node& layer, int& fishCount);
+void releaseFish(eng::Node& layer, int& fishCount, play::SwimFrames& frames);
 using SceneFactory = std::unique_ptr<eng::Scene> (*)();
 // A fade of 1 s through black into a new scene; after a wait run on the
 // layer when wait > 0, else at once.
@@ -78,11 +61,11 @@ void press(eng::Node* button, float scale);
 template <class Self>
 class MenuLayer : public eng::Layer {
 public:
-    static std::unique_ptr<Self> create() { return makeLayer<Self>(); }
-    static std::unique_ptr<eng::Scene> createScene() { return makeScene<Self>(); }
+    static std::unique_ptr<Self> create() { return eng::createLayer<Self>(); }
+    static std::unique_ptr<eng::Scene> createScene() { return eng::createSceneWith<Self>(); }
 
     void Enable_Keyback() { listenForKeys(); }
-    void addAction(eng::Node* strip) { scrollStrip(*this, strip, Self::kBackdrop); }
+    void addAction(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
     void BubbleEffect() { releaseBubble(*this); }
     void TouchOn() { setInput(true); }
     void TouchOff() { setInput(false); }
@@ -106,6 +89,8 @@ public:
     // The last touch, in the layer's own space.
     eng::Vec2 touchPoint;
     eng::Size visibleSize;
+    // The background fish's swims, built once per kind.
+    play::SwimFrames swimFrames;
 
 protected:
     Self& self() { return static_cast<Self&>(*this); }
@@ -123,20 +108,12 @@ protected:
     }
 
     // The backdrop steps, in whatever order the scene builds them.
-    void addSky() { sky = addSprite(*this, "PA_Sky.png", {0.5f, 0.0f}, {visibleSize.width / 2, 487}, 0); }
-    void addBackWave() {
-        backWave = addSprite(*this, "PA_WaterWaveBacksidetheboat.png", {0.5f, 0.5f}, {405, 483}, 0);
-    }
-    void addSea() { water = addSprite(*this, "PA_Water.png", {0.5f, 0.0f}, {visibleSize.width / 2, 0}, 0); }
-    void addPlants() {
-        eng::Vec2 at{visibleSize.width / 2, 0};
-        waterPlant = addSprite(*this, "PA_WaterPlantEffect_1.png", {0.5f, 0.0f}, at, 0);
-        waterPlant->runAction(eng::act::forever(
-            eng::act::animate(eng::Animation::fromFormat("PA_WaterPlantEffect_%d.png", 1, 24, 0.13))));
-    }
+    void addSky() { sky = play::addSky(*this, seaLayout(visibleSize)); }
+    void addBackWave() { backWave = play::addBackWave(*this, seaLayout(visibleSize)); }
+    void addSea() { water = play::addWater(*this, seaLayout(visibleSize)); }
+    void addPlants() { waterPlant = play::addPlants(*this, seaLayout(visibleSize)); }
     void addFrontWave() {
-        frontWave = addSprite(*this, "PA_WaterWaveupsidetheboat.png", {0.0f, 0.0f}, {0, 433},
-                              Self::kBackdrop.stripZ);
+        frontWave = play::addFrontWave(*this, Self::kBackdrop.wave.y, Self::kBackdrop.wave.z);
         addAction(frontWave);
     }
     void addOverlay() {

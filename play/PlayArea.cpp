@@ -1,17 +1,17 @@
+// Owns what is PlayArea's own: the points board, the uniform fish draw and
+// the points that a settled catch brings or costs.
 #include "play/PlayArea.h"
 
+#include "engine/scene_factory.h"
 #include "shell/globals.h"
 
 using namespace eng;
 
-std::unique_ptr<PlayArea> PlayArea::create() { return play::createLayer<PlayArea>(); }
+std::unique_ptr<PlayArea> PlayArea::create() { return createLayer<PlayArea>(); }
 
-std::unique_ptr<Scene> PlayArea::createScene() { return play::createSceneOf<PlayArea>(); }
+std::unique_ptr<Scene> PlayArea::createScene() { return createSceneWith<PlayArea>(); }
 
-bool PlayArea::init() {
-    if (!Layer::init()) return false;
-    play::buildStage(*this);
-
+void PlayArea::buildTargetBoard() {
     targetBoard = play::placeSprite(*this, "PA_AnyFishBtn.png",
                                     {visibleSize.width - 150 + I5Width, visibleSize.height - 75},
                                     play::kCentre, 100);
@@ -19,64 +19,31 @@ bool PlayArea::init() {
     targetLabel->setColor(colors::kYellow);
     Size board = targetBoard->contentSize();
     targetLabel->setPosition(board.width / 2 + 50, board.height / 2 - 6);
-
-    play::startSea(*this);
-    return true;
 }
 
-void PlayArea::Enable_Keyback() { listenForKeys(); }
-
-void PlayArea::onKeyReleased(KeyCode key) {
-    if (key == KeyCode::Back) play::leaveToLevelGrid();
-}
-
-void PlayArea::addAction() { play::extendWave(*frontWave, [this] { addAction(); }); }
-
-void PlayArea::BubbleEffect() { play::releaseBubble(*this); }
-
-void PlayArea::TimerDecrease() { play::countDown(*this); }
-
-void PlayArea::FishGenerate() {
-    if (fishCount == play::kMaxFish) return;
+int PlayArea::drawFishKind() {
     const int kind = rng(Stream::Main).range(1, 8);
-    if (kind == 6) return;
-    play::releaseFish(*this, kind);
+    return kind == 6 ? 0 : kind;
 }
-
-void PlayArea::WhaleGenerate() { play::whaleGenerate(*this); }
-
-void PlayArea::OtherItems() { play::otherItems(*this); }
-
-void PlayArea::update(float) { play::scaleHook(*hook, *rope); }
-
-void PlayArea::TouchOn() { engine().events().setEnabled(true); }
-
-void PlayArea::TouchOff() { engine().events().setEnabled(false); }
-
-void PlayArea::Touch_Method(float delay) { play::lockInput(*this, delay); }
 
 bool PlayArea::onTouchBegan(const Touch& t) {
-    auto [claim, hit] = play::beginTouch(*this, t);
+    auto [claim, hit] = beginTouch(t);
     if (!hit) return claim;
     Touch_Method(2.0f);
     play::Aim aim = play::aimAt(*rope, touchPoint);
     log().write("rotation =%f", aim.angle);
     log().write("scaleY =%f", aim.stretch);
-    play::cast(*this, *hit, aim);
+    cast(*hit, aim);
     log().write("var_GetScale=%d", var_GetScale);
     return true;
 }
 
-void PlayArea::onTouchMoved(const Touch& t) { touchPoint = toNodeSpace(t.gl()); }
-
 void PlayArea::onTouchEnded(const Touch& t) {
-    touchPoint = toNodeSpace(t.gl());
+    PlayLayer::onTouchEnded(t);
     log().write("%3.0f,%3.0f", touchPoint.x, touchPoint.y);
 }
 
 void PlayArea::onTouchCancelled(const Touch&) { log().write("touch cancelled"); }
-
-void PlayArea::HookCreature(Sprite& creature) { play::hookCreature(*this, creature); }
 
 int PlayArea::catchPoints(int kind) {
     switch (kind) {
@@ -90,21 +57,15 @@ int PlayArea::catchPoints(int kind) {
 }
 
 void PlayArea::ResolveCatch(int kind) {
-    if (!play::takeHooked(*this, kind)) return;
+    if (!takeHooked(kind)) return;
     if (play::categoryOf(kind) == play::Category::Fish) {
-        play::keepFish(*this, kind);
+        keepFish(kind);
         TimerPointIncrease(catchPoints(kind));
     } else {
         TimerPointIncrease(catchPoints(kind));
-        play::releaseAgain(*this, kind);
+        releaseAgain(kind);
     }
 }
-
-void PlayArea::Char_Smily() { play::showMouth(*this, "CH_Face_Smiling-Mouth.png"); }
-
-void PlayArea::Char_Shock() { play::showMouth(*this, "CH_Face_Shock-Mouth.png"); }
-
-void PlayArea::RestoreMouth() { mouth->setImage("CH_Face_Normal-Mouth.png"); }
 
 void PlayArea::TimerPointIncrease(int gained) {
     if (gained < 0) Char_Shock();
@@ -132,5 +93,3 @@ void PlayArea::UpdateTargetLabel() {
     engine().audio().playEffect("FishPickSuccessfully.mp3");
     targetLabel->setText(play::format("%d/%d", points, TotalScore));
 }
-
-void PlayArea::ShowLevelCompleted() { play::levelCompleted(*this); }

@@ -1,5 +1,8 @@
+// Owns what is PlayArea1's own: the target bubble, the fish draw biased
+// towards the target, and the count of target fish still to catch.
 #include "play/PlayArea1.h"
 
+#include "engine/scene_factory.h"
 #include "shell/globals.h"
 
 using namespace eng;
@@ -17,14 +20,11 @@ int drawTargetKind() {
 
 }  // namespace
 
-std::unique_ptr<PlayArea1> PlayArea1::create() { return play::createLayer<PlayArea1>(); }
+std::unique_ptr<PlayArea1> PlayArea1::create() { return createLayer<PlayArea1>(); }
 
-std::unique_ptr<Scene> PlayArea1::createScene() { return play::createSceneOf<PlayArea1>(); }
+std::unique_ptr<Scene> PlayArea1::createScene() { return createSceneWith<PlayArea1>(); }
 
-bool PlayArea1::init() {
-    if (!Layer::init()) return false;
-    play::buildStage(*this);
-
+void PlayArea1::buildTargetBoard() {
     // The bubble; its parts sit in its own unscaled space, the water and the
     // fish behind the bubble picture, the count in front.
     targetBoard = play::placeSprite(*this, "MS_Play-btn_0000_Btn-Bubble.png",
@@ -46,37 +46,17 @@ bool PlayArea1::init() {
     const Size badge = count->contentSize();
     targetLabel->setPosition(badge.width / 2 - 3, badge.height / 2 - 3);
     FishChangeOnScoreBord();
-
-    play::startSea(*this);
-    return true;
 }
 
-void PlayArea1::Enable_Keyback() { listenForKeys(); }
-
-void PlayArea1::onKeyReleased(KeyCode key) {
-    if (key == KeyCode::Back) play::leaveToLevelGrid();
-}
-
-void PlayArea1::addAction() { play::extendWave(*frontWave, [this] { addAction(); }); }
-
-void PlayArea1::BubbleEffect() { play::releaseBubble(*this); }
-
-void PlayArea1::TimerDecrease() { play::countDown(*this); }
-
-void PlayArea1::FishGenerate() {
-    if (fishCount == play::kMaxFish) return;
+int PlayArea1::drawFishKind() {
     Random& r = rng(Stream::Main);
     int kind = static_cast<int>(r.next() % 8) + 1;
-    if (kind == 6) return;
+    if (kind == 6) return 0;
     if (r.coin()) kind = var_RandomNo;
     // Never a second target fish while one is in the sea.
     while (kind == var_RandomNo && childByTag(kind)) kind = drawTargetKind();
-    play::releaseFish(*this, kind);
+    return kind;
 }
-
-void PlayArea1::WhaleGenerate() { play::whaleGenerate(*this); }
-
-void PlayArea1::OtherItems() { play::otherItems(*this); }
 
 void PlayArea1::FishChangeOnScoreBord() {
     --TotalNumberOfFish;
@@ -94,49 +74,25 @@ void PlayArea1::FishChangeOnScoreBord() {
     }
 }
 
-void PlayArea1::update(float) { play::scaleHook(*hook, *rope); }
-
-void PlayArea1::TouchOn() { engine().events().setEnabled(true); }
-
-void PlayArea1::TouchOff() { engine().events().setEnabled(false); }
-
-void PlayArea1::Touch_Method(float delay) { play::lockInput(*this, delay); }
-
 bool PlayArea1::onTouchBegan(const Touch& t) {
-    auto [claim, hit] = play::beginTouch(*this, t);
+    auto [claim, hit] = beginTouch(t);
     if (!hit) return claim;
     log().write("Fish Tapped");
     Touch_Method(2.2f);
-    play::cast(*this, *hit, play::aimAt(*rope, touchPoint));
+    cast(*hit, play::aimAt(*rope, touchPoint));
     return true;
 }
 
-void PlayArea1::onTouchMoved(const Touch& t) { touchPoint = toNodeSpace(t.gl()); }
-
-void PlayArea1::onTouchEnded(const Touch& t) { touchPoint = toNodeSpace(t.gl()); }
-
-void PlayArea1::onTouchCancelled(const Touch&) {}
-
-void PlayArea1::HookCreature(Sprite& creature) { play::hookCreature(*this, creature); }
-
 void PlayArea1::ResolveCatch(int kind) {
-    if (!play::takeHooked(*this, kind)) return;
+    if (!takeHooked(kind)) return;
     if (kind == var_RandomNo) {
         log().write("var_RandomNo :: %d", var_RandomNo);
-        play::keepFish(*this, kind);
+        keepFish(kind);
         Char_Smily();
         FishChangeOnScoreBord();
         return;
     }
     Char_Shock();
     log().write("Char_Shock :: %d", kind);
-    play::releaseAgain(*this, kind);
+    releaseAgain(kind);
 }
-
-void PlayArea1::Char_Smily() { play::showMouth(*this, "CH_Face_Smiling-Mouth.png"); }
-
-void PlayArea1::Char_Shock() { play::showMouth(*this, "CH_Face_Shock-Mouth.png"); }
-
-void PlayArea1::RestoreMouth() { mouth->setImage("CH_Face_Normal-Mouth.png"); }
-
-void PlayArea1::ShowLevelCompleted() { play::levelCompleted(*this); }

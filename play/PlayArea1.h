@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "play/play_common.h"
+#include "play/PlayLayer.h"
 
-class PlayArea1 : public eng::Layer {
+class PlayArea1 : public play::PlayLayer {
 public:
     ~PlayArea1() override = default;
     const char* className() const override { return "PlayArea1"; }
@@ -16,74 +16,18 @@ public:
     // A scene holding a new PlayArea1 as its only child.
     static std::unique_ptr<eng::Scene> createScene();
 
-    void update(float dt) override;
-    bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
-    void onTouchMoved(const eng::Touch& t) override;
-    void onTouchEnded(const eng::Touch& t) override;
-    void onTouchCancelled(const eng::Touch& t) override;
-    void onKeyReleased(eng::KeyCode key) override;
 
-    void Enable_Keyback();
-    void addAction();
-    void BubbleEffect();
-    void TimerDecrease();
-    void FishGenerate();
-    void WhaleGenerate();
-    void OtherItems();
     void FishChangeOnScoreBord();
-    void TouchOn();
-    void TouchOff();
-    void Touch_Method(float delay);
-    void HookCreature(eng::Sprite& creature);
-    void ResolveCatch(int kind);
-    void Char_Smily();
-    void Char_Shock();
-    void RestoreMouth();
-    void ShowLevelCompleted();
+    void ResolveCatch(int kind) override;
 
-    // Creatures alive, per category.
-    int fishCount = 0;
-    int whaleCount = 0;
-    int itemCount = 0;
-    // Nodes of the scene graph; the graph owns them.
-    eng::Layer* boatLayer = nullptr;
-    eng::Sprite* boatBack = nullptr;
-    eng::Sprite* boatFront = nullptr;
-    eng::Sprite* angler = nullptr;
-    eng::Sprite* bucketBack = nullptr;
-    eng::Sprite* bucketWater = nullptr;
-    eng::Sprite* bucketTop = nullptr;
-    eng::Sprite* eyeWhite = nullptr;
-    eng::Sprite* face = nullptr;
-    eng::Sprite* eyeLance = nullptr;
-    eng::Sprite* cap = nullptr;
-    eng::Sprite* nose = nullptr;
-    eng::Sprite* mouth = nullptr;
-    eng::Sprite* rope = nullptr;
-    eng::Sprite* hook = nullptr;
-    eng::Sprite* water = nullptr;
-    eng::Sprite* sky = nullptr;
-    eng::Sprite* waterPlant = nullptr;
-    eng::Sprite* frontWave = nullptr;
-    eng::Sprite* backWave = nullptr;
-    // Horizontal scale of the creature last hit: -1 for a mirrored whale.
-    int var_GetScale = 0;
-    eng::Sprite* timerButton = nullptr;
-    eng::Label* timerLabel = nullptr;
-    int timeLeft = 0;
-    eng::Sprite* targetBoard = nullptr;
-    eng::Label* targetLabel = nullptr;
-    // Never added to here: this scene counts fish, not points.
-    int points = 0;
-    eng::Vec2 touchPoint;
-    eng::Size visibleSize;
     // The fish in the bubble.
     eng::Sprite* targetFishImage = nullptr;
     // Kind of the fish to catch next (1..8, never 6).
     int var_RandomNo = 0;
 
-    // Kind of the creature on the hook, 0 when none: only that one is settled.
-    int hookedKind = 0;
-    play::SwimFrames swimFrames;
+protected:
+    void buildTargetBoard() override;
+    // Half the time the target, but never a second one while one swims.
+    int drawFishKind() override;
 };

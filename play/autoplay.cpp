@@ -1,3 +1,4 @@
+// Owns the autoplay bot: where it taps in a play scene, and when.
 #include "play/autoplay.h"
 
 #include <memory>
@@ -7,7 +8,7 @@
 #include "engine/runner.h"
 #include "play/PlayArea.h"
 #include "play/PlayArea1.h"
-#include "play/play_common.h"
+#include "play/PlayLayer.h"
 #include "shell/globals.h"
 
 using namespace eng;
@@ -45,8 +46,7 @@ std::optional<Vec2> pick(const Layer& layer, std::span<const int> kinds) {
     return std::nullopt;
 }
 
-template <class P>
-bool castOut(const P& p) {
+bool castOut(const play::PlayLayer& p) {
     return p.rope->runningActions() > 0 || p.hookedKind != 0;
 }
 
@@ -54,8 +54,7 @@ Layer* runningPlayLayer() {
     Scene* scene = engine().director().runningScene();
     if (!scene) return nullptr;
     for (const auto& c : scene->children())
-        if (dynamic_cast<PlayArea*>(c.get()) || dynamic_cast<PlayArea1*>(c.get()))
-            return static_cast<Layer*>(c.get());
+        if (auto* p = dynamic_cast<play::PlayLayer*>(c.get())) return p;
     return nullptr;
 }
 

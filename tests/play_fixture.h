@@ -2,6 +2,8 @@
 // leaves, for the play tests.
 #pragma once
 
+#include "menus/LevelScreen.h"
+#include "play/PlayLayer.h"
 #include "shell/globals.h"
 #include "tests/engine_fixture.h"
 
@@ -13,6 +15,11 @@ protected:
         resetGlobals();
         IsIphone5 = true;  // as start-up leaves them
         I5Width = 120;
+        play::setExitScene(&LevelScreen::createScene);  // as start-up wires it
+    }
+    void TearDown() override {
+        play::setExitScene(nullptr);
+        EngineTest::TearDown();
     }
     P& build() {
         auto scene = P::createScene();

@@ -321,6 +321,26 @@ TYPED_TEST(PlayLayout, BackKeyLeavesForTheGridButNotWhileInputIsOff) {
     EXPECT_TRUE(engine().events().enabled());
 }
 
+// Without a scene to go back to, neither way out may crash or leave input off.
+TYPED_TEST(PlayLayout, NoExitSceneKeepsTheLevelAndInputOn) {
+    play::setExitScene(nullptr);
+    auto& p = this->build();
+    const std::string line = "no scene to go back to; the level stays";
+    this->key(KeyCode::Back);
+    this->frames(60);
+    EXPECT_TRUE(log().contains(line));
+    EXPECT_TRUE(engine().events().enabled());
+    EXPECT_STREQ(engine().director().runningScene()->className(), p.className());
+
+    log().clear();
+    p.ShowLevelCompleted();
+    this->tap(512, 384);  // a touch on the popup
+    this->frames(60);
+    EXPECT_TRUE(log().contains(line));
+    EXPECT_TRUE(engine().events().enabled());
+    EXPECT_STREQ(engine().director().runningScene()->className(), p.className());
+}
+
 // ---- creatures ----
 
 TEST_F(PlayPoints, FishReleaseNeedsRoomAndNoSix) {
