@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# Builds Quillmoor and starts it in a window. Without a display it says so
-# and plays a headless demo instead, writing screenshots.
+# Builds Quillmoor and starts it in a window through its Java side, as a
+# phone does: the JVM loads the game's library, so ads, the rewarded video
+# and sharing go through JNI. Without java it plays the native executable.
+# Without a display it says so and plays a headless demo instead, writing
+# screenshots.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 qm_install_deps
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=OFF -DQM_JVM_TESTS=OFF -DQM_ASSET_TOOLS=OFF >/dev/null
-cmake --build build --target quillmoor
+java=ON
+command -v java >/dev/null && command -v javac >/dev/null || java=OFF
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=OFF -DQM_JVM_TESTS=OFF -DQM_ASSET_TOOLS=OFF \
+    -DQM_JAVA=$java >/dev/null
+targets=(quillmoor)
+[ $java = ON ] && targets+=(quillmoor_java)
+cmake --build build --target "${targets[@]}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    if [ $java = ON ]; then
+        exec java -Djava.library.path=build -jar build/java/quillmoor.jar "$@"
+    fi
+    echo "No java found: playing the native executable; ads, videos and sharing are only logged"
     exec ./build/quillmoor "$@"
 fi
 out=demo-shots

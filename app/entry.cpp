@@ -18,15 +18,19 @@
 #include "play/PlayArea1.h"
 #include "play/autoplay.h"
 #include "app/GameApplication.h"
+#include "app/asset_dir.h"
 #include "shell/globals.h"
 #include "shell/levels.h"
 #include "app/monkey.h"
 
 namespace {
 
-const eng::runner::AppInfo kApp{"quillmoor", "Quillmoor",
-                                "Quillmoor: a fishing game. Without --headless it opens a window.",
-                                QM_ASSET_DIR};
+// The asset folder is looked up at each run: the game may have moved.
+eng::runner::AppInfo appInfo() {
+    AssetSearch assets = findAssets();
+    return {"quillmoor", "Quillmoor", "Quillmoor: a fishing game. Without --headless it opens a window.",
+            assets.dir, assets.problem};
+}
 
 const eng::DemoArt kDemoArt{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png",
                             "PA_Fish_7_1.png", "PA_TimerBtn.png", "LuckiestGuy.ttf"};
@@ -99,7 +103,7 @@ int quillmoor_main(int argc, char** argv) {
         monkey_register_runner_hooks();
     }
     eng::sdl::install();
-    return eng::runner::main(argc, argv, kApp, [demo] {
+    return eng::runner::main(argc, argv, appInfo(), [demo] {
         if (demo) eng::makeDemoApp(kDemoArt);
         else if (!eng::Application::instance()) quillmoor_app_init(nullptr);
     });

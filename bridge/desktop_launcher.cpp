@@ -1,12 +1,16 @@
-// The desktop Java launcher's native entry: runs the game on the thread
-// that calls it (the JVM's main thread), as the activity would on a device.
+// The desktop Java launcher's natives: its entry, which runs the game on
+// the thread that calls it (the JVM's main thread), as the activity would
+// on a device; and the screen that a desktop "video" puts over the game,
+// which sends it to the background and back as a phone's video does.
 #include <jni.h>
 
 #include <string>
 #include <vector>
 
 #include "bridge/app_entries.h"
+#include "engine/engine.h"
 #include "engine/jni.h"
+#include "engine/main_queue.h"
 
 extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNIEnv* env, jclass,
                                                                           jobjectArray args) {
@@ -25,4 +29,24 @@ extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNI
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     return runAppMain(static_cast<int>(words.size()), argv.data());
+}
+
+// Both arrive on the kit's own thread. They post to the main thread, in the
+// order they came, so a reward posted after the screen closed finds the
+// game in the foreground again.
+extern "C" JNIEXPORT void JNICALL Java_quillmoor_desktop_DesktopScreen_cover(JNIEnv* env, jclass,
+                                                                          jstring line) {
+    const std::string text = eng::jni::toUtf8(env, line);
+    eng::runOnMainThread([text] {
+        // Empty text would take the screen away: it still covers.
+        eng::engine().setCover(text.empty() ? std::string("...") : text, "LuckiestGuy.ttf");
+        eng::engine().enterBackground();
+    });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_quillmoor_desktop_DesktopScreen_uncover(JNIEnv*, jclass) {
+    eng::runOnMainThread([] {
+        eng::engine().setCover("", "");
+        eng::engine().enterForeground();
+    });
 }

@@ -61,6 +61,7 @@ bool Engine::boot(const Options& opts) {
     scheduler_.setFrame(0);
     quitting_ = false;
     inBackground_ = false;
+    coverText_.clear();
     exitCode_ = 0;
     log().setEcho(opts_.echoLog);
     log().setTime(0.0);
@@ -101,6 +102,8 @@ void Engine::shutdown() {
     actions_.clear();
     scheduler_.clear();
     events_.clear();
+    coverLine_.reset();
+    coverText_.clear();
     textures_.clear();
     audio_.reset();
     frameHooks_.clear();
@@ -157,10 +160,20 @@ void Engine::dispatchInput() {
             case InputEvent::Kind::Foreground: enterForeground(); break;
             case InputEvent::Kind::Quit: quit(0); break;
             case InputEvent::Kind::KeyDown:
-            case InputEvent::Kind::KeyUp: events_.dispatchKey(e.kind, e.key); break;
-            default: events_.dispatchTouch(e.kind, e.view); break;
+            case InputEvent::Kind::KeyUp:
+                if (coverText_.empty()) events_.dispatchKey(e.kind, e.key);
+                break;
+            default:
+                if (coverText_.empty()) events_.dispatchTouch(e.kind, e.view);
+                break;
         }
     }
+}
+
+void Engine::setCover(const std::string& text, const std::string& fontFile) {
+    coverText_ = text;
+    // Made once here, not per frame.
+    coverLine_ = text.empty() ? nullptr : textures_.text(fontFile, 40, text);
 }
 
 void Engine::enterBackground() {
@@ -202,6 +215,7 @@ void Engine::frame(double dt) {
 void Engine::draw() {
     renderer_.setDesign(view_.design, view_.frameWidth, view_.frameHeight);
     renderer_.drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
+    if (!coverText_.empty()) renderer_.drawCover(coverLine_.get(), 170);
     renderer_.present();
 }
 

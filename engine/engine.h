@@ -150,6 +150,12 @@ public:
     // Draws the running scene now and returns what is on screen.
     Image screenshot();
 
+    // A screen in front of the game (a video, on desktop): frames are drawn
+    // dimmed with one line of text over them, and touches and keys go to
+    // that screen, not the game. Empty text takes it away. Main thread.
+    void setCover(const std::string& text, const std::string& fontFile);
+    const std::string& cover() const { return coverText_; }
+
     // Lifecycle events as the platform reports them.
     void enterBackground();
     void enterForeground();
@@ -181,6 +187,8 @@ private:
     bool drawRequested_ = false;
     bool skipDraw_ = false;
     std::int64_t finger_ = -1;
+    std::string coverText_;
+    std::shared_ptr<Texture> coverLine_;
     View view_;
     Director director_;
     ActionManager actions_;

@@ -89,6 +89,22 @@ void Renderer::drawScene(Node* root, Color overlay, std::uint8_t overlayAlpha) {
     if (overlayAlpha > 0) platform_->fill(overlay, overlayAlpha);
 }
 
+void Renderer::drawCover(const Texture* line, std::uint8_t dim) {
+    if (!platform_) return;
+    platform_->fill({0, 0, 0}, dim);
+    if (line == nullptr || line->height() <= 0) return;
+    SpriteQuad q;
+    q.texture = line;
+    q.size = line->size();
+    q.clip = {0, 0, q.size.width, q.size.height};
+    float s = std::min(outH_ / 20.0f / q.size.height, outW_ * 0.9f / q.size.width);
+    float x = (outW_ - q.size.width * s) / 2, y = (outH_ - q.size.height * s) / 2;
+    // Local y up, pixels y down, as pushQuad maps a sprite.
+    q.toScreen = {s, 0, 0, -s, x, y + q.size.height * s};
+    platform_->drawSprite(q);
+    platform_->endFrame();
+}
+
 void Renderer::present() {
     if (platform_) platform_->present();
 }

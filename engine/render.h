@@ -25,6 +25,9 @@ public:
     // Draws the tree rooted at root, then an optional full-screen colour
     // overlay (fades). Does not present.
     void drawScene(Node* root, Color overlay = {}, std::uint8_t overlayAlpha = 0);
+    // Dims what drawScene drew and puts line (may be null) in the middle of
+    // the output, its height a twentieth of the output's.
+    void drawCover(const Texture* line, std::uint8_t dim);
     void present();
     // What is on screen now, upright.
     Image readScreen();

@@ -344,6 +344,15 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     if (!seedText.empty()) parseSeed(seedText, opts.seed);
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
+    std::error_code assetsError;
+    if (!assets.empty() && !std::filesystem::is_directory(assets, assetsError)) {
+        std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, assets.c_str());
+        return 1;
+    }
+    if (opts.assetDir.empty() && !app.noAssets.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name, app.noAssets.c_str());
+        return 1;
+    }
 
     struct Timed {
         double t;

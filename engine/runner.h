@@ -57,6 +57,7 @@ struct AppInfo {
     std::string title = "Game";   // the window's title; the maker's folder of user data
     std::string about;            // the first line of --help
     std::string assetDir;         // where the pictures, sounds and font are
+    std::string noAssets;         // why assetDir is empty: printed with exit code 1 unless --assets is given
 };
 
 // Full entry: parses argv, boots the engine, creates the app through

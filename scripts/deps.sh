@@ -1,4 +1,6 @@
 # Debian packages the build needs; sourced by play.sh, test.sh and CI.
+# The JDK brings the JNI headers of the build and the java that play.sh
+# starts the game with.
 QM_PACKAGES="build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev

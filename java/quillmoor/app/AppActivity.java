@@ -10,12 +10,15 @@ public final class AppActivity {
 
     public static native void ScaleRunningView(boolean flag);
 
-    /** Shares a saved screenshot; here it only checks the file and names it. */
+    /**
+     * Shares a saved screenshot. A phone opens its share sheet; here the
+     * picture stays where the game saved it, and one line says where.
+     */
     public static void shareImage(String path) {
         boolean exists = path != null && new File(path).isFile();
         KorvoFrameworkFunctions.note("shareImage", exists ? path : path + ": no such file");
-        System.out.println(exists ? "[activity] sharing " + path
-                                  : "[activity] nothing to share at " + path);
+        System.out.println(exists ? "Shared: " + new File(path).getAbsolutePath()
+                                  : "Nothing shared: no picture at " + path);
     }
 
     public static void addImageToGallery(String path) {

@@ -1,5 +1,7 @@
 package quillmoor.desktop;
 
+import korvo.systems.framework.KorvoFrameworkFunctions;
+
 /**
  * Starts the game on desktop the way the app does on a device: the JVM
  * loads the game's library (which runs its load hook) and the game runs on
@@ -16,6 +18,8 @@ public final class DesktopLauncher {
     }
 
     public static void main(String[] args) {
+        // A video a player sits through; -Dquillmoor.videoMillis=N changes it.
+        KorvoFrameworkFunctions.setRewardDelayMillis(Long.getLong("quillmoor.videoMillis", 3000));
         loadLibrary();
         System.exit(run(args));
     }

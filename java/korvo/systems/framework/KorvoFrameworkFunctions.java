@@ -4,6 +4,7 @@ import java.util.ArrayList;
 import java.util.List;
 
 import korvo.systems.frameworks.AdMobReward.AdMobAdsRewards;
+import quillmoor.desktop.DesktopScreen;
 
 /**
  * The kit the game calls for ads, game services, sharing and analytics.
@@ -16,8 +17,11 @@ public final class KorvoFrameworkFunctions {
 
     // Whether a rewarded video can be shown; false reports it unavailable.
     private static volatile boolean rewardedVideoAvailable = !Boolean.getBoolean("quillmoor.noVideos");
-    // How long the "video" plays before the reward is granted.
+    // How long the "video" plays before the reward is granted (the desktop
+    // launcher makes it a few seconds).
     private static volatile long rewardDelayMillis = 1000;
+
+    private static final long REWARD_AFTER_CLOSE_MILLIS = 200;
 
     private KorvoFrameworkFunctions() {}
 
@@ -168,19 +172,32 @@ public final class KorvoFrameworkFunctions {
 
     public static void PreLoadVideoAd() { note("PreLoadVideoAd"); }
 
-    /** Plays the rewarded video: the reward (or its absence) comes later, on another thread. */
+    /**
+     * Plays the rewarded video as a phone does: its screen covers the game,
+     * which goes to the background; when it closes the game comes back and
+     * then the network grants the reward. All from a thread of the network's.
+     */
     public static void ShowRewaredVideoAdAdmob() {
         note("ShowRewaredVideoAdAdmob");
         final boolean available = rewardedVideoAvailable;
         final long delay = rewardDelayMillis;
         Thread network = new Thread(() -> {
             try {
-                Thread.sleep(available ? delay : delay / 10);
-                if (available) {
-                    AdMobAdsRewards.giveReward();
-                } else {
+                if (!available) {
+                    Thread.sleep(delay / 10);
                     AdMobAdsRewards.rewardNotAvailable();
+                    return;
                 }
+                boolean covered = DesktopScreen.open("Rewarded video playing\u2026");
+                System.out.println("[kit] rewarded video playing for " + delay + " ms");
+                try {
+                    Thread.sleep(delay);
+                } finally {
+                    if (covered) DesktopScreen.close();
+                }
+                // As on a phone, the network reports a moment after its screen closed.
+                Thread.sleep(REWARD_AFTER_CLOSE_MILLIS);
+                AdMobAdsRewards.giveReward();
             } catch (InterruptedException e) {
                 Thread.currentThread().interrupt();
             } catch (UnsatisfiedLinkError e) {
