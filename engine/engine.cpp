@@ -56,6 +56,8 @@ bool Engine::boot(const Options& opts) {
     log().setEcho(opts_.echoLog);
     log().setTime(0.0);
     seedRandom(opts_.seed);
+    // First, so a second instance on the folder stops before any window.
+    if (!settings_.open(opts_.dataDir, opts_.appId)) return false;
     view_ = View{};
     view_.frameWidth = opts_.windowWidth;
     view_.frameHeight = opts_.windowHeight;
@@ -100,7 +102,6 @@ bool Engine::boot(const Options& opts) {
         else log().write("No sound device: playing silently");
     }
     events_.setEnabled(true);
-    settings_.load(opts_.dataDir);
     booted_ = true;
     return true;
 }
@@ -117,6 +118,7 @@ void Engine::shutdown() {
     renderer_ = std::make_unique<Renderer>();
     frameHooks_.clear();
     afterHooks_.clear();
+    settings_.release();
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -166,7 +168,7 @@ void Engine::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
     // Progress is safe before the OS may kill a backgrounded app.
-    settings_.flush();
+    settings_.flushNow();
     if (auto* app = Application::instance()) app->applicationDidEnterBackground();
 }
 
@@ -177,6 +179,7 @@ void Engine::enterForeground() {
 }
 
 void Engine::frame(double dt) {
+    Settings::Batch saveOnce(settings_);  // flushes in the frame: one write at its end
     time_ += dt;
     ++frame_;
     actions_.setFrame(frame_);
@@ -210,7 +213,7 @@ Image Engine::screenshot() {
 }
 
 void Engine::quit(int code) {
-    settings_.flush();
+    settings_.flushNow();
     exitCode_ = code;
     quitting_ = true;
 }

@@ -11,7 +11,8 @@
 //   4. the change point: a fade advances, pending scene replaces apply;
 //   5. nodes removed during the frame are destroyed;
 //   6. after-frame hooks run (dumps);
-//   7. the frame is drawn, when a window shows it or a picture needs it.
+//   7. the frame is drawn, when a window shows it or a picture needs it;
+//   8. settings flushed during the frame are written, once.
 // Actions and schedules made during frame N (or between frames N and N+1)
 // first advance in frame N+1, so an action made at time t runs from t.
 #pragma once
@@ -64,6 +65,7 @@ struct Options {
     std::string language;   // two-letter code; empty: from the environment
     bool renderEveryFrame = false;
     bool echoLog = true;
+    std::string appId = "quillmoor";  // names the app in its files (the settings header)
 };
 
 // Design resolution fitting: stretch to fill, x and y scaled independently.

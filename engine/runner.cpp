@@ -243,7 +243,8 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
         return script::parseNumber(v, t) && t >= 0 ? std::string() : std::string("must be a number of seconds, 0 or more");
     });
     cli.add_option("--seed", seed, "Seed of every random source of the game");
-    cli.add_option("--data-dir", dataDir, "Writable directory (settings, screenshots)");
+    cli.add_option("--data-dir", dataDir,
+                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
     cli.add_option("--window", window, "Window size at launch, WxH")->check([](const std::string& s) {
         int w = 0, h = 0;
@@ -339,6 +340,8 @@ int main(int argc, char** argv, const std::function<void()>& makeApp) {
     if (frameStats && opts.headless) opts.renderEveryFrame = true;
     auto& e = engine();
     if (!e.boot(opts)) {
+        // 4: another running instance holds the data folder (boot logged which).
+        if (e.settings().folderInUse()) return 4;
         std::fprintf(stderr, "quillmoor: the engine could not start\n");
         return 1;
     }
