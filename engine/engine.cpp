@@ -66,6 +66,8 @@ bool Engine::boot(const Options& opts) {
     log().setEcho(opts_.echoLog);
     log().setTime(0.0);
     seedRandom(opts_.seed);
+    // First, so a second instance on the folder stops before any window.
+    if (!settings_.open(opts_.dataDir, opts_.appId)) return false;
     view_ = View{};
     view_.frameWidth = opts_.windowWidth;
     view_.frameHeight = opts_.windowHeight;
@@ -90,7 +92,6 @@ bool Engine::boot(const Options& opts) {
         else log().write("No sound device: playing silently");
     }
     events_.setEnabled(true);
-    settings_.load(opts_.dataDir);
     booted_ = true;
     return true;
 }
@@ -108,6 +109,7 @@ void Engine::shutdown() {
     audio_.reset();
     frameHooks_.clear();
     afterHooks_.clear();
+    settings_.release();
     if (platform_) platform_->close();
     renderer_.setPlatform(nullptr);
     textures_.setPlatform(nullptr);
@@ -180,7 +182,7 @@ void Engine::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
     // Progress is safe before the OS may kill a backgrounded app.
-    settings_.flush();
+    settings_.flushNow();
     if (auto* app = Application::instance()) app->applicationDidEnterBackground();
 }
 
@@ -191,6 +193,7 @@ void Engine::enterForeground() {
 }
 
 void Engine::frame(double dt) {
+    Settings::Batch saveOnce(settings_);  // flushes in the frame: one write at its end
     time_ += dt;
     ++frame_;
     actions_.setFrame(frame_);
@@ -225,7 +228,7 @@ Image Engine::screenshot() {
 }
 
 void Engine::quit(int code) {
-    settings_.flush();
+    settings_.flushNow();
     exitCode_ = code;
     quitting_ = true;
 }

@@ -11,7 +11,8 @@
 //   4. the change point: a fade advances, pending scene replaces apply;
 //   5. nodes removed during the frame are destroyed;
 //   6. after-frame hooks run (dumps);
-//   7. the frame is drawn, when a window shows it or a picture needs it.
+//   7. the frame is drawn, when a window shows it or a picture needs it;
+//   8. settings flushed during the frame are written, once.
 // Actions and schedules made during frame N (or between frames N and N+1)
 // first advance in frame N+1, so an action made at time t runs from t.
 #pragma once

@@ -296,7 +296,8 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
             std::uint64_t s = 0;
             return parseSeed(v, s) ? std::string() : std::string("expects a whole number from 0 to 18446744073709551615");
         });
-    cli.add_option("--data-dir", dataDir, "Writable directory (settings, screenshots)");
+    cli.add_option("--data-dir", dataDir,
+                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
     cli.add_option("--window", window, "Window size at launch, WxH")->check([](const std::string& s) {
         int w = 0, h = 0;
@@ -407,6 +408,14 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     if (frameStats && opts.headless) opts.renderEveryFrame = true;
     auto& e = engine();
     if (!e.boot(opts)) {
+        // 4: another running instance holds the data folder.
+        if (e.settings().folderInUse()) {
+            // The log has said it already unless it is quiet.
+            if (!opts.echoLog)
+                std::fprintf(stderr, "%s: the data folder %s is in use by another running game\n", name,
+                             script::printable(dataDir, 200).c_str());
+            return 4;
+        }
         std::fprintf(stderr, "%s: the engine could not start\n", name);
         return 1;
     }

@@ -1,7 +1,10 @@
+// Settings store: reading (forgiving), writing (exact, crash-safe), the
+// set-aside copies of damaged files and the data folder's lock.
 #include "engine/settings.h"
 
 #include "engine/log.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -11,10 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <exception>
 #include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +29,11 @@ namespace {
 
 // Anything bigger is not a file we wrote; don't read megabytes at launch.
 constexpr std::size_t kMaxBytes = 1u << 20;
-// A device that keeps corrupting the file shouldn't fill the disk with copies.
-constexpr int kMaxCorruptCopies = 20;
-constexpr std::string_view kHeader = "quillmoor-settings 1";
-constexpr std::string_view kHeaderStem = "quillmoor-settings ";
+constexpr std::string_view kStem = "settings";
+constexpr std::string_view kTaggedStem = "-settings";
+constexpr std::string_view kVersion = "1";
+// A damaged file's log line names this many problems, then counts the rest.
+constexpr std::size_t kProblemsNamed = 4;
 
 using Map = std::map<std::string, Settings::Value>;
 
@@ -53,77 +60,80 @@ bool validKey(std::string_view key) {
     return true;
 }
 
-bool parseValue(char type, std::string_view text, Settings::Value& out) {
-    if (text.empty()) return false;
-    switch (type) {
-    case 'b':
-        if (text != "0" && text != "1") return false;
+bool validTag(std::string_view tag) {
+    if (tag.empty()) return false;
+    for (unsigned char ch : tag)
+        if (!std::isalnum(ch) && ch != '_' && ch != '.' && ch != '-') return false;
+    return true;
+}
+
+std::string header(const std::string& tag) {
+    std::string h = tag.empty() ? std::string() : tag + "-";
+    h += kStem;
+    h += ' ';
+    h += kVersion;
+    return h;
+}
+
+// Empty when text is a good value of the type, else why not.
+std::string parseValue(std::string_view type, std::string_view text, Settings::Value& out) {
+    if (type == "b") {
+        if (text != "0" && text != "1") return "not 0 or 1";
         out = text == "1";
-        return true;
-    case 'i': {
+        return {};
+    }
+    if (type == "i") {
         int v = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec != std::errc() || end != text.data() + text.size()) return false;
+        if (ec == std::errc::result_out_of_range) return "int out of range";
+        if (ec != std::errc() || end != text.data() + text.size()) return "not an int";
         out = v;
-        return true;
+        return {};
     }
-    case 'f': {
+    if (type == "f") {
         // strtof also takes spaces, hex, inf and nan; none of those are ours.
         for (char ch : text)
-            if (!std::strchr("0123456789.eE+-", ch)) return false;
+            if (!std::strchr("0123456789.eE+-", ch)) return "not a finite float";
         std::string buf(text);
         char* end = nullptr;
         float v = std::strtof(buf.c_str(), &end);
-        if (end != buf.c_str() + buf.size() || !std::isfinite(v)) return false;
+        if (end != buf.c_str() + buf.size()) return "not a float";
+        if (!std::isfinite(v)) return "float out of range";
         out = v;
-        return true;
+        return {};
     }
-    default:
-        return false;
-    }
+    return "unknown type";
 }
 
-// Empty string when bytes are a valid file (entries in out), else the reason.
-std::string parseInto(const std::string& bytes, Map& out) {
-    out.clear();
-    if (bytes.empty()) return "empty";
-    std::size_t nl = bytes.find('\n');
-    std::string_view first(bytes.data(), nl == std::string::npos ? bytes.size() : nl);
-    if (first != kHeader) {
-        if (nl == std::string::npos && kHeader.starts_with(first)) return "truncated";
-        if (first.starts_with(kHeaderStem)) return "unsupported version";
-        return "bad header";
+// A line's text for a log line: short and printable.
+std::string shown(std::string_view text) {
+    std::string s;
+    for (unsigned char ch : text.substr(0, 24)) s += (ch < 0x20 || ch >= 0x7F) ? '?' : char(ch);
+    if (text.size() > 24) s += "...";
+    return s;
+}
+
+bool isBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; }
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
     }
-    if (nl == std::string::npos) return "truncated";
-    std::size_t pos = nl + 1;
-    for (int lineNo = 2; pos < bytes.size(); ++lineNo) {
-        nl = bytes.find('\n', pos);
-        if (nl == std::string::npos) return "truncated";
-        std::string_view line(bytes.data() + pos, nl - pos);
-        if (line.starts_with("end ")) {
-            std::string_view hex = line.substr(4);
-            std::uint32_t want = 0;
-            bool lower = hex.size() == 8 &&
-                         hex.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-            if (!lower || std::from_chars(hex.data(), hex.data() + 8, want, 16).ptr != hex.data() + 8)
-                return "bad end line";
-            if (crc32(std::string_view(bytes.data(), pos)) != want) return "bad checksum";
-            if (nl + 1 != bytes.size()) return "data after end line";
-            return {};
-        }
-        // "<type> <key> <value>" with single spaces.
-        std::size_t s1 = line.find(' ');
-        std::size_t s2 = s1 == std::string_view::npos ? s1 : line.find(' ', s1 + 1);
-        Settings::Value v;
-        if (s1 != 1 || s2 == std::string_view::npos) return "bad line " + std::to_string(lineNo);
-        std::string_view key = line.substr(2, s2 - 2);
-        if (!validKey(key) || !parseValue(line[0], line.substr(s2 + 1), v))
-            return "bad line " + std::to_string(lineNo);
-        if (!out.emplace(std::string(key), v).second)
-            return "duplicate key on line " + std::to_string(lineNo);
-        pos = nl + 1;
+    return out;
+}
+
+std::string joined(const std::vector<std::string_view>& f) {
+    std::string s;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (i) s += ' ';
+        s += f[i];
     }
-    return "no end line";
+    return s;
 }
 
 std::string errorText(int err) { return std::strerror(err); }
@@ -158,43 +168,74 @@ bool writeAll(int fd, const char* p, std::size_t n) {
     return true;
 }
 
-bool copyAll(int src, int dst) {
-    char buf[64 * 1024];
-    for (;;) {
-        ssize_t r = ::read(src, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;
-        if (r == 0) return true;
-        if (!writeAll(dst, buf, static_cast<std::size_t>(r))) return false;
-    }
+// What stands at a store file's name, when it is not a file we may read.
+std::string oddKind(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxBytes) return "larger than 1 MiB";
+    return {};
 }
 
-enum class ReadState { Ok, Missing, Failed };
+struct Source {
+    enum State { Missing, Read, Refused, Failed } state = Missing;
+    std::string bytes;
+    std::string why;  // Refused: what it is; Failed: the error
+};
 
-// Reads at most kMaxBytes; why is the reason on Failed.
-ReadState readFile(const std::string& path, std::string& out, std::string& why) {
-    out.clear();
-    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Reads a store file without ever following a link, blocking on a FIFO or
+// reading more than kMaxBytes: those are Refused before a byte is read.
+Source readSource(const std::string& path) {
+    Source s;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return s;
+        s.state = Source::Failed;
+        s.why = errorText(errno);
+        return s;
+    }
+    s.why = oddKind(st);
+    if (!s.why.empty()) {
+        s.state = Source::Refused;
+        return s;
+    }
+    Fd f(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (f.fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ReadState::Missing;
-        why = errorText(errno);
-        return ReadState::Failed;
+        if (errno == ENOENT) return s;
+        s.state = errno == ELOOP ? Source::Refused : Source::Failed;
+        s.why = errno == ELOOP ? "a symbolic link" : errorText(errno);
+        return s;
+    }
+    // It may have been swapped since the lstat.
+    if (::fstat(f.fd, &st) != 0 || !(s.why = oddKind(st)).empty()) {
+        s.state = Source::Refused;
+        if (s.why.empty()) s.why = errorText(errno);
+        return s;
     }
     char buf[64 * 1024];
     for (;;) {
         ssize_t r = ::read(f.fd, buf, sizeof buf);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
-            why = errorText(errno);
-            return ReadState::Failed;
+            s.state = Source::Failed;
+            s.why = errorText(errno);
+            s.bytes.clear();
+            return s;
         }
-        if (r == 0) return ReadState::Ok;
-        if (out.size() + static_cast<std::size_t>(r) > kMaxBytes) {
-            why = "larger than 1 MiB";
-            return ReadState::Failed;
+        if (r == 0) break;
+        if (s.bytes.size() + static_cast<std::size_t>(r) > kMaxBytes) {
+            s.state = Source::Refused;
+            s.why = "larger than 1 MiB";
+            s.bytes.clear();
+            return s;
         }
-        out.append(buf, static_cast<std::size_t>(r));
+        s.bytes.append(buf, static_cast<std::size_t>(r));
     }
+    s.state = Source::Read;
+    return s;
 }
 
 bool fsyncDir(const std::string& dir) {
@@ -202,56 +243,154 @@ bool fsyncDir(const std::string& dir) {
     return d.fd >= 0 && ::fsync(d.fd) == 0;
 }
 
-// Keeps a corrupt file's bytes under the first free "<path>.corrupt[.N]".
-// Never replaces an existing copy. False (with why) if it could not.
-bool setAside(const std::string& dir, const std::string& path, std::string& why) {
-    for (int k = 0; k < kMaxCorruptCopies; ++k) {
-        std::string name = path + ".corrupt";
-        if (k) name += '.' + std::to_string(k);
-        Fd dst(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (dst.fd < 0) {
-            if (errno == EEXIST) continue;
-            why = errorText(errno);
-            return false;
+// The numbers of the set-aside copies of dir/name ("name.corrupt" is 0,
+// "name.corrupt.N" is N), ascending.
+std::vector<unsigned long> asideNumbers(const std::string& dir, const std::string& name) {
+    std::vector<unsigned long> out;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return out;
+    const std::string stem = name + ".corrupt";
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n(e->d_name);
+        if (!n.starts_with(stem)) continue;
+        n.remove_prefix(stem.size());
+        unsigned long k = 0;
+        if (n.empty()) {
+            out.push_back(0);
+        } else if (n.size() > 1 && n[0] == '.' && n[1] != '0' &&
+                   std::from_chars(n.data() + 1, n.data() + n.size(), k).ptr == n.data() + n.size()) {
+            out.push_back(k);
         }
-        Fd src(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        bool copied = src.fd >= 0 && copyAll(src.fd, dst.fd) && ::fsync(dst.fd) == 0;
-        copied = dst.close() && copied;
-        if (!copied) {
-            // Unreadable (or a directory) or no room for a copy: move the
-            // file itself aside, which needs neither.
-            ::unlink(name.c_str());
-            if (::rename(path.c_str(), name.c_str()) != 0) {
-                why = errorText(errno);
-                return false;
-            }
-        }
-        fsyncDir(dir);
-        return true;
     }
-    return true;  // enough copies kept already; let the next flush replace it
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
-// Makes "<path>.bak" the current file without ever leaving a partial backup.
-bool keepBackup(const std::string& path, std::string& why) {
-    std::string bak = path + ".bak";
-    std::string bakTmp = bak + ".tmp";
-    ::unlink(bakTmp.c_str());
+std::string asideName(const std::string& path, unsigned long k) {
+    return path + ".corrupt" + (k ? "." + std::to_string(k) : std::string());
+}
+
+// Makes room for one more set-aside copy of dir/name and returns the name
+// it gets: after the newest, so the newest kMaxAsideCopies are what stays.
+std::string nextAside(const std::string& dir, const std::string& name) {
+    std::vector<unsigned long> nums = asideNumbers(dir, name);
+    const std::string path = dir + name;
+    std::size_t drop = 0;
+    while (nums.size() - drop >= static_cast<std::size_t>(Settings::kMaxAsideCopies)) {
+        std::string old = asideName(path, nums[drop++]);
+        // A set-aside folder goes only if empty: it is someone's, not ours.
+        if (::unlink(old.c_str()) != 0) ::rmdir(old.c_str());
+    }
+    return asideName(path, nums.empty() ? 0 : nums.back() + 1);
+}
+
+// Moves whatever is at dir/name aside by rename (never a copy: it may be a
+// FIFO, a device or a huge sparse file). The new name in aside.
+bool moveAside(const std::string& dir, const std::string& name, std::string& aside, std::string& why) {
+    const std::string path = dir + name;
+    for (int tries = 0; tries < 3; ++tries) {
+        aside = nextAside(dir, name);
+        struct stat st;
+        if (::lstat(aside.c_str(), &st) == 0) continue;  // raced: take the next
+        if (::rename(path.c_str(), aside.c_str()) == 0) {
+            fsyncDir(dir);
+            return true;
+        }
+        break;
+    }
+    why = errorText(errno);
+    return false;
+}
+
+// Keeps a damaged file's bytes aside as a copy (at most kMaxBytes; a hard
+// link would change with an editor that rewrites the file in place).
+// Skipped when the newest copy holds the same bytes already.
+bool keepCopy(const std::string& dir, const std::string& name, const std::string& bytes,
+              std::string& aside, std::string& why) {
+    std::vector<unsigned long> nums = asideNumbers(dir, name);
+    const std::string path = dir + name;
+    if (!nums.empty()) {
+        aside = asideName(path, nums.back());
+        Source newest = readSource(aside);
+        if (newest.state == Source::Read && newest.bytes == bytes) return true;
+    }
+    for (int tries = 0; tries < 3; ++tries) {
+        aside = nextAside(dir, name);
+        Fd dst(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (dst.fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        bool ok = writeAll(dst.fd, bytes.data(), bytes.size()) && ::fsync(dst.fd) == 0;
+        ok = dst.close() && ok;
+        if (ok) {
+            fsyncDir(dir);
+            return true;
+        }
+        int err = errno;
+        ::unlink(aside.c_str());
+        errno = err;
+        break;
+    }
+    why = errorText(errno);
+    return false;
+}
+
+// Makes dir/name free for an exclusive create: a file or link there is
+// removed (unlink takes a link, not its target); a folder is moved aside.
+bool clearName(const std::string& dir, const std::string& name, std::string& why) {
+    const std::string path = dir + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return true;  // the create that follows says why
+    if (S_ISDIR(st.st_mode)) {
+        std::string aside, err;
+        if (!moveAside(dir, name, aside, err)) {
+            why = path + " is a folder in the way (" + err + ")";
+            return false;
+        }
+        log().write("Settings: %s was a folder in the way; moved it to %s", path.c_str(), aside.c_str());
+        return true;
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        why = path + ": " + errorText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    Source src = readSource(from);
+    if (src.state != Source::Read) {
+        errno = EIO;
+        return false;
+    }
+    Fd dst(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    bool ok = dst.fd >= 0 && writeAll(dst.fd, src.bytes.data(), src.bytes.size()) && ::fsync(dst.fd) == 0;
+    return (dst.fd < 0 || dst.close()) && ok;
+}
+
+// Makes "<name>.bak" the current file without ever leaving a partial backup.
+bool keepBackup(const std::string& dir, std::string& why) {
+    const std::string name = Settings::kFileName;
+    const std::string path = dir + name, bak = path + ".bak", bakTmp = bak + ".tmp";
+    if (!clearName(dir, name + ".bak.tmp", why)) return false;
     if (::link(path.c_str(), bakTmp.c_str()) != 0) {
         if (errno == ENOENT) return true;  // removed behind our back: nothing to keep
         // No hard links on this file system: copy, fsync, then publish.
-        Fd src(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        Fd dst(src.fd < 0 ? -1 : ::open(bakTmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        bool ok = dst.fd >= 0 && copyAll(src.fd, dst.fd) && ::fsync(dst.fd) == 0;
-        ok = (dst.fd < 0 || dst.close()) && ok;
-        if (!ok) {
-            why = errorText(errno);
+        if (!copyFile(path, bakTmp)) {
+            why = bakTmp + ": " + errorText(errno);
             ::unlink(bakTmp.c_str());
             return false;
         }
     }
+    struct stat st;
+    if (::lstat(bak.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !clearName(dir, name + ".bak", why)) {
+        ::unlink(bakTmp.c_str());
+        return false;
+    }
     if (::rename(bakTmp.c_str(), bak.c_str()) != 0) {
-        why = errorText(errno);
+        why = bak + ": " + errorText(errno);
         ::unlink(bakTmp.c_str());
         return false;
     }
@@ -274,44 +413,284 @@ T lookup(const Map& m, const std::string& key, T def) {
     return v ? *v : def;
 }
 
+std::string problemList(const std::vector<std::string>& problems) {
+    std::string s;
+    for (std::size_t i = 0; i < problems.size() && i < kProblemsNamed; ++i) {
+        if (i) s += "; ";
+        s += problems[i];
+    }
+    if (problems.size() > kProblemsNamed)
+        s += "; and " + std::to_string(problems.size() - kProblemsNamed) + " more";
+    return s;
+}
+
+// Fills what main lacks from other; a true boolean in either stays true.
+// Returns how many entries other gave.
+int fillFrom(Map& main, const Map& other) {
+    int given = 0;
+    for (const auto& [k, v] : other) {
+        auto [it, added] = main.emplace(k, v);
+        const bool* mine = std::get_if<bool>(&it->second);
+        const bool* theirs = std::get_if<bool>(&v);
+        if (!added && mine && theirs && *theirs && !*mine) {
+            it->second = true;
+            added = true;
+        }
+        given += added;
+    }
+    return given;
+}
+
 }  // namespace
+
+Settings::Reading Settings::read(const std::string& bytes, const std::string& tag) {
+    Reading r;
+    bool tidy = true;  // no hand edits to undo
+    std::string_view all(bytes);
+    if (all.starts_with("\xef\xbb\xbf")) {
+        all.remove_prefix(3);
+        tidy = false;
+    }
+    const std::size_t bomAt = bytes.size() - all.size();
+    if (all.empty()) {
+        r.problems.push_back("empty");
+        return r;
+    }
+    std::string canon;  // the text with hand edits undone, for the checksum
+    bool haveHeader = false, haveEnd = false, cutOff = false, afterEnd = false, saidAfterEnd = false;
+    std::map<std::string, int> seenAt;
+    std::size_t pos = 0;
+    for (int lineNo = 1; pos < all.size(); ++lineNo) {
+        std::size_t nl = all.find('\n', pos);
+        const bool last = nl == std::string_view::npos;
+        std::string_view line = all.substr(pos, last ? std::string_view::npos : nl - pos);
+        const std::size_t lineStart = bomAt + pos;
+        pos = last ? all.size() : nl + 1;
+        auto f = fields(line);
+        if (f.empty()) {  // a blank line
+            tidy = false;
+            continue;
+        }
+        if (joined(f) != line) tidy = false;
+        if (afterEnd && !saidAfterEnd) {
+            r.problems.push_back("text after the end line");
+            saidAfterEnd = true;
+        }
+        if (lineNo == 1 || (!haveHeader && canon.empty())) {
+            // The header: "<tag>-settings <version>" or "settings <version>".
+            std::string_view name = f[0];
+            std::string_view readTag;
+            if (name.ends_with(kTaggedStem)) readTag = name.substr(0, name.size() - kTaggedStem.size());
+            bool isHeader = f.size() == 2 && (name == kStem || validTag(readTag));
+            if (isHeader) {
+                haveHeader = true;
+                r.tag = std::string(readTag);
+                canon = joined(f) + "\n";
+                if (f[1] != kVersion) r.problems.push_back("unsupported version '" + shown(f[1]) + "'");
+                if (!tag.empty() && readTag != tag)
+                    r.problems.push_back("header '" + shown(joined(f)) + "' is not '" + header(tag) + "'");
+                if (last) cutOff = true;
+                continue;
+            }
+            r.problems.push_back("no header line");
+            canon = "\n";  // no header to check against; entries still count
+        }
+        if (f[0] == "end") {
+            if (last && f.size() == 2) tidy = false;  // just the final newline missing
+            if (haveEnd) continue;
+            haveEnd = afterEnd = true;
+            std::string_view hex = f.size() == 2 ? f[1] : std::string_view();
+            std::uint32_t want = 0;
+            bool isHex = hex.size() == 8 && std::from_chars(hex.data(), hex.data() + 8, want, 16).ptr == hex.data() + 8;
+            if (!isHex) {
+                r.problems.push_back("bad end line");
+                continue;
+            }
+            if (hex.find_first_of("ABCDEF") != std::string_view::npos) tidy = false;
+            bool rawOk = crc32(std::string_view(bytes.data(), lineStart)) == want;
+            if (!rawOk) tidy = false;
+            if (!rawOk && crc32(canon) != want) r.problems.push_back("checksum does not match");
+            continue;
+        }
+        if (last) {
+            // A line without its newline may be cut short: "12" of "120".
+            r.problems.push_back("line " + std::to_string(lineNo) + " cut off ('" + shown(line) + "')");
+            continue;
+        }
+        canon += joined(f) + "\n";
+        Value v;
+        std::string why;
+        if (f.size() != 3) why = "not '<type> <key> <value>'";
+        else if (!validKey(f[1])) why = "bad key";
+        else why = parseValue(f[0], f[2], v);
+        if (!why.empty()) {
+            r.problems.push_back("line " + std::to_string(lineNo) + " dropped, " + why + " ('" + shown(line) + "')");
+            continue;
+        }
+        std::string key(f[1]);
+        auto [it, fresh] = seenAt.emplace(key, lineNo);
+        if (!fresh && !afterEnd) {
+            r.problems.push_back("key '" + shown(key) + "' on lines " + std::to_string(it->second) + " and " +
+                                 std::to_string(lineNo) + ", the last kept");
+        }
+        it->second = lineNo;
+        r.values.insert_or_assign(std::move(key), v);
+    }
+    if (!haveEnd && !cutOff) r.problems.push_back("no end line");
+    if (cutOff) r.problems.push_back("cut off after the header");
+    r.exact = tidy && r.problems.empty();
+    return r;
+}
+
+bool Settings::parse(const std::string& bytes, std::map<std::string, Value>& out, const std::string& tag) {
+    out.clear();
+    try {
+        Reading r = read(bytes, tag);
+        if (r.exact) {
+            out = std::move(r.values);
+            return true;
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+std::string Settings::serialise(const std::map<std::string, Value>& values, const std::string& tag) {
+    std::string s = header(tag);
+    s += '\n';
+    char buf[32];
+    for (const auto& [key, v] : values) {
+        if (auto b = std::get_if<bool>(&v))
+            std::snprintf(buf, sizeof buf, "b %s", *b ? "1" : "0");
+        else if (auto i = std::get_if<int>(&v))
+            std::snprintf(buf, sizeof buf, "i %d", *i);
+        else
+            std::snprintf(buf, sizeof buf, "f %.9g", static_cast<double>(std::get<float>(v)));
+        // Type, key, value: buf is "<type> <value>".
+        s.append(buf, 2);
+        s += key;
+        s += ' ';
+        s += buf + 2;
+        s += '\n';
+    }
+    std::snprintf(buf, sizeof buf, "end %08x\n", static_cast<unsigned>(crc32(s)));
+    return s + buf;
+}
+
+Settings::LockFd& Settings::LockFd::operator=(LockFd&& o) noexcept {
+    if (this != &o) {
+        reset();
+        fd = o.fd;
+        o.fd = -1;
+    }
+    return *this;
+}
+
+Settings::LockFd::~LockFd() { reset(); }
+
+void Settings::LockFd::reset() {
+    if (fd >= 0) ::close(fd);  // closing drops the flock
+    fd = -1;
+}
+
+Settings::Batch::~Batch() {
+    if (--s_.batchDepth_ == 0 && s_.writeWanted_) s_.flushNow();
+}
+
+bool Settings::open(const std::string& dir, const std::string& tag) {
+    release();
+    folderInUse_ = false;
+    tag_ = tag;
+    std::string d = dir;
+    if (!d.empty() && d.back() != '/') d += '/';
+    std::string lockPath = d + kFileName + ".lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            values_.clear();
+            dir_ = d;
+            path_ = d + kFileName;
+            folderInUse_ = true;
+            log().write("Settings: the data folder %s is in use by another running instance", d.c_str());
+            return false;
+        }
+        lock_.fd = fd;  // any other flock error: play on unlocked
+    }
+    load(dir);
+    return true;
+}
+
+void Settings::release() { lock_.reset(); }
 
 void Settings::load(const std::string& dir) {
     values_.clear();
-    dirty_ = writeFailing_ = mainValid_ = asidePending_ = false;
+    diskBytes_.clear();
+    dirty_ = writeFailing_ = mainValid_ = asidePending_ = writeWanted_ = false;
     dir_ = dir;
     if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
     path_ = dir_ + kFileName;
+    fileTag_ = tag_;
+    const std::string name = kFileName;
     try {
-        std::string bytes, why;
-        Map m;
-        ReadState main = readFile(path_, bytes, why);
-        if (main == ReadState::Ok) {
-            why = parseInto(bytes, m);
-            if (why.empty()) {
-                values_ = std::move(m);
+        Source main = readSource(path_);
+        std::string mainNote;  // what happened to the main file, for the log
+        if (main.state == Source::Read) {
+            Reading r = read(main.bytes, tag_);
+            if (tag_.empty()) fileTag_ = r.tag;
+            if (r.problems.empty()) {
+                values_ = std::move(r.values);
                 mainValid_ = true;
+                diskBytes_ = std::move(main.bytes);
                 return;
             }
+            values_ = std::move(r.values);
+            // Bytes first: the next flush replaces this file.
+            std::string aside, why;
+            if (keepCopy(dir_, name, main.bytes, aside, why)) mainNote = "a copy is in " + aside;
+            else asidePending_ = true, mainNote = "no copy could be kept (" + why + ")";
+            mainNote = "is damaged (" + problemList(r.problems) + "); kept " + std::to_string(values_.size()) +
+                       " entries; " + mainNote;
+        } else if (main.state != Source::Missing) {
+            // Never read: renamed aside so that saving can take the name.
+            std::string aside, why;
+            std::string what = main.state == Source::Refused ? "is " + main.why : "can't be read (" + main.why + ")";
+            if (moveAside(dir_, name, aside, why)) {
+                mainNote = what + "; moved it to " + aside;
+            } else {
+                asidePending_ = true;
+                mainNote = what + "; could not move it aside (" + why + ")";
+            }
         }
-        // Bytes first: the next flush replaces this file.
-        std::string asideWhy;
-        if (main != ReadState::Missing && !setAside(dir_, path_, asideWhy)) asidePending_ = true;
 
-        std::string bakWhy;
-        ReadState bak = readFile(path_ + ".bak", bytes, bakWhy);
-        if (bak == ReadState::Ok) bakWhy = parseInto(bytes, m);
-        bool useBak = bak == ReadState::Ok && bakWhy.empty();
-        if (useBak) values_ = std::move(m);
+        Source bak = readSource(path_ + ".bak");
+        Reading b;
+        std::string bakNote;
+        if (bak.state == Source::Read) {
+            b = read(bak.bytes, tag_);
+            if (tag_.empty() && main.state != Source::Read) fileTag_ = b.tag;
+            if (!b.problems.empty()) bakNote = "is damaged (" + problemList(b.problems) + ")";
+        } else if (bak.state != Source::Missing) {
+            std::string aside, why;
+            bakNote = bak.state == Source::Refused ? "is " + bak.why : "can't be read (" + bak.why + ")";
+            if (bak.state == Source::Refused && moveAside(dir_, name + ".bak", aside, why))
+                bakNote += "; moved it to " + aside;
+        }
+        const int fromBak = fillFrom(values_, b.values);
+        if (main.state != Source::Missing) dirty_ = true;  // the next flush writes a healthy file
 
-        if (main != ReadState::Missing)
-            log().write("Settings: %s is unreadable (%s); using %s", path_.c_str(), why.c_str(),
-                        useBak ? "backup" : "defaults");
-        else if (useBak)
+        if (main.state != Source::Missing) {
+            std::string tail = main.state == Source::Read
+                                   ? (fromBak ? "; " + std::to_string(fromBak) + " more from the backup" : "")
+                                   : (fromBak ? "; using backup" : "; using defaults");
+            log().write("Settings: %s %s%s", path_.c_str(), mainNote.c_str(), tail.c_str());
+        } else if (bak.state == Source::Read && !b.values.empty()) {
             log().write("Settings: %s is missing; using backup", path_.c_str());
-        else if (bak != ReadState::Missing)
-            log().write("Settings: %s.bak is unreadable (%s); using defaults", path_.c_str(),
-                        bakWhy.c_str());
+        }
+        if (!bakNote.empty()) {
+            log().write("Settings: %s.bak %s; %s", path_.c_str(), bakNote.c_str(),
+                        b.values.empty() ? "nothing used from it" : "its good entries used");
+        }
     } catch (const std::exception& e) {
         values_.clear();
         log().write("Settings: %s is unreadable (%s); using defaults", path_.c_str(), e.what());
@@ -326,7 +705,7 @@ void Settings::setInt(const std::string& key, int v) { set(key, v); }
 void Settings::setFloat(const std::string& key, float v) { set(key, v); }
 
 void Settings::set(const std::string& key, Value v) {
-    // Either would make a file that load rejects, losing everything in it.
+    // Either would make a line that reading drops.
     const float* f = std::get_if<float>(&v);
     if (!validKey(key) || (f && !std::isfinite(*f))) {
         if (!warnedBadSet_) log().write("Settings: ignoring bad key or value for '%s'", key.c_str());
@@ -346,6 +725,17 @@ bool Settings::fail(const std::string& why) {
     return false;
 }
 
+bool Settings::flush() {
+    if (batchDepth_ == 0) return flushNow();
+    writeWanted_ = writeWanted_ || dirty_;
+    return !writeFailing_;
+}
+
+bool Settings::flushNow() {
+    writeWanted_ = false;
+    return write();
+}
+
 // Crash safety: the new bytes are fsynced in "<path>.tmp" before any name
 // changes, so every rename publishes a complete file. The old file is
 // hard-linked to .bak.tmp and renamed over .bak, so the backup is always a
@@ -353,20 +743,29 @@ bool Settings::fail(const std::string& why) {
 // at any point, path holds the old or the new content (plus a stray .tmp that
 // load ignores). The folder fsync makes the rename durable before we report
 // success, so a value flush() returned true for is never lost.
-bool Settings::flush() {
+bool Settings::write() {
     if (!dirty_) return true;
     if (path_.empty()) return fail("no data folder (load() was not called)");
     try {
-        std::string why;
+        std::string bytes = serialise(values_, fileTag_);
+        if (mainValid_ && bytes == diskBytes_) {
+            dirty_ = writeFailing_ = false;
+            return true;
+        }
+        if (bytes.size() > kMaxBytes) return fail(errorText(EFBIG));
+        const std::string name = kFileName;
+        std::string why, aside;
         if (asidePending_) {
-            if (!setAside(dir_, path_, why)) return fail(why);
+            // Load could not keep the damaged file; it must not be lost now.
+            Source main = readSource(path_);
+            bool kept = main.state == Source::Read ? keepCopy(dir_, name, main.bytes, aside, why)
+                                                   : main.state == Source::Missing || moveAside(dir_, name, aside, why);
+            if (!kept) return fail(why);
             asidePending_ = false;
         }
-        std::string bytes = serialise(values_);
-        if (bytes.size() > kMaxBytes) return fail(errorText(EFBIG));
-
-        std::string tmp = path_ + ".tmp";
-        Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        const std::string tmp = path_ + ".tmp";
+        if (!clearName(dir_, name + ".tmp", why)) return fail(why);
+        Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (f.fd < 0) return fail(errorText(errno));
         if (!writeAll(f.fd, bytes.data(), bytes.size()) || ::fsync(f.fd) != 0 || !f.close()) {
             why = errorText(errno);
@@ -374,54 +773,30 @@ bool Settings::flush() {
             return fail(why);
         }
         // Only a file known to be valid may replace the backup.
-        if (mainValid_ && !keepBackup(path_, why)) {
+        if (mainValid_ && !keepBackup(dir_, why)) {
             ::unlink(tmp.c_str());
             return fail(why);
         }
         if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-            why = errorText(errno);
-            ::unlink(tmp.c_str());
-            return fail(why);
+            // A folder took the file's name since load: move it aside once.
+            bool retried = (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST) &&
+                           clearName(dir_, name, why) && ::rename(tmp.c_str(), path_.c_str()) == 0;
+            if (!retried) {
+                if (why.empty()) why = errorText(errno);
+                ::unlink(tmp.c_str());
+                return fail(why);
+            }
         }
         mainValid_ = true;
+        diskBytes_ = std::move(bytes);
         if (!fsyncDir(dir_)) return fail(errorText(errno));
+        ++saves_;
     } catch (const std::exception& e) {
         return fail(e.what());
     }
     dirty_ = false;
     writeFailing_ = false;
     return true;
-}
-
-bool Settings::parse(const std::string& bytes, std::map<std::string, Value>& out) {
-    try {
-        if (parseInto(bytes, out).empty()) return true;
-    } catch (const std::exception&) {
-    }
-    out.clear();
-    return false;
-}
-
-std::string Settings::serialise(const std::map<std::string, Value>& values) {
-    std::string s(kHeader);
-    s += '\n';
-    char buf[32];
-    for (const auto& [key, v] : values) {
-        if (auto b = std::get_if<bool>(&v))
-            std::snprintf(buf, sizeof buf, "b %s", *b ? "1" : "0");
-        else if (auto i = std::get_if<int>(&v))
-            std::snprintf(buf, sizeof buf, "i %d", *i);
-        else
-            std::snprintf(buf, sizeof buf, "f %.9g", static_cast<double>(std::get<float>(v)));
-        // Type, key, value: buf is "<type> <value>".
-        s.append(buf, 2);
-        s += key;
-        s += ' ';
-        s += buf + 2;
-        s += '\n';
-    }
-    std::snprintf(buf, sizeof buf, "end %08x\n", static_cast<unsigned>(crc32(s)));
-    return s + buf;
 }
 
 }  // namespace eng

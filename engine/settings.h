@@ -2,19 +2,40 @@
 // Reads come from memory only; flush() writes the file crash-safely.
 //
 // File format (text, UTF-8, one entry per line):
-//   quillmoor-settings 1
+//   <tag>-settings 1          (just "settings 1" for a store given no tag)
 //   b <key> 0|1
 //   i <key> <decimal int>
 //   f <key> <float, %.9g>
 //   end <crc32 of every byte before this line, 8 lowercase hex digits>
-// Keys are printable ASCII without spaces. A file that fails any check is
-// not used: it is copied aside as "<name>.corrupt" (never overwritten by
-// defaults) and the backup "<name>.bak" is tried; failing that, defaults.
+// Keys are printable ASCII without spaces. The tag names the app that owns
+// the file; whoever opens the store hands it in, the store knows no app.
+//
+// Reading is forgiving, writing is exact:
+// - Hand edits are read as meant, silently: a byte-order mark, CRLF line
+//   ends, blanks around or between fields, blank lines (the checksum is
+//   also checked against the file as it was before such edits).
+// - A damaged file loses only its bad lines. Each well-formed line is kept
+//   (a duplicate key: the last one); a line that is not (nan, an int out of
+//   range, a cut-off last line, ...) is dropped; a stale checksum alone
+//   drops nothing. One log line names what was wrong.
+// - The damaged file's bytes are kept under "<name>.corrupt[.N]" (the
+//   newest kMaxAsideCopies are kept), and the keys it lacks are filled in
+//   from the backup "<name>.bak". Salvage never turns a boolean from true
+//   to false: one that is true in the damaged file or the backup stays
+//   true. For a progress store that is the safe side: an unlock once
+//   earned survives any mix of damaged copies.
+// - Anything in a store file's place that is not a regular file of at most
+//   1 MiB (a link, a folder, a FIFO, a device, a huge or sparse file) is
+//   never read nor copied: it is renamed aside, with one log line naming it.
+// - The store never follows a link: temp files are removed (the link, not
+//   its target) and created exclusively.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace eng {
 
@@ -22,10 +43,30 @@ class Settings {
 public:
     using Value = std::variant<bool, int, float>;
     static constexpr const char* kFileName = "settings.txt";
+    // Set-aside copies kept per file name; the oldest goes first.
+    static constexpr int kMaxAsideCopies = 20;
+
+    Settings() = default;
+    Settings(Settings&&) = default;
+    Settings& operator=(Settings&&) = default;
+
+    // The engine's way in: takes the data folder for this process (an
+    // exclusive lock on "<dir>/settings.txt.lock", held until release()),
+    // then loads. False, with one log line naming the folder, when another
+    // process holds it; then nothing is loaded. A folder that can't hold a
+    // lock file (unwritable) is used unlocked: saving will say why it fails.
+    bool open(const std::string& dir, const std::string& tag);
+    // Drops the folder lock, if held. Values stay in memory.
+    void release();
+    // True when the last open() was refused because the folder is in use.
+    bool folderInUse() const { return folderInUse_; }
 
     // Loads "<dir>/settings.txt" (dir ends with a separator or not). Replaces
     // what is in memory. A missing file is a fresh install: empty, no log line.
+    // Takes no lock: a second reader of a folder in use may load it.
     void load(const std::string& dir);
+    // The tag written in the header. Empty: read any tag, write the one read.
+    void setTag(const std::string& tag) { tag_ = tag; }
 
     bool getBool(const std::string& key, bool def = false) const;
     int getInt(const std::string& key, int def = 0) const;
@@ -34,35 +75,86 @@ public:
     void setInt(const std::string& key, int v);
     void setFloat(const std::string& key, float v);
 
-    // Writes the store to disk if anything changed since the last flush:
-    // temp file, fsync, previous file kept as backup, rename, fsync the folder.
-    // Returns false (and logs once per failure streak) if it could not write.
+    // Makes the changes durable. Inside a Batch (the engine's frame) it only
+    // asks for a write, which the batch's end makes once; elsewhere it is
+    // flushNow(). Returns false when saving is failing.
     bool flush();
+    // Writes now if anything changed: temp file, fsync, previous file kept
+    // as backup, rename, fsync the folder. Bytes equal to the last ones
+    // written are not written again. Returns false (and logs once per
+    // failure streak) if it could not write.
+    bool flushNow();
+
+    // While one lives, flush() defers to its end: however many callbacks
+    // flush in a frame, the frame makes at most one durable write.
+    class Batch {
+    public:
+        explicit Batch(Settings& s) : s_(s) { ++s_.batchDepth_; }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch();
+
+    private:
+        Settings& s_;
+    };
 
     const std::map<std::string, Value>& entries() const { return values_; }
     const std::string& path() const { return path_; }
     // True when the last flush failed (unwritable data folder).
     bool writeFailing() const { return writeFailing_; }
+    // Saves that reached the disk (each one fsynced file and folder).
+    std::uint64_t saveCount() const { return saves_; }
 
-    // Parses a settings file's bytes; false when the text is not a valid file.
-    static bool parse(const std::string& bytes, std::map<std::string, Value>& out);
+    // What a settings file's bytes hold, read the forgiving way above.
+    struct Reading {
+        std::map<std::string, Value> values;  // every well-formed entry
+        std::vector<std::string> problems;    // empty: nothing was lost or in doubt
+        bool exact = false;                   // byte for byte as serialise writes it
+        std::string tag;                      // from the header, if it has one
+    };
+    // tag empty: any tag's header is accepted.
+    static Reading read(const std::string& bytes, const std::string& tag = {});
+    // True only for a file exactly as serialise writes it (entries in out).
+    static bool parse(const std::string& bytes, std::map<std::string, Value>& out,
+                      const std::string& tag = {});
     // Serialises entries into the file format above.
-    static std::string serialise(const std::map<std::string, Value>& values);
+    static std::string serialise(const std::map<std::string, Value>& values,
+                                 const std::string& tag = {});
 
 private:
+    // Move-only owner of the folder lock's descriptor.
+    struct LockFd {
+        int fd = -1;
+        LockFd() = default;
+        LockFd(LockFd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+        LockFd& operator=(LockFd&& o) noexcept;
+        ~LockFd();
+        void reset();
+    };
+
     std::map<std::string, Value> values_;
     std::string dir_;
     std::string path_;
+    std::string tag_;      // as handed in; empty: any
+    std::string fileTag_;  // written: tag_, or else the one read
+    // The main file's bytes as last read or written, while mainValid_.
+    std::string diskBytes_;
     bool dirty_ = false;
     bool writeFailing_ = false;
     // The file on disk is a valid one we read or wrote, so it may become the
-    // backup; a corrupt one must never replace a good backup.
+    // backup; a damaged one must never replace a good backup.
     bool mainValid_ = false;
-    // A corrupt file could not be set aside yet; flush retries before writing.
+    // A damaged file could not be set aside yet; flush retries before writing.
     bool asidePending_ = false;
     bool warnedBadSet_ = false;  // bad keys are logged once, not every frame
+    bool folderInUse_ = false;
+    int batchDepth_ = 0;
+    bool writeWanted_ = false;  // a flush came inside a batch
+    std::uint64_t saves_ = 0;
+    LockFd lock_;
 
     void set(const std::string& key, Value v);
+    bool write();
     bool fail(const std::string& why);
 };
 

@@ -3,6 +3,7 @@
 // frame). Built to run under ThreadSanitizer: any direct write from the
 // callers' threads would show up as a race here.
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -73,5 +74,58 @@ TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
     Settings disk;
     disk.load(dataDir_);
     EXPECT_TRUE(disk.getBool("Hard7"));
+    EXPECT_FALSE(disk.getBool(kKeyHintAdded));
+}
+
+// Rewards and no-rewards by the ten thousand, in one burst and then without
+// end: each is applied, the store makes at most one durable write a frame,
+// and the frame's last word is on disk when the frame ends.
+TEST_F(BridgeThreads, ACallbackFloodWritesTheStoreAtMostOncePerFrame) {
+    resetGlobals();
+    isEasyHard = 2;
+    Settings& store = engine().settings();
+    store.setInt(kKeyCurrentLevel, 24);
+    store.flush();
+
+    std::thread burst([] {
+        for (int i = 0; i < 20000; ++i) {
+            Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(nullptr, nullptr);
+            Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
+        }
+    });
+    burst.join();
+    std::uint64_t saves = store.saveCount();
+    frames(1);
+    EXPECT_EQ(store.saveCount(), saves + 1);
+    Settings disk;
+    disk.load(dataDir_);
+    EXPECT_TRUE(disk.getBool("Hard24"));
+    EXPECT_TRUE(disk.getBool(kKeyHintAdded));
+    frames(1);
+    EXPECT_EQ(store.saveCount(), saves + 1);  // nothing new, nothing written
+
+    // A caller that never stops, each callback on a thread of its own as
+    // the Java side makes them: frames go on, with one write at most each.
+    std::atomic<bool> stop{false};
+    std::atomic<long> calls{0};
+    std::thread endless([&] {
+        while (!stop.load()) {
+            std::thread([] {
+                Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
+                Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(nullptr, nullptr);
+            }).join();
+            calls.fetch_add(1);
+        }
+    });
+    saves = store.saveCount();
+    int ran = 0;
+    const long from = calls.load();
+    for (double end = engine().time() + 1.0; engine().time() + 1e-9 < end || calls.load() < from + 2000; ++ran)
+        frames(1);
+    stop.store(true);
+    endless.join();
+    EXPECT_LE(store.saveCount() - saves, std::uint64_t(ran));
+    frames(1);
+    disk.load(dataDir_);
     EXPECT_FALSE(disk.getBool(kKeyHintAdded));
 }

@@ -29,6 +29,7 @@ protected:
         o.headless = true;
         o.dataDir = dataDir_;
         o.assetDir = QM_SOURCE_DIR "/assets/";
+        o.appId = "quillmoor";
         o.windowWidth = w;
         o.windowHeight = h;
         o.language = std::move(lang);

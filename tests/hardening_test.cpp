@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +143,28 @@ TEST(BadSurroundings, UnwritableDataFolderSaysSoOnceAndPlaysOn) {
     std::size_t first = out.find("can't save progress");
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find("can't save progress", first + 1), std::string::npos) << out;
+}
+
+// Two copies of the game on one data folder would each save over the
+// other's unlocks: the second is refused, with one line naming the folder
+// and exit code 4, while the first plays on.
+TEST(BadSurroundings, ASecondInstanceOnTheDataFolderIsRefused) {
+    TempDir d;
+    eng::Settings first;  // a running game: it holds the folder
+    ASSERT_TRUE(first.open(d.path, "quillmoor"));
+    std::string out;
+    int rc = run("--headless --autoplay --start-level 23 --mode hard --seed 1 --until 120 --data-dir " + d.path, &out);
+    EXPECT_EQ(rc, 4) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("data folder " + d.path + "/ is in use"), std::string::npos) << out;
+    first.setBool("Hard24", true);
+    ASSERT_TRUE(first.flush());
+
+    first.release();  // the first one quits: the folder is free again
+    ASSERT_EQ(run("--headless --quiet --seed 1 --until 5 --data-dir " + d.path), 0);
+    eng::Settings s;
+    s.load(d.path);
+    EXPECT_TRUE(s.getBool("Hard24"));
 }
 
 TEST(BadSurroundings, BrokenPicturesAndSoundsAreNamedNotFatal) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 using eng::Settings;
 using Map = std::map<std::string, Settings::Value>;
 
+const std::string kTag = "quillmoor";
 const std::string kHead = "quillmoor-settings 1\n";
 
 std::string readBytes(const std::string& path) {
@@ -176,9 +178,10 @@ TEST_F(SettingsTest, FlushWithNothingChangedIsOkAndWritesNothing) {
 }
 
 TEST(SettingsFormat, MatchesTheZlibChecksumAndLayout) {
-    EXPECT_EQ(Settings::serialise({}), kHead + "end af4fc2bf\n");
+    EXPECT_EQ(Settings::serialise({}, kTag), kHead + "end af4fc2bf\n");
+    EXPECT_EQ(Settings::serialise({}), withEnd("settings 1\n"));  // a store given no tag
     const std::string file = kHead + "b a 1\nf dt 0.0166666675\ni n -7\nend 8d5ffcfd\n";
-    EXPECT_EQ(Settings::serialise({{"n", -7}, {"dt", 0.016666668f}, {"a", true}}), file);
+    EXPECT_EQ(Settings::serialise({{"n", -7}, {"dt", 0.016666668f}, {"a", true}}, kTag), file);
     Map m;
     ASSERT_TRUE(Settings::parse(file, m));
     EXPECT_EQ(m, (Map{{"n", -7}, {"dt", 0.016666668f}, {"a", true}}));
@@ -241,48 +244,64 @@ TEST(SettingsFormat, RejectsBadFraming) {
     };
     for (const auto& bytes : cases) {
         Map m;
-        EXPECT_FALSE(Settings::parse(bytes, m)) << bytes;
+        EXPECT_FALSE(Settings::parse(bytes, m, kTag)) << bytes;
     }
 }
 
-// Every corrupt main file: copied aside byte for byte, one log line, the
-// backup (when there is one) or defaults, and the next flush leaves both
-// the copy and the good backup alone.
-TEST_F(SettingsTest, CorruptFileIsKeptAsideAndReplacedByBackupOrDefaults) {
-    const std::string valid = Settings::serialise({{"coins", 120}, {"level1", true}, {"volume", 0.5f}});
+// What reading a damaged main file must give: each well-formed line kept,
+// the rest named in one log line, the bytes kept aside, keys it lacks filled
+// in from the backup with a true boolean never turned false, and the next
+// flush leaving the copy and the good backup alone.
+Map merged(Map main, const Map& backup) {
+    for (const auto& [k, v] : backup) {
+        auto [it, added] = main.emplace(k, v);
+        if (!added && v == Settings::Value(true) && it->second == Settings::Value(false)) it->second = true;
+    }
+    return main;
+}
+
+TEST_F(SettingsTest, DamagedFileKeepsEveryGoodLineAndFillsTheRestFromTheBackup) {
+    const Map validMap = {{"coins", 120}, {"level1", true}, {"volume", 0.5f}};
+    const std::string valid = Settings::serialise(validMap);
     const std::size_t coinsAt = valid.find("120");
     std::string flipped = valid;
-    flipped[coinsAt] ^= 0x04;
+    flipped[coinsAt + 2] ^= 0x04;  // "124": well-formed, the checksum is stale
     std::string flippedCrc = valid;
-    flippedCrc[valid.size() - 3] ^= 0x01;
+    char& digit = flippedCrc[valid.size() - 3];
+    digit = digit == '0' ? '1' : '0';
     std::mt19937 rng(7);
     std::string garbage(300, '\0');
     for (char& c : garbage) c = char(rng());
-    std::string huge = kHead;
-    for (int i = 0; huge.size() <= (1u << 20); ++i) huge += "i key" + std::to_string(i) + " " + std::to_string(i) + "\n";
-    huge = withEnd(huge);
+    const std::string head = "settings 1\n";
 
     const struct {
         const char* name;
         std::string bytes;
+        Map kept;
+        const char* named;  // in the log line
     } cases[] = {
-        {"empty", ""},
-        {"cut_in_header", valid.substr(0, 7)},
-        {"cut_after_header", valid.substr(0, kHead.size())},
-        {"cut_in_entry", valid.substr(0, coinsAt + 1)},
-        {"no_end_line", valid.substr(0, valid.rfind("end "))},
-        {"cut_in_end", valid.substr(0, valid.size() - 4)},
-        {"cut_final_newline", valid.substr(0, valid.size() - 1)},
-        {"flipped_value", flipped},
-        {"flipped_checksum", flippedCrc},
-        {"wrong_header", "quillmoor-setings 1" + valid.substr(kHead.size() - 1)},
-        {"wrong_version", withEnd("quillmoor-settings 2\ni coins 120\n")},
-        {"binary", garbage},
-        {"huge", huge},
-        {"duplicate_key", withEnd(kHead + "i coins 1\ni coins 2\n")},
-        {"trailing_garbage", valid + "garbage"},
+        {"empty", "", {}, "(empty)"},
+        {"cut_in_header", valid.substr(0, 7), {}, "cut off"},
+        {"cut_after_header", valid.substr(0, head.size()), {}, "no end line"},
+        {"cut_in_entry", valid.substr(0, coinsAt + 1), {}, "line 2 cut off ('i coins 1')"},
+        {"no_end_line", valid.substr(0, valid.rfind("end ")), validMap, "no end line"},
+        {"cut_in_end", valid.substr(0, valid.size() - 4), validMap, "bad end line"},
+        {"stale_checksum", flipped, {{"coins", 124}, {"level1", true}, {"volume", 0.5f}}, "checksum does not match"},
+        {"flipped_checksum", flippedCrc, validMap, "checksum does not match"},
+        {"wrong_header", "quillmoor-setings 1" + valid.substr(head.size() - 1), validMap, "no header line"},
+        {"wrong_version", withEnd("settings 2\ni coins 120\n"), {{"coins", 120}}, "unsupported version '2'"},
+        {"binary", garbage, {}, "dropped"},
+        {"duplicate_key", withEnd(head + "i coins 1\ni coins 2\n"), {{"coins", 2}},
+         "key 'coins' on lines 2 and 3, the last kept"},
+        {"nan", withEnd(head + "b level1 1\nf volume nan\ni coins 7\n"), {{"level1", true}, {"coins", 7}},
+         "line 3 dropped, not a finite float ('f volume nan')"},
+        {"int_above_max", withEnd(head + "i coins 2147483648\nb level1 1\n"), {{"level1", true}},
+         "line 2 dropped, int out of range ('i coins 2147483648')"},
+        {"trailing_garbage", valid + "garbage", validMap, "text after the end line"},
+        {"level_set_false", withEnd(head + "b level1 0\nb level2 0\n"), {{"level1", false}, {"level2", false}},
+         "checksum"},
     };
-    const Map backup = {{"coins", 80}, {"level1", true}};
+    const Map backup = {{"coins", 80}, {"level1", true}, {"level3", true}};
     const std::string backupBytes = Settings::serialise(backup);
 
     for (bool withBackup : {true, false}) {
@@ -290,39 +309,202 @@ TEST_F(SettingsTest, CorruptFileIsKeptAsideAndReplacedByBackupOrDefaults) {
             SCOPED_TRACE(std::string(c.name) + (withBackup ? " with backup" : " without backup"));
             std::string d = subdir(std::string(c.name) + (withBackup ? "_bak" : ""));
             std::string path = d + Settings::kFileName;
-            writeBytes(path, c.bytes);
+            // The last row has a good checksum: spoil it so the file is damaged.
+            writeBytes(path, std::string(c.name) == "level_set_false" ? c.bytes.substr(0, c.bytes.size() - 2) + "0\n"
+                                                                      : c.bytes);
+            const std::string onDisk = readBytes(path);
             if (withBackup) writeBytes(path + ".bak", backupBytes);
 
             LogMark mark;
             Settings s;
             s.load(d);
-            EXPECT_EQ(s.entries(), withBackup ? backup : Map{});
-            EXPECT_EQ(readBytes(path + ".corrupt"), c.bytes);
+            const Map want = withBackup ? merged(c.kept, backup) : c.kept;
+            EXPECT_EQ(s.entries(), want);
+            EXPECT_EQ(readBytes(path + ".corrupt"), onDisk);
             auto lines = mark.lines();
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines[0].rfind("Settings: " + path + " is unreadable (", 0), 0u) << lines[0];
-            std::string tail = withBackup ? "); using backup" : "); using defaults";
-            EXPECT_TRUE(lines[0].ends_with(tail)) << lines[0];
+            EXPECT_EQ(lines[0].rfind("Settings: " + path + " is damaged (", 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
 
             s.setInt("played", 1);
             ASSERT_TRUE(s.flush());
-            EXPECT_EQ(readBytes(path + ".corrupt"), c.bytes);
+            EXPECT_EQ(readBytes(path + ".corrupt"), onDisk);
             if (withBackup) {
                 EXPECT_EQ(readBytes(path + ".bak"), backupBytes);
             } else {
-                EXPECT_FALSE(exists(path + ".bak"));  // a corrupt file never becomes the backup
+                EXPECT_FALSE(exists(path + ".bak"));  // a damaged file never becomes the backup
             }
+            LogMark quiet;
             Settings again;
             again.load(d);
-            EXPECT_EQ(again.getInt("played"), 1);
-            EXPECT_EQ(again.getInt("coins"), withBackup ? 80 : 0);
+            Map saved = want;
+            saved["played"] = 1;
+            EXPECT_EQ(again.entries(), saved);
+            EXPECT_TRUE(quiet.lines().empty());
         }
     }
 }
 
-TEST_F(SettingsTest, CorruptCopiesNeverOverwriteEarlierOnes) {
+// Edits a person makes with a text editor: read as meant, without a word,
+// nothing set aside; the next save writes the exact format again.
+TEST_F(SettingsTest, HandEditsAreReadAsMeant) {
+    const Map want = {{"coins", 120}, {"level1", true}, {"volume", 0.5f}};
+    const std::string valid = Settings::serialise(want, kTag);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = valid;
+        for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"crlf", replaced("\n", "\r\n")},
+        {"byte_order_mark", "\xef\xbb\xbf" + valid},
+        {"trailing_blanks", replaced("\n", " \t\n")},
+        {"leading_blanks", replaced("\n", "\n  ")},
+        {"blank_lines", replaced("\n", "\n\n")},
+        {"tabs_between_fields", replaced(" ", "\t")},
+        {"no_final_newline", valid.substr(0, valid.size() - 1)},
+        {"all_at_once", "\xef\xbb\xbf" + replaced("\n", "  \r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string d = subdir(c.name);
+        writeBytes(d + Settings::kFileName, c.bytes);
+        LogMark mark;
+        Settings s;
+        s.setTag(kTag);
+        s.load(d);
+        EXPECT_EQ(s.entries(), want);
+        EXPECT_TRUE(mark.lines().empty()) << mark.lines()[0];
+        EXPECT_FALSE(exists(d + Settings::kFileName + ".corrupt"));
+        Map strict;
+        EXPECT_FALSE(Settings::parse(c.bytes, strict, kTag));  // not the exact format
+        s.setInt("coins", 121);
+        ASSERT_TRUE(s.flush());
+        Map back = want;
+        back["coins"] = 121;
+        EXPECT_EQ(readBytes(d + Settings::kFileName), Settings::serialise(back, kTag));
+    }
+}
+
+// Whatever stands in a store file's place that is not a regular file of
+// sane size is never read, never copied and never written through: it is
+// renamed aside (same inode), with one log line naming it and what it is.
+TEST_F(SettingsTest, OddThingsInTheFilesPlaceAreRenamedAsideUnread) {
+    const std::string outside = dir_ + "outside.txt";
+    const Map backup = {{"Hard24", true}};
+    const struct {
+        const char* name;
+        const char* kind;  // as the log line says
+        std::function<void(const std::string& path)> make;
+    } cases[] = {
+        {"link_out", "a symbolic link", [&](const std::string& p) { fs::create_symlink(outside, p); }},
+        {"link_zero", "a symbolic link", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"fifo", "a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"folder", "a folder", [](const std::string& p) {
+             fs::create_directory(p);
+             writeBytes(p + "/inside", "x");
+         }},
+        {"sparse_1gib", "larger than 1 MiB", [](const std::string& p) {
+             int fd = ::open(p.c_str(), O_WRONLY | O_CREAT, 0644);
+             ASSERT_EQ(::ftruncate(fd, off_t(1) << 30), 0);
+             ::close(fd);
+         }},
+        {"two_mib", "larger than 1 MiB",
+         [](const std::string& p) { writeBytes(p, withEnd(kHead + std::string(2 << 20, '#') + "\n")); }},
+    };
+    for (bool atBackup : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (atBackup ? " as the backup" : ""));
+            writeBytes(outside, "not the store's");
+            std::string d = subdir(std::string(c.name) + (atBackup ? "_bak" : ""));
+            std::string path = d + Settings::kFileName;
+            std::string odd = atBackup ? path + ".bak" : path;
+            c.make(odd);
+            if (!atBackup) writeBytes(path + ".bak", Settings::serialise(backup));
+            struct stat before;
+            ASSERT_EQ(::lstat(odd.c_str(), &before), 0);
+
+            LogMark mark;
+            Settings s;
+            s.load(d);  // a FIFO would hang here, /dev/zero fill the memory
+            auto lines = mark.lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("Settings: " + odd + " is " + c.kind + "; moved it to " + odd + ".corrupt", 0), 0u)
+                << lines[0];
+            EXPECT_EQ(s.entries(), atBackup ? Map{} : backup);
+            struct stat after;
+            ASSERT_EQ(::lstat((odd + ".corrupt").c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);  // renamed, not copied
+            EXPECT_FALSE(exists(odd));
+
+            s.setInt("n", 1);
+            ASSERT_TRUE(s.flush());
+            s.setInt("n", 2);
+            ASSERT_TRUE(s.flush());  // makes a backup too
+            EXPECT_EQ(readBytes(outside), "not the store's");
+            Settings back;
+            back.load(d);
+            EXPECT_EQ(back.getInt("n"), 2);
+            EXPECT_EQ(back.getBool("Hard24"), !atBackup);
+        }
+    }
+}
+
+// Links and folders where the store writes its temp files and backup: a
+// link is removed (its target untouched), a folder is moved aside with one
+// line naming it, and saving works from the first flush on.
+TEST_F(SettingsTest, LinksAndFoldersAtTheTempAndBackupNamesDontStopSaving) {
+    const std::string outside = dir_ + "outside.txt";
+    const struct {
+        const char* at;
+        bool folder;
+    } cases[] = {
+        {".tmp", false}, {".bak", false}, {".bak.tmp", false},
+        {".tmp", true},  {".bak", true},  {".bak.tmp", true},
+    };
+    for (const auto& c : cases) {
+        std::string label = std::string(c.at) + (c.folder ? " folder" : " link");
+        SCOPED_TRACE(label);
+        writeBytes(outside, "not the store's");
+        std::string d = subdir((c.folder ? "folder" : "link") + std::string(c.at));
+        std::string path = d + Settings::kFileName;
+        std::string blocker = path + c.at;
+        Settings s;
+        s.load(d);
+        s.setInt("n", 1);
+        ASSERT_TRUE(s.flush());  // a valid main file, so the next save makes a backup
+        if (c.folder) {
+            fs::create_directory(blocker);
+            writeBytes(blocker + "/keep", "mine");
+        } else {
+            fs::create_symlink(outside, blocker);
+        }
+        LogMark mark;
+        s.setInt("n", 2);
+        EXPECT_TRUE(s.flush());
+        EXPECT_FALSE(s.writeFailing());
+        EXPECT_EQ(readBytes(outside), "not the store's");
+        auto lines = mark.lines();
+        if (c.folder) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], "Settings: " + blocker + " was a folder in the way; moved it to " + blocker + ".corrupt");
+            EXPECT_EQ(readBytes(blocker + ".corrupt/keep"), "mine");
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
+        Settings back;
+        back.load(d);
+        EXPECT_EQ(back.getInt("n"), 2);
+        EXPECT_EQ(readBytes(path + ".bak"), Settings::serialise({{"n", 1}}));
+    }
+}
+
+TEST_F(SettingsTest, CorruptCopiesKeepTheNewestAndNeverOverwrite) {
     writeBytes(path_ + ".corrupt", "from last week");
-    for (const char* bytes : {"first", "second"}) {
+    for (const char* bytes : {"first", "second", "second"}) {  // the same damage twice: one copy
         writeBytes(path_, bytes);
         Settings s;
         s.load(dir_);
@@ -330,6 +512,92 @@ TEST_F(SettingsTest, CorruptCopiesNeverOverwriteEarlierOnes) {
     EXPECT_EQ(readBytes(path_ + ".corrupt"), "from last week");
     EXPECT_EQ(readBytes(path_ + ".corrupt.1"), "first");
     EXPECT_EQ(readBytes(path_ + ".corrupt.2"), "second");
+    EXPECT_FALSE(exists(path_ + ".corrupt.3"));
+
+    // At the cap, the oldest copy makes room for the new one.
+    for (int k = 3; k < Settings::kMaxAsideCopies; ++k) writeBytes(path_ + ".corrupt." + std::to_string(k), "old");
+    writeBytes(path_, "newest");
+    Settings s;
+    s.load(dir_);
+    const std::string newest = path_ + ".corrupt." + std::to_string(Settings::kMaxAsideCopies);
+    EXPECT_EQ(readBytes(newest), "newest");
+    EXPECT_FALSE(exists(path_ + ".corrupt"));
+    EXPECT_EQ(readBytes(path_ + ".corrupt.1"), "first");
+    int copies = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) copies += e.path().filename().string().find(".corrupt") != std::string::npos;
+    EXPECT_EQ(copies, Settings::kMaxAsideCopies);
+}
+
+// The engine's way in: one process per data folder, by an advisory lock
+// that the kernel drops if the holder dies.
+TEST_F(SettingsTest, ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo) {
+    Settings first;
+    ASSERT_TRUE(first.open(dir_, kTag));
+    first.setBool("Hard24", true);
+    ASSERT_TRUE(first.flush());
+
+    LogMark mark;
+    Settings second;
+    EXPECT_FALSE(second.open(root_, kTag));
+    EXPECT_TRUE(second.folderInUse());
+    EXPECT_TRUE(second.entries().empty());
+    auto lines = mark.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Settings: the data folder " + dir_ + " is in use by another running instance");
+
+    Settings reader;  // load alone takes no lock
+    reader.load(dir_);
+    EXPECT_TRUE(reader.getBool("Hard24"));
+
+    first.release();
+    EXPECT_TRUE(second.open(dir_, kTag));
+    EXPECT_FALSE(second.folderInUse());
+    EXPECT_TRUE(second.getBool("Hard24"));
+    EXPECT_EQ(readBytes(path_).rfind(kHead, 0), 0u);  // the tag handed in heads the file
+}
+
+// Outside a batch every flush writes; inside, flushes only ask, and the
+// batch's end writes once. Bytes equal to the last written are not rewritten.
+TEST_F(SettingsTest, FlushesInABatchMakeOneWriteAtItsEnd) {
+    Settings s;
+    s.load(dir_);
+    s.setInt("n", 1);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(s.saveCount(), 1u);
+    {
+        Settings::Batch frame(s);
+        for (int i = 0; i < 40000; ++i) {
+            s.setBool("Hard24", true);
+            s.flush();
+            s.setInt("n", i);
+            s.flush();
+        }
+        EXPECT_EQ(s.saveCount(), 1u);
+        Settings disk;
+        disk.load(dir_);
+        EXPECT_EQ(disk.getInt("n"), 1);
+    }
+    EXPECT_EQ(s.saveCount(), 2u);
+    Settings disk;
+    disk.load(dir_);
+    EXPECT_EQ(disk.getInt("n"), 39999);
+    EXPECT_TRUE(disk.getBool("Hard24"));
+
+    {
+        Settings::Batch frame(s);
+        s.setInt("n", 5);
+        s.flush();
+        s.setInt("n", 39999);  // back to what is on disk
+        s.flush();
+    }
+    EXPECT_EQ(s.saveCount(), 2u);
+    {
+        Settings::Batch frame(s);
+        s.setInt("n", 6);
+        EXPECT_TRUE(s.flushNow());  // at once, as quitting or going to the background does
+        EXPECT_EQ(s.saveCount(), 3u);
+    }
+    EXPECT_EQ(s.saveCount(), 3u);
 }
 
 TEST_F(SettingsTest, FileThatCannotBeReadIsMovedAsideSoFlushWorks) {
@@ -357,7 +625,7 @@ TEST_F(SettingsTest, BackupHoldsThePreviousFlush) {
     EXPECT_EQ(readBytes(path_), Settings::serialise({{"coins", 2}}));
 
     std::string bytes = readBytes(path_);
-    bytes[bytes.find('2')] = '3';  // checksum no longer matches
+    bytes[bytes.find('2')] = 'x';  // the line no longer reads
     writeBytes(path_, bytes);
     Settings afterCrash;
     afterCrash.load(dir_);
