@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -179,41 +180,80 @@ json snapshot() {
 
 namespace {
 
-// Wall-clock figures for benchmarks; the game never sees them.
+// Wall-clock figures for benchmarks; the game never sees them. Headless
+// they time each frame's work; in a window, the gaps between frames shown.
 struct FrameStats {
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     double startupMs = -1;
     std::vector<double> ms;
+    bool window = false;
+    int late = 0;            // window: shown more than 1.5 frames after the last
+    double lastShown = -1;   // window: the platform clock at the last frame shown
+    double cpuAtStart = 0;   // seconds of CPU when the frames began
+    double wallMs = 0;       // from the first frame to the last
+
+    static double cpuSeconds() {
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    }
 
     void run(Engine& e, bool headless, double until) {
+        window = !headless;
         ms.reserve(until > 0 ? static_cast<std::size_t>(until * 60) + 16 : 1 << 16);
         // The first frame on screen ends start-up.
         auto t0 = Clock::now();
         e.requestDraw();
         e.frame(e.view().frameInterval);
+        e.renderer().present();
         startupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        cpuAtStart = cpuSeconds();
+        if (!headless) {
+            const double interval = e.view().frameInterval;
+            e.runWindow([this, interval](double now) {
+                if (lastShown >= 0) {
+                    double gap = now - lastShown;
+                    ms.push_back(gap * 1000.0);
+                    if (gap > 1.5 * interval) ++late;
+                }
+                lastShown = now;
+            });
+            wallMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            return;
+        }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (!headless) return;
         while (!e.quitting() && (until < 0 || e.time() + kTimeEpsilon < until)) {
             auto a = Clock::now();
             e.frame(e.view().frameInterval);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
         }
+        wallMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
 
-    void print() const {
-        if (ms.empty()) return;
+    void print(const Engine& e) const {
+        if (ms.empty()) {
+            if (window) std::printf("frame-stats: start-up %.1f ms; no frame shown\n", startupMs);
+            return;
+        }
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
         auto worst = std::max_element(ms.begin(), ms.end()) - ms.begin();
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
+        double cpuMs = (cpuSeconds() - cpuAtStart) * 1000.0;
         std::printf("frame-stats: start-up %.1f ms; %zu frames; median %.3f ms, p99 %.3f ms, "
                     "max %.3f ms (frame %td, %.2f x median); peak memory %.1f MB\n",
                     startupMs, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
                     sorted.back(), worst + 1, sorted.back() / std::max(1e-9, sorted[sorted.size() / 2]),
                     ru.ru_maxrss / 1024.0);
+        std::printf("frame-stats: CPU %.3f ms a frame (%.1f %% of a core)", cpuMs / static_cast<double>(ms.size()),
+                    wallMs > 0 ? 100.0 * cpuMs / wallMs : 0.0);
+        if (window)
+            std::printf("; %d late (over 1.5 frame intervals); %.2f wake-ups a frame", late,
+                        static_cast<double>(e.wakeUps()) / static_cast<double>(ms.size()));
+        std::printf("\n");
     }
 };
 
@@ -229,7 +269,8 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     opts.appId = app.name;
     opts.assetDir = app.assetDir;
     double until = -1;
-    std::string window = "1024x768", script, dataDir, assets;
+    // 5:3, the shape in which the menus' 0.8 squeeze leaves circles round.
+    std::string window = "1280x768", script, dataDir, assets;
     std::vector<std::string> dumps, shots;
     std::uint64_t seed = 1;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
@@ -237,7 +278,9 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         double t = 0;
         return script::parseNumber(v, t) && t >= 0 ? std::string() : std::string("must be a number of seconds, 0 or more");
     });
-    cli.add_option("--seed", seed, "Seed of every random source of the game");
+    auto* seedOpt = cli.add_option("--seed", seed,
+                                   "Seed of every random source of the game (headless default 1; "
+                                   "a window without it draws one and logs it)");
     cli.add_option("--data-dir", dataDir, "Writable directory (settings, screenshots)");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
     cli.add_option("--window", window, "Window size at launch, WxH")->check([](const std::string& s) {
@@ -255,9 +298,12 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
     bool quiet = false;
     cli.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    bool verbose = false;
+    cli.add_flag("--verbose", verbose, "Window: echo the whole log to stderr, not just warnings");
     bool frameStats = false;
     cli.add_flag("--frame-stats", frameStats,
-                 "At exit, print start-up time, frame times (median, max) and peak memory");
+                 "At exit, print start-up time, frame times (median, max), late frames (window), "
+                 "CPU per frame and peak memory");
     std::map<std::string, std::string> extraValues;
     std::map<std::string, bool> extraFlags;
     for (const auto& o : registry().options) {
@@ -271,6 +317,12 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         return rc == 0 ? 0 : 2;
     }
     std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
+    // A window is a player's game: a new one each time, unless asked. Read
+    // once here; the game only ever sees the seed.
+    if (!opts.headless && seedOpt->count() == 0) {
+        std::random_device entropy;
+        seed = (static_cast<std::uint64_t>(entropy()) << 32 | entropy()) % 1000000000ULL + 1;
+    }
     opts.seed = seed;
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
@@ -328,6 +380,11 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
 
     // Benchmarks measure the frames a device would draw: all of them.
     if (frameStats && opts.headless) opts.renderEveryFrame = true;
+    // Tests read the whole log headless; a player sees only what failed.
+    log().setEchoLevel(!opts.headless && !verbose ? Log::Level::Notice : Log::Level::Info);
+    if (!opts.headless && seedOpt->count() == 0)
+        log().notice("Seed %llu (replay with --seed %llu)", static_cast<unsigned long long>(seed),
+                     static_cast<unsigned long long>(seed));
     auto& e = engine();
     if (!e.boot(opts)) {
         std::fprintf(stderr, "%s: the engine could not start\n", name);
@@ -348,17 +405,17 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
             d.done = true;
             std::ofstream out(d.path);
             out << snapshot().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-            if (!out) log().write("Can't write dump %s", d.path.c_str());
+            if (!out) log().warn("Can't write dump %s", d.path.c_str());
         }
         for (auto& s : shotAt) {
             if (s.done || s.t > e.time() + kTimeEpsilon) continue;
             s.done = true;
-            if (!e.screenshot().savePng(s.path, false)) log().write("Can't write screenshot %s", s.path.c_str());
+            if (!e.screenshot().savePng(s.path, false)) log().warn("Can't write screenshot %s", s.path.c_str());
         }
     });
-    if (frameStats) stats.run(e, opts.headless, until);
-    if (frameStats && opts.headless) {
-        // Ran above, drawing every frame.
+    if (frameStats) {
+        // Headless drawing every frame, or the window's own loop, timed.
+        stats.run(e, opts.headless, until);
     } else if (opts.headless) {
         double last = until;
         if (last < 0 && events.empty()) {
@@ -372,7 +429,7 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     } else {
         e.runWindow();
     }
-    if (frameStats) stats.print();
+    if (frameStats) stats.print(e);
     int rc = e.exitCode();
     e.settings().flush();
     for (auto& fn : registry().exits)

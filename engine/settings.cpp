@@ -305,16 +305,16 @@ void Settings::load(const std::string& dir) {
         if (useBak) values_ = std::move(m);
 
         if (main != ReadState::Missing)
-            log().write("Settings: %s is unreadable (%s); using %s", path_.c_str(), why.c_str(),
+            log().warn("Settings: %s is unreadable (%s); using %s", path_.c_str(), why.c_str(),
                         useBak ? "backup" : "defaults");
         else if (useBak)
-            log().write("Settings: %s is missing; using backup", path_.c_str());
+            log().warn("Settings: %s is missing; using backup", path_.c_str());
         else if (bak != ReadState::Missing)
-            log().write("Settings: %s.bak is unreadable (%s); using defaults", path_.c_str(),
+            log().warn("Settings: %s.bak is unreadable (%s); using defaults", path_.c_str(),
                         bakWhy.c_str());
     } catch (const std::exception& e) {
         values_.clear();
-        log().write("Settings: %s is unreadable (%s); using defaults", path_.c_str(), e.what());
+        log().warn("Settings: %s is unreadable (%s); using defaults", path_.c_str(), e.what());
     }
 }
 
@@ -329,7 +329,7 @@ void Settings::set(const std::string& key, Value v) {
     // Either would make a file that load rejects, losing everything in it.
     const float* f = std::get_if<float>(&v);
     if (!validKey(key) || (f && !std::isfinite(*f))) {
-        if (!warnedBadSet_) log().write("Settings: ignoring bad key or value for '%s'", key.c_str());
+        if (!warnedBadSet_) log().warn("Settings: ignoring bad key or value for '%s'", key.c_str());
         warnedBadSet_ = true;
         return;
     }
@@ -341,7 +341,7 @@ void Settings::set(const std::string& key, Value v) {
 
 bool Settings::fail(const std::string& why) {
     if (!writeFailing_)
-        log().write("Settings: can't save progress to %s: %s", path_.c_str(), why.c_str());
+        log().warn("Settings: can't save progress to %s: %s", path_.c_str(), why.c_str());
     writeFailing_ = true;
     return false;
 }
