@@ -269,8 +269,7 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     opts.appId = app.name;
     opts.assetDir = app.assetDir;
     double until = -1;
-    // 5:3, the shape in which the menus' 0.8 squeeze leaves circles round.
-    std::string window = "1280x768", script, dataDir, assets;
+    std::string window, script, dataDir, assets;
     std::vector<std::string> dumps, shots;
     std::uint64_t seed = 1;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
@@ -283,7 +282,7 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
                                    "a window without it draws one and logs it)");
     cli.add_option("--data-dir", dataDir, "Writable directory (settings, screenshots)");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
-    cli.add_option("--window", window, "Window size at launch, WxH")->check([](const std::string& s) {
+    cli.add_option("--window", window, "Window size at launch, WxH (1280x768; headless 1024x768)")->check([](const std::string& s) {
         int w = 0, h = 0;
         char extra = 0;
         return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
@@ -316,6 +315,9 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         int rc = cli.exit(e);
         return rc == 0 ? 0 : 2;
     }
+    // A window opens 5:3, the shape in which the menus' 0.8 squeeze leaves
+    // circles round; headless keeps the design size the tests' pictures have.
+    if (window.empty()) window = opts.headless ? "1024x768" : "1280x768";
     std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
     // A window is a player's game: a new one each time, unless asked. Read
     // once here; the game only ever sees the seed.

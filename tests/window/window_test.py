@@ -43,7 +43,11 @@ class Xvfb:
         self.proc.wait()
 
     def env(self):
-        return dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        # A window loads the desktop's libraries (D-Bus, the GL driver),
+        # whose allocations kept until exit are theirs; the headless tests
+        # hunt our own leaks.
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
+        return dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS=asan)
 
     def xdo(self, *args):
         return subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True,
