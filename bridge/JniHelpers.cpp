@@ -106,7 +106,7 @@ Result invoke(Ret ret, const char* method, const char* classPath, const char* si
         // A throwing method has no result: hand back the failure value.
         if (eng::jni::clearCallException(env, classPath, method)) out = {};
     } else {
-        eng::log().write("JNI: could not make a Java string for %s.%s", classPath, method);
+        eng::log().warn("JNI: could not make a Java string for %s.%s", classPath, method);
     }
 
     for (jstring s : made) env->DeleteLocalRef(s);

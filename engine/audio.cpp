@@ -34,7 +34,7 @@ bool Audio::usable(const std::string& file) {
         auto size = std::filesystem::file_size(assetDir_ + file, ec);
         if (ec || size == 0) {
             missing_.insert(file);
-            log().write("Missing or unreadable sound \"%s\": playing nothing for it", file.c_str());
+            log().warn("Missing or unreadable sound \"%s\": playing nothing for it", file.c_str());
         }
     }
     return missing_.count(file) == 0;

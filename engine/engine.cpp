@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,15 +73,22 @@ bool Engine::boot(const Options& opts) {
     view_.frameWidth = opts_.windowWidth;
     view_.frameHeight = opts_.windowHeight;
     view_.design = {static_cast<float>(opts_.windowWidth), static_cast<float>(opts_.windowHeight)};
+    view_.viewport = {0, 0, view_.design.width, view_.design.height};
 
     Platform* p = platform();
     if (!p) {
-        log().write("No platform backend installed");
+        log().warn("No platform backend installed");
         return false;
     }
     if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight})) return false;
     window_ = !opts_.headless;
-    if (window_) p->outputSize(view_.frameWidth, view_.frameHeight);
+    if (window_) {
+        p->outputSize(view_.frameWidth, view_.frameHeight);
+        shapeW_ = view_.frameWidth;
+        shapeH_ = view_.frameHeight;
+        fitView();
+    }
+    wakeUps_ = 0;
     renderer_.setPlatform(p);
     textures_.setPlatform(p);
     textures_.setAssetDir(opts_.assetDir);
@@ -89,7 +97,7 @@ bool Engine::boot(const Options& opts) {
     audio_.setAssetDir(opts_.assetDir);
     if (!opts_.headless) {
         if (auto device = p->openAudio()) audio_.setBackend(std::move(device));
-        else log().write("No sound device: playing silently");
+        else log().warn("No sound device: playing silently");
     }
     events_.setEnabled(true);
     booted_ = true;
@@ -132,13 +140,32 @@ bool Engine::launch() {
     return app->applicationDidFinishLaunching();
 }
 
+Rect fitViewport(int frameW, int frameH, int shapeW, int shapeH) {
+    if (frameW <= 0 || frameH <= 0 || shapeW <= 0 || shapeH <= 0)
+        return {0, 0, static_cast<float>(std::max(frameW, 0)), static_cast<float>(std::max(frameH, 0))};
+    // Compared in integers so the frame's own shape gets the whole frame.
+    int w = frameW, h = frameH;
+    if (static_cast<long long>(frameW) * shapeH > static_cast<long long>(frameH) * shapeW)
+        w = std::max(1, static_cast<int>(std::lround(static_cast<double>(frameH) * shapeW / shapeH)));
+    else
+        h = std::max(1, static_cast<int>(std::lround(static_cast<double>(frameW) * shapeH / shapeW)));
+    return {static_cast<float>((frameW - w) / 2), static_cast<float>((frameH - h) / 2), static_cast<float>(w),
+            static_cast<float>(h)};
+}
+
+// The renderer draws with the same viewport (Renderer::pushQuad), so a
+// touch at a drawn point maps back to that point.
 Vec2 Engine::designToView(Vec2 p) const {
-    return {p.x * view_.scaleX(), (view_.design.height - p.y) * view_.scaleY()};
+    const Rect& vp = view_.viewport;
+    return {p.x * view_.scaleX() + vp.x, (view_.design.height - p.y) * view_.scaleY() + vp.y};
 }
 
 Vec2 Engine::viewToGL(Vec2 v) const {
-    return {v.x / view_.scaleX(), view_.design.height - v.y / view_.scaleY()};
+    const Rect& vp = view_.viewport;
+    return {(v.x - vp.x) / view_.scaleX(), view_.design.height - (v.y - vp.y) / view_.scaleY()};
 }
+
+void Engine::fitView() { view_.viewport = fitViewport(view_.frameWidth, view_.frameHeight, shapeW_, shapeH_); }
 
 void Engine::pushTouch(InputEvent::Kind kind, Vec2 design) {
     InputEvent e;
@@ -216,7 +243,7 @@ void Engine::frame(double dt) {
 }
 
 void Engine::draw() {
-    renderer_.setDesign(view_.design, view_.frameWidth, view_.frameHeight);
+    renderer_.setDesign(view_.design, view_.frameWidth, view_.frameHeight, view_.viewport);
     renderer_.drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
     if (!coverText_.empty()) renderer_.drawCover(coverLine_.get(), 170);
     renderer_.present();
@@ -243,19 +270,32 @@ void Engine::toggleFullscreen() {
 
 void Engine::pollPlatform() {
     platform_->pollEvents(input_);
+    int w = view_.frameWidth, h = view_.frameHeight;
     platform_->outputSize(view_.frameWidth, view_.frameHeight);
+    if (w != view_.frameWidth || h != view_.frameHeight) fitView();
 }
 
-void Engine::runWindow() {
+void Engine::runWindow(const std::function<void(double now)>& onShown) {
     if (!window_ || !platform_) return;
+    const double step = view_.frameInterval;
     double last = platform_->now();
     double pending = 0.0;
-    const double step = view_.frameInterval;
     while (!quitting_) {
         pollPlatform();
+        ++wakeUps_;
+        if (!platform_->visible()) {
+            // Nothing to draw into: handle what came (the background
+            // handler runs now, not at the next frame), then sleep until
+            // an event. Game time stands still meanwhile.
+            dispatchInput();
+            platform_->waitEvents(0.25);
+            last = platform_->now();
+            pending = 0.0;
+            continue;
+        }
         double now = platform_->now();
         // Only the loop reads the real clock; after a long stall (debugger,
-        // minimised window) it resumes instead of racing to catch up.
+        // a slow frame) it resumes instead of racing to catch up.
         pending += std::min(now - last, 0.25);
         last = now;
         int steps = 0;
@@ -267,8 +307,13 @@ void Engine::runWindow() {
             pending -= step;
             ++steps;
         }
-        if (steps == 0) platform_->waitEvents(0.001);
         if (pending > step * 4) pending = 0.0;
+        double done = platform_->now();
+        if (steps > 0 && onShown) onShown(done);
+        // Sleep until the next frame is due (unless vsync already held us
+        // that long), or until an event comes: one wake-up a frame.
+        double left = step - pending - (done - now);
+        if (left > 1e-4) platform_->waitEvents(left);
     }
 }
 

@@ -70,13 +70,18 @@ struct Options {
     bool echoLog = true;
 };
 
-// Design resolution fitting: stretch to fill, x and y scaled independently.
+// Design resolution fitting: the design area stretched onto the viewport,
+// x and y scaled independently. Headless the viewport is the whole frame; in
+// a window it keeps the shape the frame had at start-up, centred with bars,
+// so resizing or going fullscreen never distorts the picture.
 struct View {
     bool exists = false;
     std::string title;
     int frameWidth = 1024;   // pixels
     int frameHeight = 768;
     Size design{1024, 768};
+    // Where the design area is drawn, in frame pixels (origin top-left).
+    Rect viewport{0, 0, 1024, 768};
     float contentScale = 1.0f;
     double frameInterval = 1.0 / 60.0;
     bool showStats = false;
@@ -88,9 +93,13 @@ struct View {
     // With stretch-to-fill the whole design area is visible.
     Size visibleSize() const { return design; }
     Vec2 visibleOrigin() const { return {0, 0}; }
-    float scaleX() const { return frameWidth / design.width; }
-    float scaleY() const { return frameHeight / design.height; }
+    float scaleX() const { return viewport.width / design.width; }
+    float scaleY() const { return viewport.height / design.height; }
 };
+
+// The largest box of shape shapeW x shapeH that fits a frameW x frameH
+// frame, centred, in whole pixels.
+Rect fitViewport(int frameW, int frameH, int shapeW, int shapeH);
 
 class Engine {
 public:
@@ -110,8 +119,13 @@ public:
     void frame(double dt);
     // Headless: frames of the frame interval until quit or until t >= until.
     void runHeadless(double until);
-    // Window: frames paced by vsync until quit.
-    void runWindow();
+    // Window: frames on the real clock until quit, each one due at its
+    // time (vsync or a sleep until then). Minimised or hidden, no frame
+    // runs and nothing is drawn: the loop waits for events. onShown runs
+    // after each drawn frame with the clock's time (frame statistics).
+    void runWindow(const std::function<void(double now)>& onShown = {});
+    // Times the window loop woke up (event, frame due), for frame statistics.
+    std::uint64_t wakeUps() const { return wakeUps_; }
 
     // The orderly stop: flushes settings; the loop ends after this frame.
     void quit(int code = 0);
@@ -175,6 +189,7 @@ public:
 private:
     void dispatchInput();
     void pollPlatform();
+    void fitView();
     void draw();
 
     Options opts_;
@@ -202,6 +217,9 @@ private:
     std::unique_ptr<Platform> platform_;
     Renderer renderer_;
     bool window_ = false;  // a window shows the frames
+    int shapeW_ = 1024;    // the frame at start-up: the picture's shape
+    int shapeH_ = 768;
+    std::uint64_t wakeUps_ = 0;
     std::vector<Hook> frameHooks_;
     std::vector<Hook> afterHooks_;
     std::vector<InputEvent> events_buf_;

@@ -131,7 +131,7 @@ void setVM(JavaVM* newVm, JNIEnv* env, const char* anchorClass) {
     jclass kit = env->FindClass(anchorClass);
     if (kit == nullptr) {
         clearPending(env);
-        log().write("JNI: game classes not found at load; look-ups use FindClass only");
+        log().warn("JNI: game classes not found at load; look-ups use FindClass only");
         return;
     }
     jclass classClass = env->FindClass("java/lang/Class");
@@ -209,7 +209,7 @@ bool getStaticMethodInfo(MethodInfo& info, const char* classPath, const char* me
     if (e == nullptr) return false;
     jclass cls = findClass(e, classPath);
     if (cls == nullptr) {
-        log().write("JNI: class %s not found", classPath);
+        log().warn("JNI: class %s not found", classPath);
         return false;
     }
     jmethodID id = e->GetStaticMethodID(cls, method, signature);
@@ -219,7 +219,7 @@ bool getStaticMethodInfo(MethodInfo& info, const char* classPath, const char* me
     }
     if (id == nullptr) {
         e->DeleteLocalRef(cls);
-        log().write("JNI: no static method %s.%s%s", classPath, method, signature);
+        log().warn("JNI: no static method %s.%s%s", classPath, method, signature);
         return false;
     }
     info = {e, cls, id};
@@ -232,7 +232,7 @@ bool clearCallException(JNIEnv* e, const char* classPath, const char* method) {
     e->ExceptionClear();
     std::string what = t != nullptr ? describe(e, t) : std::string("an exception");
     if (t != nullptr) e->DeleteLocalRef(t);
-    log().write("JNI: %s.%s threw %s", classPath, method, what.c_str());
+    log().warn("JNI: %s.%s threw %s", classPath, method, what.c_str());
     return true;
 }
 

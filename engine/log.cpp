@@ -1,3 +1,4 @@
+// The log's record and its echo to stderr.
 #include "engine/log.h"
 
 #include <cstdarg>
@@ -5,19 +6,27 @@
 
 namespace eng {
 
-void Log::write(const char* fmt, ...) {
+void Log::vwrite(Level level, const char* fmt, va_list args) {
     char buf[1024];
-    va_list args;
-    va_start(args, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    writeText(buf);
+    writeText(buf, level);
 }
 
-void Log::writeText(std::string text) {
+#define QM_LOG_AT(level)      \
+    va_list args;             \
+    va_start(args, fmt);      \
+    vwrite(level, fmt, args); \
+    va_end(args)
+
+void Log::write(const char* fmt, ...) { QM_LOG_AT(Level::Info); }
+void Log::notice(const char* fmt, ...) { QM_LOG_AT(Level::Notice); }
+void Log::warn(const char* fmt, ...) { QM_LOG_AT(Level::Warning); }
+
+void Log::writeText(std::string text, Level level) {
     double t = time_.load(std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
-    if (echo_) std::fprintf(stderr, "[%8.3f] %s\n", t, text.c_str());
+    if (echo_ && level >= echoLevel_.load(std::memory_order_relaxed))
+        std::fprintf(stderr, "[%8.3f] %s\n", t, text.c_str());
     if (lines_.size() == kCapacity) lines_.pop_front();
     lines_.push_back({t, std::move(text)});
     ++written_;

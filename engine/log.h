@@ -1,8 +1,10 @@
 // Log: single printf-style lines stamped with simulated time, echoed to stderr
-// and kept in a bounded in-memory record (the runner's dumps read it).
+// and kept in a bounded in-memory record (the runner's dumps read it). Lines
+// have a level only for the echo: the record keeps every line alike.
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -19,14 +21,21 @@ struct LogLine {
 class Log {
 public:
     static constexpr std::size_t kCapacity = 20000;
+    // Info: the game's chatter; Notice: a line the player may need (the
+    // seed to replay a run); Warning: something failed (a file, a device).
+    enum class Level { Info, Notice, Warning };
 
     // printf-style; one line, no trailing newline needed. Any thread.
     void write(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-    void writeText(std::string text);
+    void notice(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void warn(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void writeText(std::string text, Level level = Level::Info);
 
     // The simulated clock that stamps lines; set by the engine each frame.
     void setTime(double t) { time_.store(t, std::memory_order_relaxed); }
     void setEcho(bool on) { echo_ = on; }
+    // Lines below this level are recorded but not echoed.
+    void setEchoLevel(Level min) { echoLevel_ = min; }
 
     // Copy of the record, oldest first. Any thread.
     std::vector<LogLine> lines() const;
@@ -37,11 +46,14 @@ public:
     void clear();
 
 private:
+    void vwrite(Level level, const char* fmt, va_list args);
+
     mutable std::mutex mutex_;
     std::deque<LogLine> lines_;
     std::size_t written_ = 0;
     std::atomic<double> time_{0.0};
     std::atomic<bool> echo_{true};
+    std::atomic<Level> echoLevel_{Level::Info};
 };
 
 // The process-wide log.

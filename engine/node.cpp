@@ -53,7 +53,7 @@ Node* Node::addChild(std::unique_ptr<Node> child, int z, int tag) {
     Node* raw = child.get();
     if (raw->parent_) {
         // Its parent owns it already: leave it there rather than free it.
-        log().write("addChild: node is already a child elsewhere; left where it is");
+        log().warn("addChild: node is already a child elsewhere; left where it is");
         (void)child.release();
         return raw;
     }

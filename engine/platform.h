@@ -9,7 +9,8 @@
 // Duties, in the order the engine uses them:
 //   start and stop   open() once per boot, close() at shutdown;
 //   window, events   pollEvents() turns the platform's events into
-//                    InputEvents; frame size, title, fullscreen;
+//                    InputEvents; frame size, title, fullscreen, whether
+//                    the window can be seen at all;
 //   time             now() is the only real clock the engine reads, and
 //                    only its main loop reads it; waitEvents() sleeps;
 //   drawing          beginFrame(), drawSprite() per quad, fill(), present(),
@@ -95,17 +96,27 @@ public:
     virtual void close() = 0;
 
     // --- window and events
-    // Moves pending platform events into the queue; never blocks.
+    // Moves pending platform events into the queue; never blocks. Background
+    // when the window is minimised or hidden (the app is not seen), and
+    // Foreground when it shows again; the fullscreen keys (F11, Alt+Enter)
+    // toggle fullscreen here and reach nobody else.
     virtual void pollEvents(InputQueue& queue) = 0;
     // The drawable size in pixels.
     virtual void outputSize(int& w, int& h) const = 0;
     virtual void setTitle(const std::string& title) = 0;
+    // Fullscreen on the window's display, with or without a window manager;
+    // twice gives back the window's size and position.
     virtual void toggleFullscreen() = 0;
+    // False while the window is minimised or hidden: nothing need be drawn.
+    // True headless.
+    virtual bool visible() const = 0;
 
     // --- time
     // Monotonic seconds.
     virtual double now() const = 0;
-    // Sleeps until an event arrives or seconds pass.
+    // Sleeps until an event arrives or seconds pass, never waking earlier
+    // for the time-out (the loop sleeps to the next frame's due time with
+    // it); returns at once for 0 or less.
     virtual void waitEvents(double seconds) = 0;
 
     // --- drawing, into the screen or the bound off-screen target

@@ -24,9 +24,14 @@ bool Image::savePng(const std::string& path, bool alpha) const {
 }
 
 void Renderer::setDesign(Size design, int outW, int outH) {
+    setDesign(design, outW, outH, Rect{0, 0, static_cast<float>(outW), static_cast<float>(outH)});
+}
+
+void Renderer::setDesign(Size design, int outW, int outH, Rect viewport) {
     design_ = design;
     outW_ = outW;
     outH_ = outH;
+    viewport_ = viewport;
 }
 
 void Renderer::collect(const Node* n, const Affine& parent, int global, bool& anyGlobal) {
@@ -48,10 +53,11 @@ void Renderer::pushQuad(const DrawItem& item) {
     const Node* n = item.node;
     Size sz = n->contentSize();
     if (sz.width <= 0 || sz.height <= 0 || n->opacity() == 0) return;
-    float sx = outW_ / design_.width;
-    float sy = outH_ / design_.height;
-    // Design points (origin bottom-left) to pixels (origin top-left).
-    Affine toPixels{sx, 0, 0, -sy, 0, static_cast<float>(outH_)};
+    float sx = viewport_.width / design_.width;
+    float sy = viewport_.height / design_.height;
+    // Design points (origin bottom-left) to pixels (origin top-left); the
+    // engine's designToView is the same mapping.
+    Affine toPixels{sx, 0, 0, -sy, viewport_.x, viewport_.y + viewport_.height};
     SpriteQuad q;
     q.toScreen = toPixels * item.world;
     Rect box = transformRect(q.toScreen, Rect{0, 0, sz.width, sz.height});
@@ -113,7 +119,7 @@ Image Renderer::readScreen() { return platform_ ? platform_->readPixels() : Imag
 
 RenderTarget::RenderTarget(Renderer& r, int w, int h) : renderer_(r), w_(w), h_(h) {
     valid_ = r.platform() != nullptr && w > 0 && h > 0;
-    if (!valid_) log().write("Off-screen target %dx%d unavailable", w, h);
+    if (!valid_) log().warn("Off-screen target %dx%d unavailable", w, h);
 }
 
 Image RenderTarget::render(Node* root) {
@@ -129,7 +135,7 @@ Image RenderTarget::render(Node* root) {
             renderer_.drawScene(root);
         },
         img);
-    if (!ok) log().write("Off-screen target %dx%d unavailable", w_, h_);
+    if (!ok) log().warn("Off-screen target %dx%d unavailable", w_, h_);
     return img;
 }
 

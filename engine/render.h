@@ -19,8 +19,11 @@ public:
     void setPlatform(Platform* p) { platform_ = p; }
     Platform* platform() const { return platform_; }
 
-    // Output size in pixels and the design size mapped onto it (stretched).
+    // Output size in pixels and the design size mapped onto all of it.
     void setDesign(Size design, int outW, int outH);
+    // The same onto the viewport, a box of the output in pixels (origin
+    // top-left); the rest of the output stays black.
+    void setDesign(Size design, int outW, int outH, Rect viewport);
 
     // Draws the tree rooted at root, then an optional full-screen colour
     // overlay (fades). Does not present.
@@ -50,6 +53,7 @@ private:
     Size design_{1024, 768};
     int outW_ = 1024;
     int outH_ = 768;
+    Rect viewport_{0, 0, 1024, 768};
     std::vector<DrawItem> items_;
     int quads_ = 0;
 };

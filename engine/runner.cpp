@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -230,14 +231,28 @@ json snapshot() {
 
 namespace {
 
-// Wall-clock figures for benchmarks; the game never sees them.
+// Wall-clock figures for benchmarks; the game never sees them. Headless
+// they time each frame's work; in a window, the gaps between frames shown.
 struct FrameStats {
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     double startupMs = -1;
     std::vector<double> ms;
+    bool window = false;
+    int late = 0;            // window: shown more than 1.5 frames after the last
+    double lastShown = -1;   // window: the platform clock at the last frame shown
+    double cpuAtStart = 0;   // seconds of CPU when the frames began
+    double wallMs = 0;       // from the first frame to the last
+
+    static double cpuSeconds() {
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    }
 
     void run(Engine& e, bool headless, double until) {
+        window = !headless;
         // Room for the run, within reason: a huge --until must not ask for
         // terabytes up front (or overflow the cast).
         constexpr double kMostReserved = 1 << 20;
@@ -246,28 +261,53 @@ struct FrameStats {
         auto t0 = Clock::now();
         e.requestDraw();
         e.frame(e.view().frameInterval);
+        e.renderer().present();
         startupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        cpuAtStart = cpuSeconds();
+        if (!headless) {
+            const double interval = e.view().frameInterval;
+            e.runWindow([this, interval](double now) {
+                if (lastShown >= 0) {
+                    double gap = now - lastShown;
+                    ms.push_back(gap * 1000.0);
+                    if (gap > 1.5 * interval) ++late;
+                }
+                lastShown = now;
+            });
+            wallMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            return;
+        }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (!headless) return;
         while (!e.quitting() && (until < 0 || e.time() + kTimeEpsilon < until)) {
             auto a = Clock::now();
             e.frame(e.view().frameInterval);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
         }
+        wallMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
 
-    void print() const {
-        if (ms.empty()) return;
+    void print(const Engine& e) const {
+        if (ms.empty()) {
+            if (window) std::printf("frame-stats: start-up %.1f ms; no frame shown\n", startupMs);
+            return;
+        }
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
         auto worst = std::max_element(ms.begin(), ms.end()) - ms.begin();
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
+        double cpuMs = (cpuSeconds() - cpuAtStart) * 1000.0;
         std::printf("frame-stats: start-up %.1f ms; %zu frames; median %.3f ms, p99 %.3f ms, "
                     "max %.3f ms (frame %td, %.2f x median); peak memory %.1f MB\n",
                     startupMs, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
                     sorted.back(), worst + 1, sorted.back() / std::max(1e-9, sorted[sorted.size() / 2]),
                     ru.ru_maxrss / 1024.0);
+        std::printf("frame-stats: CPU %.3f ms a frame (%.1f %% of a core)", cpuMs / static_cast<double>(ms.size()),
+                    wallMs > 0 ? 100.0 * cpuMs / wallMs : 0.0);
+        if (window)
+            std::printf("; %d late (over 1.5 frame intervals); %.2f wake-ups a frame", late,
+                        static_cast<double>(e.wakeUps()) / static_cast<double>(ms.size()));
+        std::printf("\n");
     }
 };
 
@@ -283,7 +323,7 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     opts.appId = app.name;
     opts.assetDir = app.assetDir;
     double until = -1;
-    std::string window = "1024x768", script, dataDir, assets;
+    std::string window, script, dataDir, assets;
     std::vector<std::string> dumps, shots;
     std::string seedText;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
@@ -291,15 +331,18 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         double t = 0;
         return script::parseNumber(v, t) && t >= 0 ? std::string() : std::string("must be a number of seconds, 0 or more");
     });
-    cli.add_option("--seed", seedText, "Seed of every random source of the game, 0 to 2^64-1")
-        ->check([](const std::string& v) {
-            std::uint64_t s = 0;
-            return parseSeed(v, s) ? std::string() : std::string("expects a whole number from 0 to 18446744073709551615");
-        });
+    auto* seedOpt = cli.add_option("--seed", seedText,
+                                   "Seed of every random source of the game, 0 to 2^64-1 (headless default 1; "
+                                   "a window without it draws one and logs it)")
+                        ->check([](const std::string& v) {
+                            std::uint64_t s = 0;
+                            return parseSeed(v, s) ? std::string()
+                                                   : std::string("expects a whole number from 0 to 18446744073709551615");
+                        });
     cli.add_option("--data-dir", dataDir,
                    "Writable directory (settings, screenshots); one running game each, exit code 4 if taken");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
-    cli.add_option("--window", window, "Window size at launch, WxH")->check([](const std::string& s) {
+    cli.add_option("--window", window, "Window size at launch, WxH (1280x768; headless 1024x768)")->check([](const std::string& s) {
         int w = 0, h = 0;
         char extra = 0;
         return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
@@ -314,9 +357,12 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
     bool quiet = false;
     cli.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    bool verbose = false;
+    cli.add_flag("--verbose", verbose, "Window: echo the whole log to stderr, not just warnings");
     bool frameStats = false;
     cli.add_flag("--frame-stats", frameStats,
-                 "At exit, print start-up time, frame times (median, max) and peak memory");
+                 "At exit, print start-up time, frame times (median, max), late frames (window), "
+                 "CPU per frame and peak memory");
     std::map<std::string, std::string> extraValues;
     std::map<std::string, bool> extraFlags;
     for (const auto& o : registry().options) {
@@ -341,8 +387,17 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
             }
         }
     }
+    // A window opens 5:3, the shape in which the menus' 0.8 squeeze leaves
+    // circles round; headless keeps the design size the tests' pictures have.
+    if (window.empty()) window = opts.headless ? "1024x768" : "1280x768";
     std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
     if (!seedText.empty()) parseSeed(seedText, opts.seed);
+    // A window is a player's game: a new one each time, unless asked. Read
+    // once here; the game only ever sees the seed.
+    if (!opts.headless && seedOpt->count() == 0) {
+        std::random_device entropy;
+        opts.seed = (static_cast<std::uint64_t>(entropy()) << 32 | entropy()) % 1000000000ULL + 1;
+    }
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
     std::error_code assetsError;
@@ -406,6 +461,11 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
 
     // Benchmarks measure the frames a device would draw: all of them.
     if (frameStats && opts.headless) opts.renderEveryFrame = true;
+    // Tests read the whole log headless; a player sees only what failed.
+    log().setEchoLevel(!opts.headless && !verbose ? Log::Level::Notice : Log::Level::Info);
+    if (!opts.headless && seedOpt->count() == 0)
+        log().notice("Seed %llu (replay with --seed %llu)", static_cast<unsigned long long>(opts.seed),
+                     static_cast<unsigned long long>(opts.seed));
     auto& e = engine();
     if (!e.boot(opts)) {
         // 4: another running instance holds the data folder.
@@ -449,9 +509,9 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
             if (!e.screenshot().savePng(s.path, false)) outputFailed("screenshot", s.path);
         }
     });
-    if (frameStats) stats.run(e, opts.headless, until);
-    if (frameStats && opts.headless) {
-        // Ran above, drawing every frame.
+    if (frameStats) {
+        // Headless drawing every frame, or the window's own loop, timed.
+        stats.run(e, opts.headless, until);
     } else if (opts.headless) {
         double last = until;
         if (last < 0 && events.empty()) {
@@ -465,7 +525,7 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     } else {
         e.runWindow();
     }
-    if (frameStats) stats.print();
+    if (frameStats) stats.print(e);
     int rc = e.exitCode();
     e.settings().flush();
     for (auto& fn : registry().exits)

@@ -349,7 +349,7 @@ bool clearName(const std::string& dir, const std::string& name, std::string& why
             why = path + " is a folder in the way (" + err + ")";
             return false;
         }
-        log().write("Settings: %s was a folder in the way; moved it to %s", path.c_str(), aside.c_str());
+        log().warn("Settings: %s was a folder in the way; moved it to %s", path.c_str(), aside.c_str());
         return true;
     }
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
@@ -612,7 +612,7 @@ bool Settings::open(const std::string& dir, const std::string& tag) {
             dir_ = d;
             path_ = d + kFileName;
             folderInUse_ = true;
-            log().write("Settings: the data folder %s is in use by another running instance", d.c_str());
+            log().warn("Settings: the data folder %s is in use by another running instance", d.c_str());
             return false;
         }
         lock_.fd = fd;  // any other flock error: play on unlocked
@@ -683,17 +683,17 @@ void Settings::load(const std::string& dir) {
             std::string tail = main.state == Source::Read
                                    ? (fromBak ? "; " + std::to_string(fromBak) + " more from the backup" : "")
                                    : (fromBak ? "; using backup" : "; using defaults");
-            log().write("Settings: %s %s%s", path_.c_str(), mainNote.c_str(), tail.c_str());
+            log().warn("Settings: %s %s%s", path_.c_str(), mainNote.c_str(), tail.c_str());
         } else if (bak.state == Source::Read && !b.values.empty()) {
-            log().write("Settings: %s is missing; using backup", path_.c_str());
+            log().warn("Settings: %s is missing; using backup", path_.c_str());
         }
         if (!bakNote.empty()) {
-            log().write("Settings: %s.bak %s; %s", path_.c_str(), bakNote.c_str(),
+            log().warn("Settings: %s.bak %s; %s", path_.c_str(), bakNote.c_str(),
                         b.values.empty() ? "nothing used from it" : "its good entries used");
         }
     } catch (const std::exception& e) {
         values_.clear();
-        log().write("Settings: %s is unreadable (%s); using defaults", path_.c_str(), e.what());
+        log().warn("Settings: %s is unreadable (%s); using defaults", path_.c_str(), e.what());
     }
 }
 
@@ -708,7 +708,7 @@ void Settings::set(const std::string& key, Value v) {
     // Either would make a line that reading drops.
     const float* f = std::get_if<float>(&v);
     if (!validKey(key) || (f && !std::isfinite(*f))) {
-        if (!warnedBadSet_) log().write("Settings: ignoring bad key or value for '%s'", key.c_str());
+        if (!warnedBadSet_) log().warn("Settings: ignoring bad key or value for '%s'", key.c_str());
         warnedBadSet_ = true;
         return;
     }
@@ -720,7 +720,7 @@ void Settings::set(const std::string& key, Value v) {
 
 bool Settings::fail(const std::string& why) {
     if (!writeFailing_)
-        log().write("Settings: can't save progress to %s: %s", path_.c_str(), why.c_str());
+        log().warn("Settings: can't save progress to %s: %s", path_.c_str(), why.c_str());
     writeFailing_ = true;
     return false;
 }

@@ -43,7 +43,7 @@ std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
         }
     auto tex = fromImage(img);
     if (tex) tex->markPlaceholder();
-    log().write("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
+    log().warn("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
     return tex;
 }
 

@@ -38,7 +38,7 @@ public:
         if (music_) Mix_FreeMusic(music_);
         music_ = Mix_LoadMUS(path.c_str());
         if (!music_) {
-            log().write("Can't play music \"%s\": %s", path.c_str(), Mix_GetError());
+            log().warn("Can't play music \"%s\": %s", path.c_str(), Mix_GetError());
             return;
         }
         Mix_PlayMusic(music_, loop ? -1 : 1);
@@ -51,7 +51,7 @@ public:
         auto [it, fresh] = chunks_.try_emplace(path, nullptr);
         if (fresh) {
             it->second = Mix_LoadWAV(path.c_str());
-            if (!it->second) log().write("Can't decode sound \"%s\": %s", path.c_str(), Mix_GetError());
+            if (!it->second) log().warn("Can't decode sound \"%s\": %s", path.c_str(), Mix_GetError());
         }
         Mix_Chunk* c = it->second;
         if (!c) return;

@@ -101,7 +101,7 @@ bool SdlPlatform::renderOffscreen(int w, int h, const std::function<void()>& dra
     if (!renderer_) return false;
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) {
-        log().write("Off-screen target %dx%d: %s", w, h, SDL_GetError());
+        log().warn("Off-screen target %dx%d: %s", w, h, SDL_GetError());
         return false;
     }
     SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
@@ -146,7 +146,7 @@ std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, in
         if (TTF_WasInit() || TTF_Init() == 0) f = TTF_OpenFont(fontPath.c_str(), size);
         if (!f) {
             std::string name = fontPath.substr(fontPath.find_last_of('/') + 1);
-            log().write("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
+            log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
         }
         it = fonts_.emplace(key, f).first;
     }

@@ -50,6 +50,7 @@ public:
         if (window_) SDL_SetWindowTitle(window_, title.c_str());
     }
     void toggleFullscreen() override;
+    bool visible() const override { return !window_ || shown_; }
 
     double now() const override {
         return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -91,6 +92,10 @@ private:
     int outW_ = 1024;
     int outH_ = 768;
     std::int64_t finger_ = -1;
+    bool shown_ = true;           // not minimised, not hidden
+    bool fullscreen_ = false;
+    bool fullscreenByHand_ = false;  // no window manager: sized and placed here
+    SDL_Rect windowed_{};         // the window before fullscreen
     std::vector<Vertex> verts_;
     std::vector<int> indices_;
     SDL_Texture* batchTex_ = nullptr;

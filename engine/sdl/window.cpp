@@ -1,7 +1,13 @@
 // The SDL platform's window (or headless target), its events and its clock.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
+#if defined(QM_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#define QM_X11_WM_CHECK 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +19,34 @@
 #include "engine/sdl/sdl_platform.h"
 
 namespace eng::sdl {
+
+namespace {
+
+// Without a window manager nobody acts on SDL's fullscreen request: the
+// window keeps its size while SDL believes it covers the display.
+bool windowManaged(SDL_Window* window) {
+#ifdef QM_X11_WM_CHECK
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                      &count, &after, &data) == Success &&
+                   data && count == 1;
+    if (data) XFree(data);
+    return managed;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+}  // namespace
 
 bool SdlPlatform::open(const PlatformConfig& config) {
     close();
@@ -28,10 +62,12 @@ bool SdlPlatform::open(const PlatformConfig& config) {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            log().write("No display: %s", SDL_GetError());
+            log().warn("No display: %s", SDL_GetError());
             return false;
         }
         videoInit_ = true;
+        shown_ = true;
+        fullscreen_ = false;
         window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (window_) {
@@ -42,7 +78,7 @@ bool SdlPlatform::open(const PlatformConfig& config) {
         if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
     }
     if (!renderer_) {
-        log().write("Renderer unavailable: %s", SDL_GetError());
+        log().warn("Renderer unavailable: %s", SDL_GetError());
         return false;
     }
     return true;
@@ -71,17 +107,56 @@ void SdlPlatform::outputSize(int& w, int& h) const {
 
 void SdlPlatform::toggleFullscreen() {
     if (!window_) return;
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!fullscreen_) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        fullscreenByHand_ = !windowManaged(window_);
+        if (fullscreenByHand_) {
+            // Cover the display ourselves; X obeys a window nobody manages.
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &b) != 0) return;
+            SDL_SetWindowPosition(window_, b.x, b.y);
+            SDL_SetWindowSize(window_, b.w, b.h);
+        } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            log().warn("Can't go fullscreen: %s", SDL_GetError());
+            return;
+        }
+        fullscreen_ = true;
+    } else {
+        if (!fullscreenByHand_) SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        fullscreen_ = false;
+    }
 }
 
 void SdlPlatform::waitEvents(double seconds) {
-    if (!videoInit_) return;
-    SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000.0)));
+    if (!videoInit_ || seconds <= 0) return;
+    // Rounded up: waking a little early would only mean waking twice.
+    int ms = static_cast<int>(std::ceil(seconds * 1000.0));
+    if (!shown_) {
+        // SDL's event wait polls every millisecond when no window shows;
+        // a hidden game can afford to look twenty times a second.
+        SDL_Delay(static_cast<Uint32>(std::min(ms, 50)));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void SdlPlatform::pollEvents(InputQueue& queue) {
     if (!videoInit_) return;
+    // Mouse positions are in window units; the view maps output pixels
+    // (they differ on high-density screens).
+    float mx = 1.0f, my = 1.0f;
+    if (window_) {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        outputSize(ow, oh);
+        if (ww > 0 && wh > 0) {
+            mx = static_cast<float>(ow) / static_cast<float>(ww);
+            my = static_cast<float>(oh) / static_cast<float>(wh);
+        }
+    }
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         InputEvent ie;
@@ -91,13 +166,13 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
                 ie.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchUp;
-                ie.view = {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)};
+                ie.view = {static_cast<float>(ev.button.x) * mx, static_cast<float>(ev.button.y) * my};
                 queue.push(ie);
                 break;
             case SDL_MOUSEMOTION:
                 if (!(ev.motion.state & SDL_BUTTON_LMASK) || ev.motion.which == SDL_TOUCH_MOUSEID) break;
                 ie.kind = InputEvent::Kind::TouchMove;
-                ie.view = {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)};
+                ie.view = {static_cast<float>(ev.motion.x) * mx, static_cast<float>(ev.motion.y) * my};
                 queue.push(ie);
                 break;
             case SDL_FINGERDOWN:
@@ -123,25 +198,35 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 SDL_Keycode k = ev.key.keysym.sym;
-                if (k == SDLK_F11 && ev.type == SDL_KEYDOWN) {
-                    toggleFullscreen();
+                if (ev.key.repeat) break;
+                bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT);
+                if (k == SDLK_F11 || altEnter) {
+                    if (ev.type == SDL_KEYDOWN) toggleFullscreen();
                     break;
                 }
                 ie.kind = ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
                 ie.key = (k == SDLK_ESCAPE || k == SDLK_AC_BACK) ? KeyCode::Back : KeyCode::Other;
-                if (ev.key.repeat) break;
                 queue.push(ie);
                 break;
             }
             case SDL_WINDOWEVENT:
+                // Only a window nobody can see goes to the background. A
+                // mere focus loss does not: on a desktop an unfocused window
+                // is still watched (a second screen, a chat beside it), and
+                // the background handler silences the music and pauses.
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        if (!shown_) break;
+                        shown_ = false;
                         ie.kind = InputEvent::Kind::Background;
                         queue.push(ie);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        if (shown_) break;
+                        shown_ = true;
                         ie.kind = InputEvent::Kind::Foreground;
                         queue.push(ie);
                         break;
