@@ -194,6 +194,7 @@ private:
     Renderer renderer_;
     bool window_ = false;  // a window shows the frames
     std::vector<Hook> frameHooks_;
+    const Scene* shownScene_ = nullptr;  // the running scene as of the last frame
     std::vector<Hook> afterHooks_;
     std::vector<InputEvent> events_buf_;
 };
