@@ -110,7 +110,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     // Pictures load a few a frame behind each scene, for the scenes it leads
     // to; the rest stay on disk until a scene asks.
     e.textures().setPreloadPlan({
-        {"SplashScreen", {"MS_"}},
+        {"SplashScreen", {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure"}},
         {"MainScreen", {"LS"}},
         {"LevelSelection", {"LS"}},
         {"LevelScreen", {"PA_", "Bubble", "FishingHook", "Water-Upper", "CH", "ch"}},
