@@ -111,8 +111,14 @@ bool GameApplication::applicationDidFinishLaunching() {
     I5Width = 120.0f;
     IsIphone5 = true;
 
-    // Pictures load a few a frame behind the splash.
-    e.textures().queuePreloadAll();
+    // Pictures load a few a frame behind each scene, for the scenes it leads
+    // to; the rest stay on disk until a scene asks.
+    e.textures().setPreloadPlan({
+        {"SplashScreen", {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure"}},
+        {"MainScreen", {"LS"}},
+        {"LevelSelection", {"LS"}},
+        {"LevelScreen", {"PA_", "Bubble", "FishingHook", "Water-Upper", "CH", "ch"}},
+    });
     play::setExitScene(&LevelScreen::createScene);
     e.director().runWithScene(SplashScreen::createScene());
     e.audio().playMusic("BgMusicRipplecord.mp3", true);

@@ -1,12 +1,14 @@
 // Frame cost of the real game: the play scene in its busiest steady state
 // (after 60 simulated seconds: 8 fish, 2 whales, 3 items, about 10 bubbles),
 // update alone and update plus draw into a 1024 x 768 software target,
-// beside a raw SDL loop drawing the same quads in the same run.
+// beside a raw SDL loop drawing the same quads the fastest way, in the same run.
 //   build/bench/game_bench
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -65,15 +67,20 @@ void BM_PlaySceneUpdateAndDraw(benchmark::State& state) {
     eng::engine().shutdown();
 }
 
-// The quads of the busy scene, taken once, drawn by hand each iteration.
+// The quads of the busy scene, taken once, drawn by hand each iteration
+// the fastest way SDL offers: one copy per quad with no skew (turned about
+// its corner when it is turned), triangles only for a skewed one.
 void BM_PlaySceneRawSdl(benchmark::State& state) {
     bootBusyPlayScene();
     struct Quad {
         SDL_Texture* tex;
+        SDL_FRect dst;
+        double angle;
+        std::uint8_t alpha;
+        bool skewed;
         SDL_Vertex v[4];
     };
     std::vector<Quad> quads;
-    std::vector<const eng::Node*> stack{eng::engine().director().runningScene()};
     // Drawing order as the engine's: negative z, the node, the rest.
     std::function<void(const eng::Node*)> walk = [&](const eng::Node* n) {
         if (!n->visible()) return;
@@ -83,43 +90,40 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
         if (const eng::Texture* t = n->drawTexture(); t && n->opacity() > 0) {
             eng::Affine m = n->toWorld();
             eng::Size s = n->contentSize();
-            Quad q{eng::sdl::textureOf(*t), {}};
+            Quad q{eng::sdl::textureOf(*t), {}, 0, n->opacity(), false, {}};
             eng::Vec2 c[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
             float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             for (int k = 0; k < 4; ++k) {
                 eng::Vec2 p = m.apply(c[k]);
                 q.v[k] = {{p.x, 768 - p.y}, {255, 255, 255, n->opacity()}, {uv[k][0], uv[k][1]}};
             }
+            float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+            q.skewed = std::fabs(m.a * m.c + m.b * m.d) > 1e-4f * sx * sy;
+            // Screen y runs down: the picture's top-left corner is the pivot.
+            q.dst = {q.v[3].position.x, q.v[3].position.y, sx * s.width, sy * s.height};
+            q.angle = std::atan2(-m.b, m.a) * 57.29577951308232;
             quads.push_back(q);
         }
         for (; i < ch.size(); ++i) walk(ch[i].get());
     };
     walk(eng::engine().director().runningScene());
     SDL_Renderer* r = eng::sdl::rendererOf(*eng::engine().platform());
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
-    v.reserve(quads.size() * 4);
-    idx.reserve(quads.size() * 6);
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    const SDL_FPoint pivot{0, 0};
     for (auto _ : state) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
-        SDL_Texture* cur = nullptr;
-        auto flush = [&] {
-            if (!v.empty())
-                SDL_RenderGeometry(r, cur, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
-            v.clear();
-            idx.clear();
-        };
         for (const auto& q : quads) {
-            if (q.tex != cur) {
-                flush();
-                cur = q.tex;
+            if (q.skewed) {
+                SDL_SetTextureAlphaMod(q.tex, 255);
+                SDL_RenderGeometry(r, q.tex, q.v, 4, idx, 6);
+                continue;
             }
-            int base = static_cast<int>(v.size());
-            v.insert(v.end(), q.v, q.v + 4);
-            for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+            SDL_SetTextureAlphaMod(q.tex, q.alpha);
+            if (std::fabs(q.angle) < 1e-3) SDL_RenderCopyF(r, q.tex, nullptr, &q.dst);
+            else SDL_RenderCopyExF(r, q.tex, nullptr, &q.dst, q.angle, &pivot, SDL_FLIP_NONE);
         }
-        flush();
+        for (const auto& q : quads) SDL_SetTextureAlphaMod(q.tex, 255);
     }
     state.counters["quads"] = static_cast<double>(quads.size());
     eng::engine().shutdown();
@@ -137,7 +141,7 @@ int main(int argc, char** argv) {
     double upd = cpu["BM_PlaySceneUpdate"], ours = cpu["BM_PlaySceneUpdateAndDraw"],
            raw = cpu["BM_PlaySceneRawSdl"];
     if (ours > 0 && raw > 0)
-        std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us, raw SDL %.1f us, ratio %.3f (aim <= 1.15)\n",
+        std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us, raw SDL %.1f us, ratio %.3f (aim <= 1.1)\n",
                     upd, ours, raw, ours / raw);
     return 0;
 }

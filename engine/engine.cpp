@@ -108,6 +108,7 @@ void Engine::shutdown() {
     if (!booted_) return;
     mainQueue().clear();
     director_.reset();
+    shownScene_ = nullptr;
     actions_.clear();
     scheduler_.clear();
     events_.clear();
@@ -227,7 +228,8 @@ void Engine::frame(double dt) {
     scheduler_.setFrame(frame_);
     log().setTime(time_);
     mainQueue().drain();
-    if (textures_.preloadPending()) textures_.stepPreload(6);
+    // Never in the first frame: the first picture on screen comes first.
+    if (frame_ > 1 && textures_.preloadPending()) textures_.stepPreload(6);
     for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
     dispatchInput();
     if (!director_.paused()) {
@@ -237,6 +239,12 @@ void Engine::frame(double dt) {
     // While paused a fade holds still, but a scene change asked for still applies.
     director_.stepTransition(director_.paused() ? 0.0 : dt);
     director_.emptyGraveyard();
+    if (director_.runningScene() != shownScene_) {
+        // A scene change: the old scene's pictures go, the new one's plan loads.
+        shownScene_ = director_.runningScene();
+        textures_.releaseUnused();
+        if (shownScene_) textures_.queuePreloadFor(shownScene_->className());
+    }
     for (std::size_t i = 0; i < afterHooks_.size(); ++i) afterHooks_[i]();
     if ((window_ && !skipDraw_) || drawRequested_ || opts_.renderEveryFrame) draw();
     drawRequested_ = false;

@@ -221,6 +221,7 @@ private:
     int shapeH_ = 768;
     std::uint64_t wakeUps_ = 0;
     std::vector<Hook> frameHooks_;
+    const Scene* shownScene_ = nullptr;  // the running scene as of the last frame
     std::vector<Hook> afterHooks_;
     std::vector<InputEvent> events_buf_;
 };

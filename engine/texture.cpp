@@ -71,6 +71,31 @@ void TextureCache::queuePreloadAll() {
     std::sort(preload_.rbegin(), preload_.rend());
 }
 
+void TextureCache::queuePreloadFor(const std::string& sceneClass) {
+    auto plan = plan_.find(sceneClass);
+    if (plan == plan_.end()) return;
+    if (assetPngs_.empty()) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(assetDir_, ec))
+            if (e.path().extension() == ".png") assetPngs_.push_back(e.path().filename().string());
+        std::sort(assetPngs_.begin(), assetPngs_.end());
+    }
+    preload_.clear();
+    for (auto it = assetPngs_.rbegin(); it != assetPngs_.rend(); ++it)
+        for (const auto& prefix : plan->second)
+            if (it->compare(0, prefix.size(), prefix) == 0) {
+                preload_.push_back(*it);
+                break;
+            }
+}
+
+void TextureCache::releaseUnused() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second && it->second.use_count() == 1 && !it->second->placeholder()) it = cache_.erase(it);
+        else ++it;
+    }
+}
+
 void TextureCache::stepPreload(int files) {
     while (files-- > 0 && !preload_.empty()) {
         get(preload_.back());
@@ -81,6 +106,8 @@ void TextureCache::stepPreload(int files) {
 void TextureCache::clear() {
     cache_.clear();
     preload_.clear();
+    plan_.clear();
+    assetPngs_.clear();
     if (platform_) platform_->releaseFonts();
 }
 

@@ -1,6 +1,9 @@
 // Textures: pictures on the platform, loaded by file name through a cache.
 // A missing or broken file gives a magenta-checked placeholder and one log
 // line naming it. Purging the cache keeps textures that nodes still hold.
+// Pictures are held for the scenes that use them: at each scene change the
+// cache lets go of every picture no node holds any more, then queues the
+// pictures the new scene's plan says its successors need.
 #pragma once
 
 #include <map>
@@ -31,6 +34,13 @@ public:
     // Queues every picture of the asset folder; stepPreload loads a few a
     // frame, so later scenes never stall on a first use and start-up stays quick.
     void queuePreloadAll();
+    // Per scene class, the name prefixes of the pictures to load behind it.
+    void setPreloadPlan(std::map<std::string, std::vector<std::string>> plan) { plan_ = std::move(plan); }
+    // Queues the asset pictures the plan names for a scene class.
+    void queuePreloadFor(const std::string& sceneClass);
+    // Drops the pictures only the cache holds (placeholders stay, so a
+    // missing file is reported once).
+    void releaseUnused();
     void stepPreload(int files);
     std::size_t preloadPending() const { return preload_.size(); }
 
@@ -42,6 +52,8 @@ private:
     std::string assetDir_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
     std::vector<std::string> preload_;
+    std::map<std::string, std::vector<std::string>> plan_;
+    std::vector<std::string> assetPngs_;  // listed once, name-ordered
 };
 
 }  // namespace eng

@@ -1,11 +1,15 @@
-// The SDL platform's drawing: quads through SDL_RenderGeometry in batches
-// of one texture, fills, read-back, off-screen targets, textures and text.
+// The SDL platform's drawing: quads as one copy each when they have no skew
+// (far cheaper than triangles in the software renderer), else through
+// SDL_RenderGeometry in batches of one texture; fills, read-back, off-screen
+// targets, textures and text.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "engine/input.h"
 #include "engine/log.h"
@@ -27,7 +31,9 @@ void SdlPlatform::beginFrame(int outW, int outH) {
 
 void SdlPlatform::flush() {
     if (!verts_.empty()) {
-        SDL_RenderGeometry(renderer_, batchTex_, reinterpret_cast<const SDL_Vertex*>(verts_.data()),
+        // Vertex colours carry the tint here; the copy path's mods must not add to it.
+        batchTex_->setMods(255, 255, 255, 255);
+        SDL_RenderGeometry(renderer_, batchTex_->sdl(), reinterpret_cast<const SDL_Vertex*>(verts_.data()),
                            static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
         ++batches_;
     }
@@ -35,8 +41,64 @@ void SdlPlatform::flush() {
     indices_.clear();
 }
 
+bool SdlPlatform::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
+    const Affine& m = q.toScreen;
+    const Size sz = q.size;
+    const float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy))) return false;
+    if (std::fabs(m.a * m.c + m.b * m.d) > 1e-4f * sx * sy) return false;
+    // The visible part in whole texels (a copy's source is in integers),
+    // and the local box those texels cover. Texel rows run top down.
+    const float W = static_cast<float>(tex.width()), H = static_cast<float>(tex.height());
+    float ux0 = q.clip.minX() / sz.width * W, ux1 = q.clip.maxX() / sz.width * W;
+    if (q.flipX) std::tie(ux0, ux1) = std::pair{W - ux1, W - ux0};
+    const float vy0 = (1.0f - q.clip.maxY() / sz.height) * H, vy1 = (1.0f - q.clip.minY() / sz.height) * H;
+    const int tx0 = std::clamp(static_cast<int>(std::floor(ux0 + 1e-3f)), 0, tex.width());
+    const int tx1 = std::clamp(static_cast<int>(std::ceil(ux1 - 1e-3f)), 0, tex.width());
+    const int ty0 = std::clamp(static_cast<int>(std::floor(vy0 + 1e-3f)), 0, tex.height());
+    const int ty1 = std::clamp(static_cast<int>(std::ceil(vy1 - 1e-3f)), 0, tex.height());
+    if (tx1 <= tx0 || ty1 <= ty0) return true;
+    float lx0 = tx0 * sz.width / W, lx1 = tx1 * sz.width / W;
+    if (q.flipX) std::tie(lx0, lx1) = std::pair{sz.width - lx1, sz.width - lx0};
+    const float ly1 = (1.0f - ty0 / H) * sz.height, ly0 = (1.0f - ty1 / H) * sz.height;
+    // Turned so the local x axis lies along the rect's top edge; a mirror
+    // left over (the map keeps y's direction on screen) is a vertical flip.
+    const bool flipV = m.a * m.d - m.b * m.c > 0;
+    const Vec2 origin = m.apply({lx0, flipV ? ly0 : ly1});
+    const SDL_FRect dst{origin.x, origin.y, sx * (lx1 - lx0), sy * (ly1 - ly0)};
+    const SDL_Rect src{tx0, ty0, tx1 - tx0, ty1 - ty0};
+    const double angle = std::atan2(m.b, m.a) * (180.0 / 3.14159265358979323846);
+    const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    // A copy's scaled blit overflows on a vast rect; triangles cut it in cells.
+    if (dst.w > 4.0f * outW_ || dst.h > 4.0f * outH_) return false;
+    const bool turned = flip != 0 || std::fabs(angle) >= 1e-3;
+    // The software renderer turns a copy through a scratch surface of the
+    // whole rect and places it off when the rect crosses the output's edge:
+    // leave those to the triangles.
+    if (turned && surface_) {
+        Rect box = transformRect(m, Rect{lx0, ly0, lx1 - lx0, ly1 - ly0});
+        if (box.minX() < 0 || box.minY() < 0 || box.maxX() > outW_ || box.maxY() > outH_) return false;
+    }
+    tex.setMods(q.color.r, q.color.g, q.color.b, q.alpha);
+    if (!turned) {
+        SDL_RenderCopyF(renderer_, tex.sdl(), &src, &dst);
+    } else {
+        const SDL_FPoint pivot{0, 0};
+        SDL_RenderCopyExF(renderer_, tex.sdl(), &src, &dst, angle, &pivot, static_cast<SDL_RendererFlip>(flip));
+    }
+    ++batches_;
+    return true;
+}
+
 void SdlPlatform::drawSprite(const SpriteQuad& q) {
     if (!renderer_ || !q.texture) return;
+    // Every texture this platform draws is one it made.
+    SdlTexture* tex = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(q.texture));
+    if (copies_) {
+        // A pending batch goes first, to keep the drawing order.
+        flush();
+        if (copyQuad(q, *tex)) return;
+    }
     const Size sz = q.size;
     float lx0 = 0, ly0 = 0, lx1 = sz.width, ly1 = sz.height;
     int nx = 1, ny = 1;
@@ -53,8 +115,6 @@ void SdlPlatform::drawSprite(const SpriteQuad& q) {
         nx = std::clamp(static_cast<int>(std::ceil(box.width / kCell)), 1, 64);
         ny = std::clamp(static_cast<int>(std::ceil(box.height / kCell)), 1, 64);
     }
-    // Every texture this platform draws is one it made.
-    SDL_Texture* tex = static_cast<const SdlTexture*>(q.texture)->sdl();
     if (tex != batchTex_) {
         flush();
         batchTex_ = tex;

@@ -51,6 +51,10 @@ SDL_Renderer* rendererOf(Platform& p) {
     return sdl ? sdl->renderer() : nullptr;
 }
 
+void setCopies(Platform& p, bool on) {
+    if (auto* sdl = dynamic_cast<SdlPlatform*>(&p)) sdl->setCopies(on);
+}
+
 SDL_Texture* textureOf(const Texture& t) {
     auto* sdl = dynamic_cast<const SdlTexture*>(&t);
     return sdl ? sdl->sdl() : nullptr;

@@ -32,9 +32,21 @@ public:
         if (tex_) SDL_DestroyTexture(tex_);
     }
     SDL_Texture* sdl() const { return tex_; }
+    // Sets the colour and alpha a copy is multiplied by; calls SDL only on a change.
+    void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+        if (r != r_ || g != g_ || b != b_) {
+            SDL_SetTextureColorMod(tex_, r, g, b);
+            r_ = r, g_ = g, b_ = b;
+        }
+        if (a != a_) {
+            SDL_SetTextureAlphaMod(tex_, a);
+            a_ = a;
+        }
+    }
 
 private:
     SDL_Texture* tex_ = nullptr;
+    std::uint8_t r_ = 255, g_ = 255, b_ = 255, a_ = 255;
 };
 
 class SdlPlatform : public Platform {
@@ -79,10 +91,14 @@ public:
     bool writePng(const Image& image, const std::string& path, bool alpha) override;
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // Off draws every quad as triangles (to compare the two paths).
+    void setCopies(bool on) { copies_ = on; }
 
 private:
     std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
     void flush();
+    // One copy for a quad with no skew; false leaves it to the geometry path.
+    bool copyQuad(const SpriteQuad& q, SdlTexture& tex);
     Image readInto(int w, int h);
 
     SDL_Window* window_ = nullptr;
@@ -98,8 +114,9 @@ private:
     SDL_Rect windowed_{};         // the window before fullscreen
     std::vector<Vertex> verts_;
     std::vector<int> indices_;
-    SDL_Texture* batchTex_ = nullptr;
+    SdlTexture* batchTex_ = nullptr;
     int batches_ = 0;
+    bool copies_ = true;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
 };
 

@@ -16,6 +16,8 @@ std::unique_ptr<AudioBackend> makeMixerAudio();
 
 // The renderer of an open SDL platform, or null.
 SDL_Renderer* rendererOf(Platform& p);
+// Off draws every quad as triangles, as the platform did before copies.
+void setCopies(Platform& p, bool on);
 // The SDL texture behind a texture the SDL platform made.
 SDL_Texture* textureOf(const Texture& t);
 
