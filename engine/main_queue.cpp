@@ -1,17 +1,36 @@
+// The main-thread queue: posting from any thread, the bound, and the drain.
 #include "engine/main_queue.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace eng {
 
+namespace {
+// Long enough to slow a flood to the frame rate, short enough that a
+// poster never hangs when no frames run (tests, shutdown).
+constexpr auto kMostWait = std::chrono::milliseconds(100);
+}  // namespace
+
 void MainQueue::post(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // The main thread never waits on itself; and when no frames are running
+    // (one wait went by without a drain) nobody waits until one comes.
+    if (queue_.size() >= kMostPending && std::this_thread::get_id() != mainThread_ && !stalled_) {
+        if (!roomFreed_.wait_for(lock, kMostWait, [this] { return queue_.size() < kMostPending; }))
+            stalled_ = true;
+    }
     queue_.push_back(std::move(task));
 }
 
 void MainQueue::drain() {
     {
         std::lock_guard lock(mutex_);
+        mainThread_ = std::this_thread::get_id();
+        stalled_ = false;
         running_.swap(queue_);
     }
+    roomFreed_.notify_all();
     // Tasks may post again; those run next frame.
     for (auto& task : running_) task();
     running_.clear();
@@ -23,8 +42,11 @@ std::size_t MainQueue::pending() const {
 }
 
 void MainQueue::clear() {
-    std::lock_guard lock(mutex_);
-    queue_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+    }
+    roomFreed_.notify_all();
 }
 
 MainQueue& mainQueue() {

@@ -2,6 +2,7 @@
 // runs frames and reads the same settings (as the level grid does every
 // frame). Built to run under ThreadSanitizer: any direct write from the
 // callers' threads would show up as a race here.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -128,4 +129,31 @@ TEST_F(BridgeThreads, ACallbackFloodWritesTheStoreAtMostOncePerFrame) {
     frames(1);
     disk.load(dataDir_);
     EXPECT_FALSE(disk.getBool(kKeyHintAdded));
+}
+
+// A thread that posts as fast as it can, with no thread of its own per
+// call: it is held to the frame loop's pace, so the queue stays bounded
+// and the frames go on.
+TEST_F(BridgeThreads, ATightFloodIsHeldToThePaceOfTheFrames) {
+    resetGlobals();
+    std::atomic<bool> stop{false};
+    std::atomic<long> posted{0};
+    std::thread flood([&] {
+        while (!stop.load()) {
+            Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
+            posted.fetch_add(1);
+        }
+    });
+    // Frames run until the flood has come past the bound three times over.
+    std::size_t most = 0;
+    for (int i = 0; i < 1000000 && posted.load() < 3 * long(MainQueue::kMostPending); ++i) {
+        most = std::max(most, mainQueue().pending());
+        frames(1);
+    }
+    stop.store(true);
+    flood.join();
+    EXPECT_GT(posted.load(), long(MainQueue::kMostPending));
+    EXPECT_LE(most, MainQueue::kMostPending + 1);
+    frames(1);
+    EXPECT_TRUE(engine().settings().getBool(kKeyHintAdded));
 }
