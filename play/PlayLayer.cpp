@@ -50,14 +50,15 @@ Category categoryOf(int kind) {
 
 void setExitScene(SceneMaker make) { exitScene() = std::move(make); }
 
-void leaveToLevelGrid() {
+bool leaveToLevelGrid() {
     // Input stays on: the player can still play on or try again.
     if (!exitScene()) {
         log().write("no scene to go back to; the level stays");
-        return;
+        return false;
     }
     engine().events().setEnabled(false);
     engine().director().replaceScene(exitScene()(), 1.0f);
+    return true;
 }
 
 void unlockNextLevel() {
@@ -157,7 +158,11 @@ void PlayLayer::startSea() {
 void PlayLayer::Enable_Keyback() { listenForKeys(); }
 
 void PlayLayer::onKeyReleased(KeyCode key) {
-    if (key == KeyCode::Back) leaveToLevelGrid();
+    if (key == KeyCode::Back) leaveLevel();
+}
+
+void PlayLayer::leaveLevel() {
+    if (leaveToLevelGrid()) hasLeft = true;
 }
 
 void PlayLayer::update(float) {
@@ -167,7 +172,7 @@ void PlayLayer::update(float) {
 
 // --- the sea's life ---
 
-void PlayLayer::addAction() { growWave(*frontWave, kSea.wave, [this] { addAction(); }); }
+void PlayLayer::addAction() { growWave(*frontWave, kSea.wave, waveCopies, [this] { addAction(); }); }
 
 void PlayLayer::BubbleEffect() { releaseBubble(*this, kSea.bubbles); }
 
@@ -234,7 +239,7 @@ void PlayLayer::onTouchEnded(const Touch& t) { touchPoint = toNodeSpace(t.gl());
 PlayLayer::TouchStart PlayLayer::beginTouch(const Touch& t) {
     touchPoint = toNodeSpace(t.gl());
     if (childByTag(kPopupTag)) {
-        leaveToLevelGrid();
+        leaveLevel();
         return {false, nullptr};
     }
     if (timeLeft == 0) return {true, nullptr};
@@ -325,6 +330,8 @@ void PlayLayer::TimerDecrease() {
 }
 
 void PlayLayer::ShowLevelCompleted() {
+    // A level the player has left (it fades out meanwhile) wins nothing.
+    if (hasLeft) return;
     showPopup("PA_Level Completed.png");
     unlockNextLevel();
 }

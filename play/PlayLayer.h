@@ -28,7 +28,7 @@ using SceneMaker = std::function<std::unique_ptr<eng::Scene>()>;
 void setExitScene(SceneMaker make);
 // Input off, then a 1 s fade to the exit scene. With none set it logs one
 // line and the level stays.
-void leaveToLevelGrid();
+bool leaveToLevelGrid();
 // Writes the unlock key of the next level and flushes it.
 void unlockNextLevel();
 
@@ -69,6 +69,8 @@ public:
     void Char_Shock();
     void RestoreMouth();
     void ShowLevelCompleted();
+    // Back to the level grid, if there is one to go to.
+    void leaveLevel();
 
     // The live count of a kind's category.
     int& counterOf(int kind);
@@ -97,6 +99,9 @@ public:
     eng::Sprite* sky = nullptr;
     eng::Sprite* waterPlant = nullptr;
     eng::Sprite* frontWave = nullptr;
+    WaveCopies waveCopies;
+    // Set once the player has left: the fade-out runs, nothing more is won.
+    bool hasLeft = false;
     eng::Sprite* backWave = nullptr;
     // Horizontal scale of the creature last hit: -1 for a mirrored whale.
     int var_GetScale = 0;

@@ -67,10 +67,25 @@ void driftForever(Node& strip, const GrowingWave& wave) {
     strip.runAction(act::forever(act::moveBy(wave.travel, {-1024, 0})));
 }
 
-void growWave(Node& strip, const GrowingWave& wave, std::function<void()> again) {
+void growWave(Node& strip, const GrowingWave& wave, WaveCopies& copies, std::function<void()> again) {
     const float w = strip.contentSize().width;
-    const auto n = static_cast<float>(strip.childCount());
-    placeSprite(strip, kStrip, {w * (n + 1), 0}, {0, 0}, 0);
+    // The screen in the strip's own units, with a screen's room either side
+    // for wide devices; the strip moves half a screen before the next call.
+    const float left = -strip.x() - 1024.0f;
+    const float right = -strip.x() + 2048.0f + w;
+    for (std::size_t i = 0; i < strip.childCount();) {
+        Node* c = strip.children()[i].get();
+        if (c->x() + w < left) {
+            c->removeFromParent();
+            continue;
+        }
+        ++i;
+    }
+    ++copies.due;
+    while (copies.made < copies.due && w * static_cast<float>(copies.made + 1) < right) {
+        ++copies.made;
+        placeSprite(strip, kStrip, {w * static_cast<float>(copies.made), 0}, {0, 0}, 0);
+    }
     const double half = wave.travel / 2;
     strip.runAction(act::seq(act::delay(half), act::call(std::move(again)), act::delay(half)));
 }

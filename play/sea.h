@@ -59,14 +59,22 @@ eng::Sprite* addPlants(eng::Node& layer, const SeaLayout& at);
 // The first strip, from its bottom-left corner at (0, y).
 eng::Sprite* addFrontWave(eng::Node& layer, float y, int z);
 
-// Play: one strip drifts left for ever and grows copies at its right end,
-// one every half of its travel, never removed.
+// Play: one strip drifts left for ever and is extended by one copy every
+// half of its travel, copy k at k strip widths. Only copies that can be on
+// screen exist as nodes: those far to the right are made when they come
+// near, those that passed the left edge (for good: the strip only moves
+// left) are dropped, so a level left open for hours stays the same size.
 struct GrowingWave {
     double travel;  // seconds to drift 1024 points
 };
+// How far the copies have come (the scene keeps one).
+struct WaveCopies {
+    int due = 0;   // copies that would exist had none been dropped or put off
+    int made = 0;  // the highest copy made so far
+};
 void driftForever(eng::Node& strip, const GrowingWave& wave);
-// One more copy at the right end; again() runs half a travel later.
-void growWave(eng::Node& strip, const GrowingWave& wave, std::function<void()> again);
+// One more copy falls due at the right end; again() runs half a travel later.
+void growWave(eng::Node& strip, const GrowingWave& wave, WaveCopies& copies, std::function<void()> again);
 
 // Menus: strips on a conveyor, two at most; each brings in the next when it
 // reaches x = -1024 and leaves at x = -2048.

@@ -414,6 +414,34 @@ TEST_F(PlayPointsCatch, CatchSettledAfterTheCountdownEndedStillWins) {
     EXPECT_TRUE(savedOnDisk(dataDir_, "Easy4"));
 }
 
+// Leaving in the half second before a pending win shows (by the back key,
+// or a touch on the failure popup once the lock is over) wins nothing: the
+// grid the player goes to shows the next level locked, and it stays so.
+TEST_F(PlayPointsCatch, LeftBeforeAPendingWinShowsSavesNothing) {
+    for (bool byBack : {true, false}) {
+        SCOPED_TRACE(byBack ? "back key" : "touch on the failure popup");
+        fresh();
+        WhichLevel = 3;
+        TotalScore = 170;
+        auto& p = build();
+        if (!byBack) until(98.5);  // the countdown ends while the catch settles
+        p.points = 160;
+        touchOn(p, *addCreature(p, 1, {800, 200}));
+        at(2.2);  // the lock is over, the win shows at 2.5
+        if (byBack) {
+            key();
+        } else {
+            ASSERT_NE(p.childByTag(2000), nullptr);
+            tap(900, 700);
+        }
+        EXPECT_FALSE(engine().events().enabled());
+        frames(90);
+        EXPECT_STREQ(engine().director().runningScene()->className(), "LevelScreen");
+        EXPECT_FALSE(savedOnDisk(dataDir_, "Easy4"));
+        EXPECT_FALSE(engine().settings().getBool("Easy4"));
+    }
+}
+
 TEST_F(PlayPointsCatch, LostLevelShowsTheFailurePopupAndSavesNothing) {
     WhichLevel = 3;
     auto& p = build();

@@ -240,6 +240,29 @@ TYPED_TEST(PlayLayout, CountdownTimesAndTheFirstAttempts) {
     EXPECT_EQ(p.itemCount, 1);
 }
 
+// Left open for long, the front wave keeps its few copies and still covers
+// the screen, each copy at the place it has always had.
+TYPED_TEST(PlayLayout, TheFrontWaveStaysSmallAndWholeForAsLongAsTheLevelIsOpen) {
+    auto& p = this->build();
+    const float w = p.frontWave->contentSize().width;
+    std::size_t most = 0;
+    for (int tick = 1; tick <= 80; ++tick) {  // ten minutes, a check each 7.5 s
+        this->until(7.5 * tick + 1.0 / 120);
+        most = std::max(most, p.frontWave->childCount());
+        float x = p.frontWave->x();
+        // The strip and its copies side by side from screen x 0 to 1024.
+        float covered = x + w;
+        if (covered < 0) covered = -1e9f;
+        for (const auto& c : p.frontWave->children()) {
+            EXPECT_FLOAT_EQ(std::fmod(c->x(), w), 0.0f);
+            if (x + c->x() <= std::max(covered, 0.0f)) covered = std::max(covered, x + c->x() + w);
+        }
+        EXPECT_GE(covered, 1024.0f) << "a gap at t = " << 7.5 * tick;
+    }
+    EXPECT_EQ(p.waveCopies.due, 80 + 1);
+    EXPECT_LE(most, 5u);
+}
+
 TYPED_TEST(PlayLayout, AmbientMotion) {
     auto& p = this->build();
     EXPECT_EQ(p.frontWave->childCount(), 1u);
@@ -266,7 +289,10 @@ TYPED_TEST(PlayLayout, AmbientMotion) {
     this->until(15.0 - 1.0 / 60);
     EXPECT_EQ(p.frontWave->childCount(), 2u);
     this->frames(1);
-    EXPECT_EQ(p.frontWave->childCount(), 3u);
+    // The third copy falls due now, but far off to the right: it is made
+    // when it comes near.
+    EXPECT_EQ(p.waveCopies.due, 3);
+    EXPECT_EQ(p.frontWave->childCount(), 2u);
     EXPECT_NEAR(p.frontWave->x(), -1024.0f, 1e-2);
     this->until(15.5);
     EXPECT_NEAR(p.frontWave->x(), -1024.0f - 1024.0f / 30, 1e-2);  // and on, without end
