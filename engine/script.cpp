@@ -90,7 +90,12 @@ bool parse(const std::string& text, const std::string& name, std::vector<Event>&
             return false;
         };
         double t = 0;
-        if (!parseNumber(w[0], t) || t < 0) return fail("\"" + printable(w[0]) + "\" is not a time in seconds");
+        if (!parseNumber(w[0], t) || t < 0) {
+            // Appended, not "..." + string: GCC 12 at -O3 warns falsely on that form.
+            std::string why = "\"";
+            why.append(printable(w[0])).append("\" is not a time in seconds");
+            return fail(why);
+        }
         if (w.size() < 2) return fail("a verb must follow the time");
         auto it = verbs().find(w[1]);
         if (it == verbs().end()) return fail("unknown verb \"" + printable(w[1]) + "\"");
