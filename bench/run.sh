@@ -11,7 +11,8 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON -DQM
     -DQM_ASSET_TOOLS=OFF >/dev/null
 cmake --build build-bench --target engine_bench game_bench quillmoor
 build-bench/bench/engine_bench "$@"
-build-bench/bench/game_bench "$@"
+# Five interleaved runs each, the quickest kept: the machine may be busy.
+build-bench/bench/game_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true "$@"
 data=$(mktemp -d)
 build-bench/quillmoor --headless --quiet --autoplay --seed 1 --script tests/scripts/menus_to_level2.txt \
     --data-dir "$data" --until 90 --frame-stats
