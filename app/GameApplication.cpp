@@ -113,11 +113,21 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // Pictures load a few a frame behind each scene, for the scenes it leads
     // to; the rest stay on disk until a scene asks.
+    // The main screen shows the play scene's sea (its plant animation is the
+    // biggest picture set), so the splash loads that too. The level grid
+    // loads only what a level shows from its start; fish load as their kind
+    // first swims in, and the result sheets behind the level.
     e.textures().setPreloadPlan({
-        {"SplashScreen", {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure"}},
+        {"SplashScreen",
+         {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure", "PA_WaterPlantEffect", "PA_Water",
+          "PA_Sky"}},
         {"MainScreen", {"LS"}},
         {"LevelSelection", {"LS"}},
-        {"LevelScreen", {"PA_", "Bubble", "FishingHook", "Water-Upper", "CH", "ch"}},
+        {"LevelScreen",
+         {"PA_Water", "PA_Sky", "PA_AnyFishBtn", "PA_TimerBtn", "PA_FishCount", "Bubble", "FishingHook",
+          "Water-Upper", "CH", "ch"}},
+        {"PlayArea", {"PA_Level", "PA_WaterSplash"}},
+        {"PlayArea1", {"PA_Level", "PA_WaterSplash"}},
     });
     play::setExitScene(&LevelScreen::createScene);
     e.director().runWithScene(SplashScreen::createScene());

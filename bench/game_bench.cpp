@@ -68,8 +68,11 @@ void BM_PlaySceneUpdateAndDraw(benchmark::State& state) {
 }
 
 // The quads of the busy scene, taken once, drawn by hand each iteration
-// the fastest way SDL offers: one copy per quad with no skew (turned about
-// its corner when it is turned), triangles only for a skewed one.
+// the fastest way SDL offers: one copy of the whole picture per quad (turned
+// about its centre when it is turned; a skew too small to see counts as a
+// turn, as the engine counts it), triangles only for a visible skew. Placed
+// with the engine's own design-to-pixel mapping, so both draw the same pixels;
+// a flipped picture is drawn unflipped, which costs what a mirrored copy does.
 void BM_PlaySceneRawSdl(benchmark::State& state) {
     bootBusyPlayScene();
     struct Quad {
@@ -81,6 +84,9 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
         SDL_Vertex v[4];
     };
     std::vector<Quad> quads;
+    const eng::View& view = eng::engine().view();
+    const eng::Affine toPixels{view.scaleX(), 0, 0, -view.scaleY(), view.viewport.x,
+                               view.viewport.y + view.viewport.height};
     // Drawing order as the engine's: negative z, the node, the rest.
     std::function<void(const eng::Node*)> walk = [&](const eng::Node* n) {
         if (!n->visible()) return;
@@ -88,20 +94,24 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
         std::size_t i = 0;
         for (; i < ch.size() && ch[i]->localZ() < 0; ++i) walk(ch[i].get());
         if (const eng::Texture* t = n->drawTexture(); t && n->opacity() > 0) {
-            eng::Affine m = n->toWorld();
+            eng::Affine m = toPixels * n->toWorld();
             eng::Size s = n->contentSize();
             Quad q{eng::sdl::textureOf(*t), {}, 0, n->opacity(), false, {}};
             eng::Vec2 c[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
             float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             for (int k = 0; k < 4; ++k) {
                 eng::Vec2 p = m.apply(c[k]);
-                q.v[k] = {{p.x, 768 - p.y}, {255, 255, 255, n->opacity()}, {uv[k][0], uv[k][1]}};
+                q.v[k] = {{p.x, p.y}, {255, 255, 255, n->opacity()}, {uv[k][0], uv[k][1]}};
             }
-            float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-            q.skewed = std::fabs(m.a * m.c + m.b * m.d) > 1e-4f * sx * sy;
-            // Screen y runs down: the picture's top-left corner is the pivot.
-            q.dst = {q.v[3].position.x, q.v[3].position.y, sx * s.width, sy * s.height};
-            q.angle = std::atan2(-m.b, m.a) * 57.29577951308232;
+            const float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+            const float w = sx * s.width, h = sy * s.height;
+            const float xAngle = std::atan2(m.b, m.a), yAngle = std::atan2(-m.d, -m.c);
+            const float skew = std::remainder(yAngle - 1.5707964f - xAngle, 6.2831855f);
+            const float halfDiagonal = 0.5f * std::hypot(w, h);
+            q.skewed = std::fabs(skew) * 0.5f * halfDiagonal > 0.35f;
+            const eng::Vec2 centre = m.apply({0.5f * s.width, 0.5f * s.height});
+            q.dst = {centre.x - 0.5f * w, centre.y - 0.5f * h, w, h};
+            q.angle = std::remainder(xAngle + 0.5f * skew, 6.2831855f) * 57.29577951308232;
             quads.push_back(q);
         }
         for (; i < ch.size(); ++i) walk(ch[i].get());
@@ -109,7 +119,6 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
     walk(eng::engine().director().runningScene());
     SDL_Renderer* r = eng::sdl::rendererOf(*eng::engine().platform());
     const int idx[6] = {0, 1, 2, 0, 2, 3};
-    const SDL_FPoint pivot{0, 0};
     for (auto _ : state) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
@@ -121,7 +130,7 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
             }
             SDL_SetTextureAlphaMod(q.tex, q.alpha);
             if (std::fabs(q.angle) < 1e-3) SDL_RenderCopyF(r, q.tex, nullptr, &q.dst);
-            else SDL_RenderCopyExF(r, q.tex, nullptr, &q.dst, q.angle, &pivot, SDL_FLIP_NONE);
+            else SDL_RenderCopyExF(r, q.tex, nullptr, &q.dst, q.angle, nullptr, SDL_FLIP_NONE);
         }
         for (const auto& q : quads) SDL_SetTextureAlphaMod(q.tex, 255);
     }

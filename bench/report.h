@@ -1,5 +1,6 @@
-// A console reporter that also keeps each benchmark's CPU time, so a
-// benchmark's main can print ratios against its baseline.
+// A console reporter that also keeps each benchmark's CPU time (the least
+// over repetitions), so a benchmark's main can print ratios against its
+// baseline.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,9 +14,16 @@ namespace bench {
 class Collect : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> cpu;
+    // With repetitions, the quickest: on a shared machine the noise only adds.
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        for (const auto& r : runs) {
+            if (r.run_type != Run::RT_Iteration) continue;
+            const std::string& name = r.run_name.function_name;
+            double t = r.GetAdjustedCPUTime();
+            auto it = cpu.find(name);
+            if (it == cpu.end() || t < it->second) cpu[name] = t;
+        }
     }
 };
 

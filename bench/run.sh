@@ -9,10 +9,24 @@ cd "$(dirname "$0")/.."
 qm_install_deps
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON -DQM_JVM_TESTS=OFF \
     -DQM_ASSET_TOOLS=OFF >/dev/null
-cmake --build build-bench --target engine_bench game_bench quillmoor
+cmake --build build-bench --target engine_bench game_bench raw_start quillmoor
 build-bench/bench/engine_bench "$@"
-build-bench/bench/game_bench "$@"
+# Five interleaved runs each, the quickest kept: the machine may be busy.
+build-bench/bench/game_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true "$@"
 data=$(mktemp -d)
 build-bench/quillmoor --headless --quiet --autoplay --seed 1 --script tests/scripts/menus_to_level2.txt \
     --data-dir "$data" --until 90 --frame-stats
 rm -rf "$data"
+
+# Whole-process start-up to the first frame drawn, headless, against plain
+# SDL putting the same splash up: the mean of 20 runs each, interleaved.
+data=$(mktemp -d)
+build-bench/quillmoor --headless --quiet --data-dir "$data" --until 0.01 >/dev/null  # first launch done
+ours=0 raw=0
+for _ in $(seq 20); do
+    t=$(date +%s%N); build-bench/quillmoor --headless --quiet --data-dir "$data" --until 0.01 --frame-stats >/dev/null
+    ours=$((ours + $(date +%s%N) - t))
+    t=$(date +%s%N); build-bench/bench/raw_start; raw=$((raw + $(date +%s%N) - t))
+done
+rm -rf "$data"
+awk -v o="$ours" -v r="$raw" 'BEGIN { printf "start-up headless: ours %.1f ms, raw SDL %.1f ms, ratio %.2f (aim <= 1.3)\n", o / 2e7, r / 2e7, o / r }'

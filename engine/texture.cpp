@@ -97,9 +97,14 @@ void TextureCache::releaseUnused() {
 }
 
 void TextureCache::stepPreload(int files) {
+    // A full-screen sheet decodes as slowly as dozens of small pictures:
+    // one freshly loaded big picture ends the step, so no frame takes two.
+    constexpr int kBigPixels = 512 * 512;
     while (files-- > 0 && !preload_.empty()) {
-        get(preload_.back());
+        const bool fresh = cache_.find(preload_.back()) == cache_.end();
+        auto tex = get(preload_.back());
         preload_.pop_back();
+        if (fresh && tex && tex->width() * tex->height() >= kBigPixels) break;
     }
 }
 

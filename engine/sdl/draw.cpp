@@ -41,50 +41,89 @@ void SdlPlatform::flush() {
     indices_.clear();
 }
 
+SDL_Texture* SdlPlatform::mirrorOf(SdlTexture& tex) {
+    if (tex.mirror() || tex.mirrorFailed()) return tex.mirror();
+    // Made once, the first time the picture is drawn flipped: a plain copy
+    // of it costs far less than a flipped one in the software renderer.
+    SDL_Texture* m =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tex.width(), tex.height());
+    SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+    if (!m || SDL_SetRenderTarget(renderer_, m) != 0) {
+        if (m) SDL_DestroyTexture(m);
+        tex.setMirror(nullptr);
+        return nullptr;
+    }
+    tex.setMods(255, 255, 255, 255);
+    SDL_SetTextureBlendMode(tex.sdl(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopyEx(renderer_, tex.sdl(), nullptr, nullptr, 0, nullptr, SDL_FLIP_HORIZONTAL);
+    SDL_SetTextureBlendMode(tex.sdl(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, prev);
+    SDL_SetTextureBlendMode(m, SDL_BLENDMODE_BLEND);
+    tex.setMirror(m);
+    return m;
+}
+
 bool SdlPlatform::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
+    constexpr float kPi = 3.14159265358979323846f;
+    // How far, in pixels, a corner may land from where the quad puts it.
+    constexpr float kSlack = 0.5f;
     const Affine& m = q.toScreen;
     const Size sz = q.size;
     const float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
     if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy))) return false;
-    if (std::fabs(m.a * m.c + m.b * m.d) > 1e-4f * sx * sy) return false;
-    // The visible part in whole texels (a copy's source is in integers),
-    // and the local box those texels cover. Texel rows run top down.
-    const float W = static_cast<float>(tex.width()), H = static_cast<float>(tex.height());
-    float ux0 = q.clip.minX() / sz.width * W, ux1 = q.clip.maxX() / sz.width * W;
-    if (q.flipX) std::tie(ux0, ux1) = std::pair{W - ux1, W - ux0};
-    const float vy0 = (1.0f - q.clip.maxY() / sz.height) * H, vy1 = (1.0f - q.clip.minY() / sz.height) * H;
-    const int tx0 = std::clamp(static_cast<int>(std::floor(ux0 + 1e-3f)), 0, tex.width());
-    const int tx1 = std::clamp(static_cast<int>(std::ceil(ux1 - 1e-3f)), 0, tex.width());
-    const int ty0 = std::clamp(static_cast<int>(std::floor(vy0 + 1e-3f)), 0, tex.height());
-    const int ty1 = std::clamp(static_cast<int>(std::ceil(vy1 - 1e-3f)), 0, tex.height());
-    if (tx1 <= tx0 || ty1 <= ty0) return true;
-    float lx0 = tx0 * sz.width / W, lx1 = tx1 * sz.width / W;
-    if (q.flipX) std::tie(lx0, lx1) = std::pair{sz.width - lx1, sz.width - lx0};
-    const float ly1 = (1.0f - ty0 / H) * sz.height, ly0 = (1.0f - ty1 / H) * sz.height;
-    // Turned so the local x axis lies along the rect's top edge; a mirror
-    // left over (the map keeps y's direction on screen) is a vertical flip.
+    // A mirror left over (the map keeps y's direction on screen) is a vertical flip.
     const bool flipV = m.a * m.d - m.b * m.c > 0;
-    const Vec2 origin = m.apply({lx0, flipV ? ly0 : ly1});
-    const SDL_FRect dst{origin.x, origin.y, sx * (lx1 - lx0), sy * (ly1 - ly0)};
-    const SDL_Rect src{tx0, ty0, tx1 - tx0, ty1 - ty0};
-    const double angle = std::atan2(m.b, m.a) * (180.0 / 3.14159265358979323846);
-    const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    const float w = sx * sz.width, h = sy * sz.height;
     // A copy's scaled blit overflows on a vast rect; triangles cut it in cells.
-    if (dst.w > 4.0f * outW_ || dst.h > 4.0f * outH_) return false;
-    const bool turned = flip != 0 || std::fabs(angle) >= 1e-3;
+    if (w > 4.0f * outW_ || h > 4.0f * outH_) return false;
+    // The top edge's direction, and the left edge's going down less a right
+    // angle: apart only under skew (a squeezed parent of a turned sprite).
+    // A skew too small to move a corner visibly is drawn as a turn by the
+    // mean angle.
+    const float xAngle = std::atan2(m.b, m.a);
+    const float yAngle = flipV ? std::atan2(m.d, m.c) : std::atan2(-m.d, -m.c);
+    const float skew = std::remainder(yAngle - kPi / 2 - xAngle, 2 * kPi);
+    const float diagonal = std::hypot(w, h);
+    if (std::fabs(skew) * 0.5f * diagonal > kSlack) return false;
+    float angle = std::remainder(xAngle + 0.5f * skew, 2 * kPi);
+    if (std::fabs(angle) * diagonal <= kSlack) angle = 0;
+    // The whole picture, clipped by SDL: whole texels, and the same work a
+    // plain program would ask for. Turned about its top-left corner on screen.
+    const Vec2 corner = m.apply({0, flipV ? 0 : sz.height});
+    const SDL_FRect dst{corner.x, corner.y, w, h};
+    SDL_Texture* sdlTex = tex.sdl();
+    int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    if (flip == SDL_FLIP_HORIZONTAL && angle == 0) {
+        if (SDL_Texture* mirrored = mirrorOf(tex)) {
+            sdlTex = mirrored;
+            flip = 0;
+        }
+    }
+    const bool turned = flip != 0 || angle != 0;
     // The software renderer turns a copy through a scratch surface of the
     // whole rect and places it off when the rect crosses the output's edge:
     // leave those to the triangles.
     if (turned && surface_) {
-        Rect box = transformRect(m, Rect{lx0, ly0, lx1 - lx0, ly1 - ly0});
-        if (box.minX() < 0 || box.minY() < 0 || box.maxX() > outW_ || box.maxY() > outH_) return false;
+        const float c = std::cos(angle), sn = std::sin(angle);
+        const float xs[4] = {0, w * c, w * c - h * sn, -h * sn}, ys[4] = {0, w * sn, w * sn + h * c, h * c};
+        for (int k = 0; k < 4; ++k) {
+            const float x = corner.x + xs[k], y = corner.y + ys[k];
+            if (x < 0 || y < 0 || x > outW_ || y > outH_) return false;
+        }
     }
-    tex.setMods(q.color.r, q.color.g, q.color.b, q.alpha);
+    if (sdlTex == tex.sdl()) tex.setMods(q.color.r, q.color.g, q.color.b, q.alpha);
+    else tex.setMirrorMods(q.color.r, q.color.g, q.color.b, q.alpha);
     if (!turned) {
-        SDL_RenderCopyF(renderer_, tex.sdl(), &src, &dst);
+        // Edges on the pixels the triangles would cover (centres inside):
+        // SDL would cut the fractions off instead.
+        const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+        const SDL_FRect snapped{x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+        if (snapped.w <= 0 || snapped.h <= 0) return true;
+        SDL_RenderCopyF(renderer_, sdlTex, nullptr, &snapped);
     } else {
+        const double degrees = angle * (180.0 / 3.14159265358979323846);
         const SDL_FPoint pivot{0, 0};
-        SDL_RenderCopyExF(renderer_, tex.sdl(), &src, &dst, angle, &pivot, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(renderer_, sdlTex, nullptr, &dst, degrees, &pivot, static_cast<SDL_RendererFlip>(flip));
     }
     ++batches_;
     return true;

@@ -30,6 +30,7 @@ public:
     SdlTexture(SDL_Texture* tex, int w, int h) : Texture(w, h), tex_(tex) {}
     ~SdlTexture() override {
         if (tex_) SDL_DestroyTexture(tex_);
+        if (mirror_) SDL_DestroyTexture(mirror_);
     }
     SDL_Texture* sdl() const { return tex_; }
     // Sets the colour and alpha a copy is multiplied by; calls SDL only on a change.
@@ -44,9 +45,31 @@ public:
         }
     }
 
+    // The picture mirrored left to right, made on its first flipped draw;
+    // null before that, or when it could not be made.
+    SDL_Texture* mirror() const { return mirror_; }
+    bool mirrorFailed() const { return mirrorTried_ && !mirror_; }
+    void setMirror(SDL_Texture* m) {
+        mirror_ = m;
+        mirrorTried_ = true;
+    }
+    void setMirrorMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+        if (r != mr_ || g != mg_ || b != mb_) {
+            SDL_SetTextureColorMod(mirror_, r, g, b);
+            mr_ = r, mg_ = g, mb_ = b;
+        }
+        if (a != ma_) {
+            SDL_SetTextureAlphaMod(mirror_, a);
+            ma_ = a;
+        }
+    }
+
 private:
     SDL_Texture* tex_ = nullptr;
+    SDL_Texture* mirror_ = nullptr;
+    bool mirrorTried_ = false;
     std::uint8_t r_ = 255, g_ = 255, b_ = 255, a_ = 255;
+    std::uint8_t mr_ = 255, mg_ = 255, mb_ = 255, ma_ = 255;
 };
 
 class SdlPlatform : public Platform {
@@ -99,6 +122,8 @@ private:
     void flush();
     // One copy for a quad with no skew; false leaves it to the geometry path.
     bool copyQuad(const SpriteQuad& q, SdlTexture& tex);
+    // The texture's left-right mirror, made on first use; null if impossible.
+    SDL_Texture* mirrorOf(SdlTexture& tex);
     Image readInto(int w, int h);
 
     SDL_Window* window_ = nullptr;

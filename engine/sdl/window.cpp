@@ -1,5 +1,8 @@
 // The SDL platform's window (or headless target), its events and its clock.
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <SDL_image.h>
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
@@ -50,6 +53,12 @@ bool windowManaged(SDL_Window* window) {
 
 bool SdlPlatform::open(const PlatformConfig& config) {
     close();
+#ifdef __GLIBC__
+    // Pictures are big blocks that come and go with scenes: keep them mapped
+    // on their own so a freed one goes back to the system, instead of the
+    // allocator raising its threshold and leaving holes in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     if (!TTF_WasInit()) TTF_Init();
     if (config.headless) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_RGBA32);
