@@ -301,6 +301,13 @@ void Engine::runWindow(const std::function<void(double now)>& onShown) {
             pending = 0.0;
             continue;
         }
+        if (opts_.uncapped) {
+            // Benchmarks: as many frames as the machine gives, each one a
+            // fixed step of game time, so the game plays as it would paced.
+            frame(step);
+            if (onShown) onShown(platform_->now());
+            continue;
+        }
         double now = platform_->now();
         // Only the loop reads the real clock; after a long stall (debugger,
         // a slow frame) it resumes instead of racing to catch up.

@@ -68,6 +68,8 @@ struct Options {
     std::string language;   // two-letter code; empty: from the environment
     bool renderEveryFrame = false;
     bool echoLog = true;
+    // Window: frames back to back at the fixed step, no pacing (benchmarks).
+    bool uncapped = false;
 };
 
 // Design resolution fitting: the design area stretched onto the viewport,

@@ -355,6 +355,9 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     cli.add_option("--dump", dumps, "T=PATH: JSON snapshot at simulated time T");
     cli.add_option("--shot", shots, "T=PATH.png: screenshot at simulated time T");
     cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
+    cli.add_flag("--uncapped", opts.uncapped,
+                 "Window: run frames back to back at the fixed step, no sleeping between them "
+                 "(SDL_RENDER_VSYNC=0 drops vsync too); for measuring frame rates");
     bool quiet = false;
     cli.add_flag("--quiet", quiet, "Do not echo the log to stderr");
     bool verbose = false;
