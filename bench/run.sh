@@ -2,7 +2,8 @@
 # Builds and runs every benchmark: the engine's frame cost against raw SDL,
 # the busy play scene against raw SDL, and a full headless playthrough
 # (splash, menus, a won level, back to the grid) drawing every frame, with
-# start-up time, frame times and peak memory.
+# start-up time, frame times and peak memory; then the same scenes beside a
+# LÖVE program (bench/peer/run_peer.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -30,3 +31,11 @@ for _ in $(seq 20); do
 done
 rm -rf "$data"
 awk -v o="$ours" -v r="$raw" 'BEGIN { printf "start-up headless: ours %.1f ms, raw SDL %.1f ms, ratio %.2f (aim <= 1.3)\n", o / 2e7, r / 2e7, o / r }'
+
+# Beside a LÖVE program drawing the same busy scene and splash, in a window.
+[ "$(id -u)" = 0 ] && { qm_install_deps love xvfb time || true; }
+if command -v love >/dev/null && command -v Xvfb >/dev/null && [ -x /usr/bin/time ]; then
+    bench/peer/run_peer.sh
+else
+    echo "peer (LÖVE): skipped, love, Xvfb or time not installed"
+fi

@@ -6,6 +6,11 @@ points (y up), opacity, in draw order. Off-screen quads are left out, as
 the renderer culls them.
 
     export_scene.py DUMP.json OUT.lua
+
+The committed lists came from
+    quillmoor --headless --start-level 3 --mode easy --autoplay --seed 1 \
+        --dump 20=busy.json --until 20.1        (busy_scene.lua)
+    quillmoor --headless --dump 0.01=splash.json --until 0.02   (splash_scene.lua)
 """
 import json
 import math
