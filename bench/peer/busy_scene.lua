@@ -1,11 +1,11 @@
 -- Made by export_scene.py from a dump of the game's PlayArea scene at 20.00 s.
--- Each quad: picture or text, the matrix a, b, c, d, tx, ty taking the
+-- Each quad: picture (with its animation) or text, the matrix a, b, c, d, tx, ty taking the
 -- picture's pixels (y down) to design points (y up), opacity 0-255.
 return {
   { image = "PA_Sky.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, -0.0000, 771.0000 }, alpha = 255 },
   { image = "PA_WaterWaveBacksidetheboat.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, -96.0000, 502.0000 }, alpha = 255 },
   { image = "PA_Water.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, -0.0000, 490.0000 }, alpha = 255 },
-  { image = "PA_WaterPlantEffect_10.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, -0.0000, 170.0000 }, alpha = 255 },
+  { image = "PA_WaterPlantEffect_10.png", frames = { "PA_WaterPlantEffect_1.png", "PA_WaterPlantEffect_2.png", "PA_WaterPlantEffect_3.png", "PA_WaterPlantEffect_4.png", "PA_WaterPlantEffect_5.png", "PA_WaterPlantEffect_6.png", "PA_WaterPlantEffect_7.png", "PA_WaterPlantEffect_8.png", "PA_WaterPlantEffect_9.png", "PA_WaterPlantEffect_10.png", "PA_WaterPlantEffect_11.png", "PA_WaterPlantEffect_12.png", "PA_WaterPlantEffect_13.png", "PA_WaterPlantEffect_14.png", "PA_WaterPlantEffect_15.png", "PA_WaterPlantEffect_16.png", "PA_WaterPlantEffect_17.png", "PA_WaterPlantEffect_18.png", "PA_WaterPlantEffect_19.png", "PA_WaterPlantEffect_20.png", "PA_WaterPlantEffect_21.png", "PA_WaterPlantEffect_22.png", "PA_WaterPlantEffect_23.png", "PA_WaterPlantEffect_24.png" }, frame = 10, delay = 0.13, m = { 0.8000, 0.0000, 0.0000, -1.0000, -0.0000, 170.0000 }, alpha = 255 },
   { image = "ch_Boat-Back.png", m = { 0.7999, -0.0175, -0.0140, -0.9998, 278.5450, 626.1298 }, alpha = 255 },
   { image = "ch_Character.png", m = { 0.7999, -0.0175, -0.0140, -0.9998, 419.7344, 767.0711 }, alpha = 255 },
   { image = "CH_Face_Eye-White-Part.png", m = { 0.7999, -0.0175, -0.0140, -0.9998, 396.6775, 777.5757 }, alpha = 255 },
@@ -22,23 +22,23 @@ return {
   { image = "Bubble_Effect.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 198.4659, 424.0141 }, alpha = 97 },
   { image = "PA_Fish_11_13.png", m = { -0.8000, 0.0000, -0.0000, -1.0000, 470.4350, 221.5953 }, alpha = 255 },
   { image = "Bubble_Effect.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 345.0515, 367.8399 }, alpha = 132 },
-  { image = "PA_Fish_4_3.png", m = { -0.8000, 0.0000, -0.0000, -1.0000, 413.0666, 380.5168 }, alpha = 255 },
+  { image = "PA_Fish_4_3.png", frames = { "PA_Fish_4_1.png", "PA_Fish_4_2.png", "PA_Fish_4_3.png", "PA_Fish_4_4.png", "PA_Fish_4_5.png", "PA_Fish_4_6.png", "PA_Fish_4_7.png", "PA_Fish_4_8.png", "PA_Fish_4_9.png", "PA_Fish_4_10.png", "PA_Fish_4_11.png", "PA_Fish_4_12.png" }, frame = 3, delay = 0.1, m = { -0.8000, 0.0000, -0.0000, -1.0000, 413.0666, 380.5168 }, alpha = 255 },
   { image = "Bubble_Effect.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 615.3140, 242.6665 }, alpha = 255 },
   { image = "Bubble_Effect.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 871.4087, 212.8150 }, alpha = 255 },
-  { image = "PA_Fish_3_12.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 841.5052, 279.7959 }, alpha = 255 },
+  { image = "PA_Fish_3_12.png", frames = { "PA_Fish_3_1.png", "PA_Fish_3_2.png", "PA_Fish_3_3.png", "PA_Fish_3_4.png", "PA_Fish_3_5.png", "PA_Fish_3_6.png", "PA_Fish_3_7.png", "PA_Fish_3_8.png", "PA_Fish_3_9.png", "PA_Fish_3_10.png", "PA_Fish_3_11.png", "PA_Fish_3_12.png" }, frame = 12, delay = 0.1, m = { 0.8000, 0.0000, 0.0000, -1.0000, 841.5052, 279.7959 }, alpha = 255 },
   { image = "Bubble_Effect.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 786.8367, 137.1894 }, alpha = 255 },
-  { image = "PA_Fish_7_4.png", m = { -0.8000, 0.0000, -0.0000, -1.0000, 78.3517, 214.6021 }, alpha = 255 },
+  { image = "PA_Fish_7_4.png", frames = { "PA_Fish_7_1.png", "PA_Fish_7_2.png", "PA_Fish_7_3.png", "PA_Fish_7_4.png", "PA_Fish_7_5.png", "PA_Fish_7_6.png", "PA_Fish_7_7.png", "PA_Fish_7_8.png", "PA_Fish_7_9.png", "PA_Fish_7_10.png", "PA_Fish_7_11.png", "PA_Fish_7_12.png" }, frame = 4, delay = 0.1, m = { -0.8000, 0.0000, -0.0000, -1.0000, 78.3517, 214.6021 }, alpha = 255 },
   { image = "Bubble_Effect.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 624.8799, 152.7223 }, alpha = 251 },
   { image = "Bubble_Effect.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 385.1208, 49.0927 }, alpha = 255 },
   { image = "PA_WaterWaveupsidetheboat.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, -989.8667, 520.0000 }, alpha = 255 },
   { image = "PA_WaterWaveupsidetheboat.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 853.3333, 520.0000 }, alpha = 255 },
-  { image = "PA_WaterSplash_1.png", m = { 0.0000, 0.0000, 0.0000, 0.0000, 379.2000, 570.0000 }, alpha = 255 },
+  { image = "PA_WaterSplash_1.png", frames = { "PA_WaterSplash_1.png", "PA_WaterSplash_2.png", "PA_WaterSplash_3.png", "PA_WaterSplash_4.png", "PA_WaterSplash_5.png", "PA_WaterSplash_6.png", "PA_WaterSplash_7.png", "PA_WaterSplash_8.png" }, frame = 1, delay = 0.1, m = { 0.0000, 0.0000, 0.0000, 0.0000, 379.2000, 570.0000 }, alpha = 255 },
   { image = "ch_Thread.png", m = { 0.8000, 0.0000, 0.0000, -0.5000, 600.0000, 758.0000 }, alpha = 255 },
   { image = "FishingHook.png", m = { 0.8400, 0.0000, 0.0000, -1.0000, 592.3200, 651.0000 }, alpha = 255 },
   { image = "PA_TimerBtn.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 18.4000, 759.0000 }, alpha = 255 },
   { text = "79", w = 68, h = 67, m = { 0.8000, 0.0000, 0.0000, -1.0000, 39.2000, 720.5000 }, alpha = 255 },
   { image = "PA_AnyFishBtn.png", m = { 0.8000, 0.0000, 0.0000, -1.0000, 793.6000, 748.0000 }, alpha = 255 },
   { text = "115/170", w = 111, h = 37, m = { 0.8000, 0.0000, 0.0000, -1.0000, 893.2000, 705.5000 }, alpha = 255 },
-  { image = "PA_Fish_7_1.png", m = { -0.7727, -0.2588, -0.2071, 0.9659, 549.8314, 663.7036 }, alpha = 255 },
+  { image = "PA_Fish_7_1.png", frames = { "PA_Fish_7_1.png", "PA_Fish_7_2.png", "PA_Fish_7_3.png", "PA_Fish_7_4.png", "PA_Fish_7_5.png", "PA_Fish_7_6.png", "PA_Fish_7_7.png", "PA_Fish_7_8.png", "PA_Fish_7_9.png", "PA_Fish_7_10.png", "PA_Fish_7_11.png", "PA_Fish_7_12.png" }, frame = 1, delay = 0.1, m = { -0.7727, -0.2588, -0.2071, 0.9659, 549.8314, 663.7036 }, alpha = 255 },
   { text = "+20", w = 172, h = 112, m = { 0.8000, 0.0000, 0.0000, -1.0000, 580.5600, 673.1500 }, alpha = 255 },
 }

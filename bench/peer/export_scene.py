@@ -14,9 +14,33 @@ The committed lists came from
 """
 import json
 import math
+import re
 import sys
 
 DESIGN_W, DESIGN_H = 1024.0, 768.0
+
+# The game's looping frame animations: a picture of one of these runs
+# through all its frames, as in the game, so the peer shows (and holds) the
+# same pictures over time. (file name, frame name pattern, frames, seconds a frame)
+ANIMATIONS = [
+    (re.compile(r"^PA_WaterPlantEffect_(\d+)\.png$"), "PA_WaterPlantEffect_%d.png", 24, 0.13),
+    (re.compile(r"^PA_Fish_(\d+)_(\d+)\.png$"), None, 12, 0.1),
+    (re.compile(r"^PA_WaterSplash_(\d+)\.png$"), "PA_WaterSplash_%d.png", 8, 0.1),
+]
+
+
+def animation(image):
+    for rx, pattern, count, delay in ANIMATIONS:
+        m = rx.match(image)
+        if not m:
+            continue
+        if pattern is None:  # fish: kind, then frame; frames past 12 are poses
+            kind, frame = int(m.group(1)), int(m.group(2))
+            if frame > count:
+                return None
+            return ["PA_Fish_%d_%d.png" % (kind, i) for i in range(1, count + 1)], frame, delay
+        return [pattern % i for i in range(1, count + 1)], int(m.group(1)), delay
+    return None
 
 
 def mul(p, q):
@@ -82,7 +106,7 @@ def main():
     items.sort(key=lambda it: (it[0], it[1]))
     lines = ["-- Made by export_scene.py from a dump of the game's %s scene at %.2f s." %
              (dump.get("scene", "?"), dump.get("time", 0)),
-             "-- Each quad: picture or text, the matrix a, b, c, d, tx, ty taking the",
+             "-- Each quad: picture (with its animation) or text, the matrix a, b, c, d, tx, ty taking the",
              "-- picture's pixels (y down) to design points (y up), opacity 0-255.",
              "return {"]
     for _, _, n, world in items:
@@ -95,6 +119,10 @@ def main():
         m = mul(m, (1, 0, 0, -1, 0, h))  # picture rows run down, design y up
         what = ("image = %s" % lua_string(n["image"])) if n.get("image") else \
                ("text = %s, w = %g, h = %g" % (lua_string(n.get("text", "")), w, h))
+        anim = animation(n["image"]) if n.get("image") else None
+        if anim:
+            what += ", frames = { %s }, frame = %d, delay = %g" % (
+                ", ".join(lua_string(f) for f in anim[0]), anim[1], anim[2])
         lines.append("  { %s, m = { %s }, alpha = %d }," %
                      (what, ", ".join("%.4f" % v for v in m), n.get("opacity", 255)))
     lines.append("}")

@@ -1,8 +1,10 @@
 -- The peer of our engine for benchmarks: draws a list of quads exported
 -- from a dump of the game's scene (export_scene.py), with the game's own
 -- pictures. Usage: love FOLDER busy FRAMES | love FOLDER splash
---   busy:   FRAMES frames back to back, each quad nudged a little every
---           frame; prints the median frame time.
+--   busy:   FRAMES frames back to back at 60 steps a second of scene
+--           time, each quad nudged a little every frame and the game's
+--           frame animations (fish, plants) running; prints the median
+--           frame time.
 --   splash: draws the splash once and quits right after the first present.
 local DESIGN_W, DESIGN_H = 1024, 768
 
@@ -14,9 +16,17 @@ local function load(sceneFile)
     local images, font = {}, nil
     for i, q in ipairs(list) do
         local drawable
+        local frames
         if q.image then
             images[q.image] = images[q.image] or love.graphics.newImage(q.image)
             drawable = images[q.image]
+            if q.frames then
+                frames = {}
+                for f, name in ipairs(q.frames) do
+                    images[name] = images[name] or love.graphics.newImage(name)
+                    frames[f] = images[name]
+                end
+            end
         else
             font = font or love.graphics.newFont("LuckiestGuy.ttf", 40)
             drawable = love.graphics.newText(font, q.text)
@@ -28,7 +38,8 @@ local function load(sceneFile)
         local m = q.m
         local t = love.math.newTransform()
         t:setMatrix(m[1], m[3], 0, m[5], m[2], m[4], 0, m[6], 0, 0, 1, 0, 0, 0, 0, 1)
-        quads[i] = { drawable = drawable, transform = t, alpha = q.alpha / 255, phase = i * 0.7 }
+        quads[i] = { drawable = drawable, transform = t, alpha = q.alpha / 255, phase = i * 0.7,
+                     frames = frames, frame = (q.frame or 1) - 1, delay = q.delay }
     end
 end
 
@@ -43,7 +54,9 @@ local function drawScene(time)
         love.graphics.push()
         love.graphics.translate(3 * math.sin(time * 2 + q.phase), 2 * math.cos(time * 3 + q.phase))
         love.graphics.setColor(1, 1, 1, q.alpha)
-        love.graphics.draw(q.drawable, q.transform)
+        local d = q.drawable
+        if q.frames then d = q.frames[(q.frame + math.floor(time / q.delay)) % #q.frames + 1] end
+        love.graphics.draw(d, q.transform)
         love.graphics.pop()
     end
 end

@@ -22,7 +22,7 @@ export DISPLAY=":$n" SDL_RENDER_VSYNC=0
 game="$work/game" data="$work/data" home="$work/home"
 mkdir -p "$game" "$data" "$home"
 for f in bench/peer/*.lua; do ln -s "$PWD/$f" "$game/"; done
-for f in $(grep -ho 'image = "[^"]*"' bench/peer/*_scene.lua | cut -d'"' -f2 | sort -u) LuckiestGuy.ttf; do
+for f in $(grep -ho '"[^"]*\.png"' bench/peer/*_scene.lua | tr -d '"' | sort -u) LuckiestGuy.ttf; do
     ln -s "$PWD/assets/$f" "$game/"
 done
 # LÖVE's save folder goes under a throwaway home.
