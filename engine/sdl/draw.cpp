@@ -45,8 +45,8 @@ SDL_Texture* SdlPlatform::mirrorOf(SdlTexture& tex) {
     if (tex.mirror() || tex.mirrorFailed()) return tex.mirror();
     // Made once, the first time the picture is drawn flipped: a plain copy
     // of it costs far less than a flipped one in the software renderer.
-    SDL_Texture* m =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tex.width(), tex.height());
+    SDL_Texture* m = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tex.stored().w,
+                                       tex.stored().h);
     SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
     if (!m || SDL_SetRenderTarget(renderer_, m) != 0) {
         if (m) SDL_DestroyTexture(m);
@@ -129,13 +129,61 @@ bool SdlPlatform::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
     return true;
 }
 
-void SdlPlatform::drawSprite(const SpriteQuad& q) {
-    if (!renderer_ || !q.texture) return;
+bool SdlPlatform::copyUniform(const SpriteQuad& q, SdlTexture& tex) {
+    constexpr float kSlack = 0.5f;
+    const Affine& m = q.toScreen;
+    // Flips and scale change nothing in one flat colour; a turn does.
+    if (std::fabs(m.b) * q.size.width > kSlack || std::fabs(m.c) * q.size.height > kSlack) return false;
+    const Rect box = transformRect(m, {0, 0, q.size.width, q.size.height});
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    // The same pixels as the picture's own copy (centres inside), on the output only.
+    const int x0 = std::max(static_cast<int>(std::round(box.minX())), 0);
+    const int y0 = std::max(static_cast<int>(std::round(box.minY())), 0);
+    const int x1 = std::min(static_cast<int>(std::round(box.maxX())), view.w);
+    const int y1 = std::min(static_cast<int>(std::round(box.maxY())), view.h);
+    tex.setMods(q.color.r, q.color.g, q.color.b, q.alpha);
+    // Unscaled copies of the tile: blended exactly as the whole picture would be.
+    const int tw = tex.stored().w, th = tex.stored().h;
+    for (int y = y0; y < y1; y += th)
+        for (int x = x0; x < x1; x += tw) {
+            const SDL_Rect src{0, 0, std::min(tw, x1 - x), std::min(th, y1 - y)};
+            const SDL_Rect dst{x, y, src.w, src.h};
+            SDL_RenderCopy(renderer_, tex.sdl(), &src, &dst);
+        }
+    ++batches_;
+    return true;
+}
+
+void SdlPlatform::drawSprite(const SpriteQuad& quad) {
+    if (!renderer_ || !quad.texture) return;
     // Every texture this platform draws is one it made.
-    SdlTexture* tex = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(q.texture));
+    SdlTexture* tex = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(quad.texture));
+    SpriteQuad part;
+    const SpriteQuad* qp = &quad;
+    if (tex->trimmed()) {
+        // Only the kept part is drawn: the quad of that part of the local box
+        // (y up, so the picture's top rows are at the box's top; a flip
+        // mirrors where the part sits too).
+        const SDL_Rect& k = tex->stored();
+        const float W = static_cast<float>(tex->width()), H = static_cast<float>(tex->height());
+        const float kx = quad.size.width / W, ky = quad.size.height / H;
+        const float lx = (quad.flipX ? W - k.x - k.w : k.x) * kx, ly = (H - k.y - k.h) * ky;
+        part = quad;
+        part.size = {k.w * kx, k.h * ky};
+        part.toScreen = quad.toScreen * Affine{1, 0, 0, 1, lx, ly};
+        const float cx0 = std::max(quad.clip.minX(), lx), cy0 = std::max(quad.clip.minY(), ly);
+        const float cx1 = std::min(quad.clip.maxX(), lx + part.size.width);
+        const float cy1 = std::min(quad.clip.maxY(), ly + part.size.height);
+        if (cx1 <= cx0 || cy1 <= cy0) return;
+        part.clip = {cx0 - lx, cy0 - ly, cx1 - cx0, cy1 - cy0};
+        qp = &part;
+    }
+    const SpriteQuad& q = *qp;
     if (copies_) {
         // A pending batch goes first, to keep the drawing order.
         flush();
+        if (tex->uniform() && copyUniform(q, *tex)) return;
         if (copyQuad(q, *tex)) return;
     }
     const Size sz = q.size;
@@ -220,10 +268,56 @@ std::shared_ptr<Texture> SdlPlatform::fromSurface(SDL_Surface* s) {
     return std::make_shared<SdlTexture>(t, s->w, s->h);
 }
 
+std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
+    if (!renderer_ || !s || s->format->BytesPerPixel != 4 || !s->format->Amask || s->w <= 0 || s->h <= 0 ||
+        SDL_MUSTLOCK(s))
+        return fromSurface(s);
+    const int w = s->w, h = s->h;
+    const auto* base = static_cast<const std::uint8_t*>(s->pixels);
+    auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch); };
+    const std::uint32_t amask = s->format->Amask, first = row(0)[0];
+    bool uniform = true;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* r = row(y);
+        int a = -1, b = -1;
+        for (int x = 0; x < w; ++x) {
+            uniform = uniform && r[x] == first;
+            if (r[x] & amask) {
+                if (a < 0) a = x;
+                b = x;
+            }
+        }
+        if (a >= 0) {
+            x0 = std::min(x0, a), x1 = std::max(x1, b);
+            y0 = std::min(y0, y), y1 = y;
+        }
+    }
+    SDL_Rect keep{0, 0, w, h};
+    if (uniform) {
+        // A tile of the colour, copied unscaled across the picture's box when drawn.
+        keep = {0, 0, std::min(w, 256), std::min(h, 64)};
+    } else if (x1 >= 0) {
+        keep = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    }
+    if (!uniform && keep.w == w && keep.h == h) return fromSurface(s);
+    std::uint8_t* from = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(keep.y) * s->pitch +
+                         keep.x * 4;
+    SDL_Surface* sub =
+        SDL_CreateRGBSurfaceWithFormatFrom(from, keep.w, keep.h, 32, s->pitch, s->format->format);
+    if (!sub) return fromSurface(s);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sub);
+    SDL_FreeSurface(sub);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (uniform) keep = {0, 0, keep.w, keep.h};
+    return std::make_shared<SdlTexture>(t, w, h, keep, uniform);
+}
+
 std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) return nullptr;
-    auto tex = fromSurface(s);
+    auto tex = compactFromSurface(s);
     SDL_FreeSurface(s);
     return tex;
 }
