@@ -155,31 +155,10 @@ bool SdlPlatform::copyUniform(const SpriteQuad& q, SdlTexture& tex) {
     return true;
 }
 
-void SdlPlatform::drawSprite(const SpriteQuad& quad) {
-    if (!renderer_ || !quad.texture) return;
+void SdlPlatform::drawSprite(const SpriteQuad& q) {
+    if (!renderer_ || !q.texture) return;
     // Every texture this platform draws is one it made.
-    SdlTexture* tex = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(quad.texture));
-    SpriteQuad part;
-    const SpriteQuad* qp = &quad;
-    if (tex->trimmed()) {
-        // Only the kept part is drawn: the quad of that part of the local box
-        // (y up, so the picture's top rows are at the box's top; a flip
-        // mirrors where the part sits too).
-        const SDL_Rect& k = tex->stored();
-        const float W = static_cast<float>(tex->width()), H = static_cast<float>(tex->height());
-        const float kx = quad.size.width / W, ky = quad.size.height / H;
-        const float lx = (quad.flipX ? W - k.x - k.w : k.x) * kx, ly = (H - k.y - k.h) * ky;
-        part = quad;
-        part.size = {k.w * kx, k.h * ky};
-        part.toScreen = quad.toScreen * Affine{1, 0, 0, 1, lx, ly};
-        const float cx0 = std::max(quad.clip.minX(), lx), cy0 = std::max(quad.clip.minY(), ly);
-        const float cx1 = std::min(quad.clip.maxX(), lx + part.size.width);
-        const float cy1 = std::min(quad.clip.maxY(), ly + part.size.height);
-        if (cx1 <= cx0 || cy1 <= cy0) return;
-        part.clip = {cx0 - lx, cy0 - ly, cx1 - cx0, cy1 - cy0};
-        qp = &part;
-    }
-    const SpriteQuad& q = *qp;
+    SdlTexture* tex = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(q.texture));
     if (copies_) {
         // A pending batch goes first, to keep the drawing order.
         flush();
@@ -269,38 +248,21 @@ std::shared_ptr<Texture> SdlPlatform::fromSurface(SDL_Surface* s) {
 }
 
 std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
-    if (!renderer_ || !s || s->format->BytesPerPixel != 4 || !s->format->Amask || s->w <= 0 || s->h <= 0 ||
+    if (!renderer_ || !s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0 ||
         SDL_MUSTLOCK(s))
         return fromSurface(s);
     const int w = s->w, h = s->h;
     const auto* base = static_cast<const std::uint8_t*>(s->pixels);
     auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch); };
-    const std::uint32_t amask = s->format->Amask, first = row(0)[0];
+    const std::uint32_t first = row(0)[0];
     bool uniform = true;
-    int x0 = w, y0 = h, x1 = -1, y1 = -1;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h && uniform; ++y) {
         const std::uint32_t* r = row(y);
-        int a = -1, b = -1;
-        for (int x = 0; x < w; ++x) {
-            uniform = uniform && r[x] == first;
-            if (r[x] & amask) {
-                if (a < 0) a = x;
-                b = x;
-            }
-        }
-        if (a >= 0) {
-            x0 = std::min(x0, a), x1 = std::max(x1, b);
-            y0 = std::min(y0, y), y1 = y;
-        }
+        for (int x = 0; x < w && uniform; ++x) uniform = r[x] == first;
     }
-    SDL_Rect keep{0, 0, w, h};
-    if (uniform) {
-        // A tile of the colour, copied unscaled across the picture's box when drawn.
-        keep = {0, 0, std::min(w, 256), std::min(h, 64)};
-    } else if (x1 >= 0) {
-        keep = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    }
-    if (!uniform && keep.w == w && keep.h == h) return fromSurface(s);
+    if (!uniform) return fromSurface(s);
+    // A tile of the colour, copied unscaled across the picture's box when drawn.
+    const SDL_Rect keep{0, 0, std::min(w, 256), std::min(h, 64)};
     std::uint8_t* from = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(keep.y) * s->pitch +
                          keep.x * 4;
     SDL_Surface* sub =
@@ -310,8 +272,7 @@ std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
     SDL_FreeSurface(sub);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    if (uniform) keep = {0, 0, keep.w, keep.h};
-    return std::make_shared<SdlTexture>(t, w, h, keep, uniform);
+    return std::make_shared<SdlTexture>(t, w, h, keep, true);
 }
 
 std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {

@@ -25,9 +25,8 @@ struct Vertex {
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex) && offsetof(Vertex, r) == offsetof(SDL_Vertex, color) &&
               offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
-// A picture as SDL holds it. Only the part [stored] of the picture is kept
-// (fully clear borders are cut off at load); a picture of one flat colour
-// keeps a single pixel for the whole of it (uniform).
+// A picture as SDL holds it. A picture of one flat colour (uniform) keeps
+// only a small tile of it, [stored]; any other keeps all of it.
 class SdlTexture : public Texture {
 public:
     SdlTexture(SDL_Texture* tex, int w, int h) : Texture(w, h), tex_(tex), stored_{0, 0, w, h} {}
@@ -38,10 +37,9 @@ public:
         if (mirror_) SDL_DestroyTexture(mirror_);
     }
     SDL_Texture* sdl() const { return tex_; }
-    // The kept part, in picture pixels from the top-left.
+    // The kept pixels' size (a uniform picture's tile).
     const SDL_Rect& stored() const { return stored_; }
     bool uniform() const { return uniform_; }
-    bool trimmed() const { return !uniform_ && (stored_.w != width() || stored_.h != height()); }
     // Sets the colour and alpha a copy is multiplied by; calls SDL only on a change.
     void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
         if (r != r_ || g != g_ || b != b_) {
@@ -130,7 +128,7 @@ public:
 
 private:
     std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
-    // A decoded picture kept as its non-clear part, or as one pixel when flat.
+    // A decoded picture, kept as a small tile when it is one flat colour.
     std::shared_ptr<Texture> compactFromSurface(SDL_Surface* s);
     // A uniform picture's quad drawn as unscaled copies of its tile; false
     // when the quad is not a plain unscaled one.
