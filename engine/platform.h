@@ -46,7 +46,8 @@ struct Image {
 };
 
 // A picture the platform can draw. The platform subclasses it; the engine
-// only reads its size.
+// only reads its size. The platform may keep less than the whole picture
+// (one flat colour as a small tile) as long as drawing it looks the same.
 class Texture {
 public:
     Texture(int w, int h) : w_(w), h_(h) {}

@@ -45,8 +45,8 @@ SDL_Texture* SdlPlatform::mirrorOf(SdlTexture& tex) {
     if (tex.mirror() || tex.mirrorFailed()) return tex.mirror();
     // Made once, the first time the picture is drawn flipped: a plain copy
     // of it costs far less than a flipped one in the software renderer.
-    SDL_Texture* m =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tex.width(), tex.height());
+    SDL_Texture* m = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tex.stored().w,
+                                       tex.stored().h);
     SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
     if (!m || SDL_SetRenderTarget(renderer_, m) != 0) {
         if (m) SDL_DestroyTexture(m);
@@ -129,6 +129,32 @@ bool SdlPlatform::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
     return true;
 }
 
+bool SdlPlatform::copyUniform(const SpriteQuad& q, SdlTexture& tex) {
+    constexpr float kSlack = 0.5f;
+    const Affine& m = q.toScreen;
+    // Flips and scale change nothing in one flat colour; a turn does.
+    if (std::fabs(m.b) * q.size.width > kSlack || std::fabs(m.c) * q.size.height > kSlack) return false;
+    const Rect box = transformRect(m, {0, 0, q.size.width, q.size.height});
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    // The same pixels as the picture's own copy (centres inside), on the output only.
+    const int x0 = std::max(static_cast<int>(std::round(box.minX())), 0);
+    const int y0 = std::max(static_cast<int>(std::round(box.minY())), 0);
+    const int x1 = std::min(static_cast<int>(std::round(box.maxX())), view.w);
+    const int y1 = std::min(static_cast<int>(std::round(box.maxY())), view.h);
+    tex.setMods(q.color.r, q.color.g, q.color.b, q.alpha);
+    // Unscaled copies of the tile: blended exactly as the whole picture would be.
+    const int tw = tex.stored().w, th = tex.stored().h;
+    for (int y = y0; y < y1; y += th)
+        for (int x = x0; x < x1; x += tw) {
+            const SDL_Rect src{0, 0, std::min(tw, x1 - x), std::min(th, y1 - y)};
+            const SDL_Rect dst{x, y, src.w, src.h};
+            SDL_RenderCopy(renderer_, tex.sdl(), &src, &dst);
+        }
+    ++batches_;
+    return true;
+}
+
 void SdlPlatform::drawSprite(const SpriteQuad& q) {
     if (!renderer_ || !q.texture) return;
     // Every texture this platform draws is one it made.
@@ -136,6 +162,7 @@ void SdlPlatform::drawSprite(const SpriteQuad& q) {
     if (copies_) {
         // A pending batch goes first, to keep the drawing order.
         flush();
+        if (tex->uniform() && copyUniform(q, *tex)) return;
         if (copyQuad(q, *tex)) return;
     }
     const Size sz = q.size;
@@ -220,10 +247,38 @@ std::shared_ptr<Texture> SdlPlatform::fromSurface(SDL_Surface* s) {
     return std::make_shared<SdlTexture>(t, s->w, s->h);
 }
 
+std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
+    if (!renderer_ || !s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0 ||
+        SDL_MUSTLOCK(s))
+        return fromSurface(s);
+    const int w = s->w, h = s->h;
+    const auto* base = static_cast<const std::uint8_t*>(s->pixels);
+    auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch); };
+    const std::uint32_t first = row(0)[0];
+    bool uniform = true;
+    for (int y = 0; y < h && uniform; ++y) {
+        const std::uint32_t* r = row(y);
+        for (int x = 0; x < w && uniform; ++x) uniform = r[x] == first;
+    }
+    if (!uniform) return fromSurface(s);
+    // A tile of the colour, copied unscaled across the picture's box when drawn.
+    const SDL_Rect keep{0, 0, std::min(w, 256), std::min(h, 64)};
+    std::uint8_t* from = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(keep.y) * s->pitch +
+                         keep.x * 4;
+    SDL_Surface* sub =
+        SDL_CreateRGBSurfaceWithFormatFrom(from, keep.w, keep.h, 32, s->pitch, s->format->format);
+    if (!sub) return fromSurface(s);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sub);
+    SDL_FreeSurface(sub);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return std::make_shared<SdlTexture>(t, w, h, keep, true);
+}
+
 std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) return nullptr;
-    auto tex = fromSurface(s);
+    auto tex = compactFromSurface(s);
     SDL_FreeSurface(s);
     return tex;
 }

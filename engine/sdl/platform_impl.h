@@ -25,14 +25,21 @@ struct Vertex {
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex) && offsetof(Vertex, r) == offsetof(SDL_Vertex, color) &&
               offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
+// A picture as SDL holds it. A picture of one flat colour (uniform) keeps
+// only a small tile of it, [stored]; any other keeps all of it.
 class SdlTexture : public Texture {
 public:
-    SdlTexture(SDL_Texture* tex, int w, int h) : Texture(w, h), tex_(tex) {}
+    SdlTexture(SDL_Texture* tex, int w, int h) : Texture(w, h), tex_(tex), stored_{0, 0, w, h} {}
+    SdlTexture(SDL_Texture* tex, int w, int h, SDL_Rect stored, bool uniform)
+        : Texture(w, h), tex_(tex), stored_(stored), uniform_(uniform) {}
     ~SdlTexture() override {
         if (tex_) SDL_DestroyTexture(tex_);
         if (mirror_) SDL_DestroyTexture(mirror_);
     }
     SDL_Texture* sdl() const { return tex_; }
+    // The kept pixels' size (a uniform picture's tile).
+    const SDL_Rect& stored() const { return stored_; }
+    bool uniform() const { return uniform_; }
     // Sets the colour and alpha a copy is multiplied by; calls SDL only on a change.
     void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
         if (r != r_ || g != g_ || b != b_) {
@@ -67,6 +74,8 @@ public:
 private:
     SDL_Texture* tex_ = nullptr;
     SDL_Texture* mirror_ = nullptr;
+    SDL_Rect stored_{};
+    bool uniform_ = false;
     bool mirrorTried_ = false;
     std::uint8_t r_ = 255, g_ = 255, b_ = 255, a_ = 255;
     std::uint8_t mr_ = 255, mg_ = 255, mb_ = 255, ma_ = 255;
@@ -119,6 +128,11 @@ public:
 
 private:
     std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
+    // A decoded picture, kept as a small tile when it is one flat colour.
+    std::shared_ptr<Texture> compactFromSurface(SDL_Surface* s);
+    // A uniform picture's quad drawn as unscaled copies of its tile; false
+    // when the quad is not a plain unscaled one.
+    bool copyUniform(const SpriteQuad& q, SdlTexture& tex);
     void flush();
     // One copy for a quad with no skew; false leaves it to the geometry path.
     bool copyQuad(const SpriteQuad& q, SdlTexture& tex);
