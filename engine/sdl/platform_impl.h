@@ -41,16 +41,7 @@ public:
     const SDL_Rect& stored() const { return stored_; }
     bool uniform() const { return uniform_; }
     // Sets the colour and alpha a copy is multiplied by; calls SDL only on a change.
-    void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-        if (r != r_ || g != g_ || b != b_) {
-            SDL_SetTextureColorMod(tex_, r, g, b);
-            r_ = r, g_ = g, b_ = b;
-        }
-        if (a != a_) {
-            SDL_SetTextureAlphaMod(tex_, a);
-            a_ = a;
-        }
-    }
+    void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { mods_.set(tex_, r, g, b, a); }
 
     // The picture mirrored left to right, made on its first flipped draw;
     // null before that, or when it could not be made.
@@ -61,14 +52,7 @@ public:
         mirrorTried_ = true;
     }
     void setMirrorMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-        if (r != mr_ || g != mg_ || b != mb_) {
-            SDL_SetTextureColorMod(mirror_, r, g, b);
-            mr_ = r, mg_ = g, mb_ = b;
-        }
-        if (a != ma_) {
-            SDL_SetTextureAlphaMod(mirror_, a);
-            ma_ = a;
-        }
+        mirrorMods_.set(mirror_, r, g, b, a);
     }
 
 private:
@@ -77,8 +61,22 @@ private:
     SDL_Rect stored_{};
     bool uniform_ = false;
     bool mirrorTried_ = false;
-    std::uint8_t r_ = 255, g_ = 255, b_ = 255, a_ = 255;
-    std::uint8_t mr_ = 255, mg_ = 255, mb_ = 255, ma_ = 255;
+    // The colour and alpha a texture's copies are multiplied by, as last set.
+    struct Mods {
+        std::uint8_t r = 255, g = 255, b = 255, a = 255;
+        void set(SDL_Texture* t, std::uint8_t nr, std::uint8_t ng, std::uint8_t nb, std::uint8_t na) {
+            if (nr != r || ng != g || nb != b) {
+                SDL_SetTextureColorMod(t, nr, ng, nb);
+                r = nr, g = ng, b = nb;
+            }
+            if (na != a) {
+                SDL_SetTextureAlphaMod(t, na);
+                a = na;
+            }
+        }
+    };
+    Mods mods_;
+    Mods mirrorMods_;
 };
 
 class SdlPlatform : public Platform {
