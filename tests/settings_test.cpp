@@ -720,9 +720,12 @@ TEST_F(SettingsTest, SurvivesBeingKilledMidFlush) {
     constexpr int kLevels = 4;
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> delayUs(0, 3000);
+    // A slow build (sanitizers, a busy machine) lands fewer flushes in the
+    // same delays: it gets more rounds with longer ones until enough land.
+    std::uniform_int_distribution<int> longerUs(0, 20000);
     int flushed = 0;
 
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 100 || (flushed <= 10 && round < 400); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -741,7 +744,7 @@ TEST_F(SettingsTest, SurvivesBeingKilledMidFlush) {
             }
         }
         ::close(fds[1]);
-        ::usleep(useconds_t(delayUs(rng)));
+        ::usleep(useconds_t(round < 100 ? delayUs(rng) : longerUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
