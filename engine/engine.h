@@ -3,7 +3,7 @@
 //
 // Frame order, the one place it is written down. Frame N is at N/60 s:
 //   1. work posted to the main thread (MainQueue) runs; a few queued
-//      pictures load (see TextureCache::queuePreloadAll);
+//      pictures load (see TextureCache::queuePreloadFor);
 //   2. frame hooks run (the replay script, the bot), then queued input is
 //      dispatched (dropped while input is off);
 //   3. unless paused: the scheduler (timers, then per-frame hooks) and then

@@ -21,17 +21,6 @@ int createTemp(const std::string& tmp) {
     return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 bool readAll(const std::string& path, std::string& out) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
@@ -52,9 +41,24 @@ bool readAll(const std::string& path, std::string& out) {
 
 }  // namespace
 
+bool writeAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
 bool writeWhole(const std::string& path, const std::string& data) {
     return replaceThrough(path, [&](const std::string& tmp) {
-        int fd = createTemp(tmp);
+        // replaceThrough made the temp file already, safely; only fill it.
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return false;
         bool ok = writeAll(fd, data.data(), data.size());
         ok = ::close(fd) == 0 && ok;

@@ -4,6 +4,7 @@
 // is a failure, never a truncated file reported as written.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,10 @@ bool writeWhole(const std::string& path, const std::string& data);
 // into place. False, with the temp file removed, on any failure.
 bool replaceThrough(const std::string& path, const std::function<bool(const std::string& tmp)>& write,
                     const std::function<bool(const std::string& bytes)>& check = {});
+
+// Writes all n bytes to fd, again after EINTR and short writes; false with
+// errno set on failure (EIO when the file takes no more).
+bool writeAll(int fd, const char* p, std::size_t n);
 
 // True when bytes are a PNG file that ends with its IEND chunk.
 bool looksLikeWholePng(const std::string& bytes);

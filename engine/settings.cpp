@@ -2,6 +2,7 @@
 // set-aside copies of damaged files and the data folder's lock.
 #include "engine/settings.h"
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 #include <algorithm>
@@ -154,19 +155,7 @@ struct Fd {
     }
 };
 
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
+using files::writeAll;
 
 // What stands at a store file's name, when it is not a file we may read.
 std::string oddKind(const struct stat& st) {

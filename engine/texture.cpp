@@ -61,16 +61,6 @@ void TextureCache::purge() {
     preload_.clear();
 }
 
-void TextureCache::queuePreloadAll() {
-    std::error_code ec;
-    preload_.clear();
-    for (const auto& e : std::filesystem::directory_iterator(assetDir_, ec)) {
-        if (e.path().extension() == ".png") preload_.push_back(e.path().filename().string());
-    }
-    // Last is loaded first: keep a stable, name-ordered walk.
-    std::sort(preload_.rbegin(), preload_.rend());
-}
-
 void TextureCache::queuePreloadFor(const std::string& sceneClass) {
     auto plan = plan_.find(sceneClass);
     if (plan == plan_.end()) return;

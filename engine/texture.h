@@ -31,10 +31,9 @@ public:
     // Drops the cache's references; textures in use stay with their nodes.
     void purge();
     std::size_t size() const { return cache_.size(); }
-    // Queues every picture of the asset folder; stepPreload loads a few a
-    // frame, so later scenes never stall on a first use and start-up stays quick.
-    void queuePreloadAll();
-    // Per scene class, the name prefixes of the pictures to load behind it.
+    // Per scene class, the name prefixes of the pictures to load behind it;
+    // stepPreload loads a few a frame, so the next scenes never stall on a
+    // first use and start-up stays quick.
     void setPreloadPlan(std::map<std::string, std::vector<std::string>> plan) { plan_ = std::move(plan); }
     // Queues the asset pictures the plan names for a scene class.
     void queuePreloadFor(const std::string& sceneClass);
