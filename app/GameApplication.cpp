@@ -117,6 +117,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     // biggest picture set), so the splash loads that too. The level grid
     // loads only what a level shows from its start; fish load as their kind
     // first swims in, and the result sheets behind the level.
+    play::packSeaFrames(e.textures());
     e.textures().setPreloadPlan({
         {"SplashScreen",
          {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure", "PA_WaterPlantEffect", "PA_Water",

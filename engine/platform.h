@@ -48,6 +48,8 @@ struct Image {
 // A picture the platform can draw. The platform subclasses it; the engine
 // only reads its size. The platform may keep less than the whole picture
 // (one flat colour as a small tile) as long as drawing it looks the same.
+// The engine subclasses it too, for pictures it keeps itself (animation
+// frames, packed): those answer drawn() with a platform texture.
 class Texture {
 public:
     Texture(int w, int h) : w_(w), h_(h) {}
@@ -59,6 +61,15 @@ public:
     Size size() const { return {static_cast<float>(w_), static_cast<float>(h_)}; }
     bool placeholder() const { return placeholder_; }
     void markPlaceholder() { placeholder_ = true; }
+    // The platform texture to draw for this picture in draw pass `pass`
+    // (a count the renderer steps once per scene drawn), left to right as
+    // `mirrored` says; a texture that mirrors its pixels itself clears it.
+    // Null when there is nothing to draw. A platform texture is itself.
+    virtual const Texture* drawn(std::uint64_t pass, bool& mirrored) const {
+        (void)pass;
+        (void)mirrored;
+        return this;
+    }
 
 private:
     int w_ = 0;
@@ -139,6 +150,8 @@ public:
     // --- textures and text
     // Null when the file is missing or unreadable.
     virtual std::shared_ptr<Texture> loadTexture(const std::string& path) = 0;
+    // The file's pixels, decoded; empty when it is missing or unreadable.
+    virtual Image loadImage(const std::string& path) = 0;
     virtual std::shared_ptr<Texture> makeTexture(const Image& image) = 0;
     // One line in white, or null (no font, empty text). The platform keeps
     // its fonts; a missing one is logged once.
@@ -146,6 +159,14 @@ public:
                                                 const std::string& utf8) = 0;
     // Drops every font.
     virtual void releaseFonts() = 0;
+    // A w x h picture whose pixels the engine rewrites (a canvas), all
+    // clear at first; null when the platform can't make one.
+    virtual std::shared_ptr<Texture> makeCanvas(int w, int h) = 0;
+    // The canvas's pixels, RGBA8 rows `pitch` bytes apart from the top, to
+    // rewrite until unlockCanvas; null when they can't be reached. Quads
+    // already handed over are drawn with what the canvas held then.
+    virtual std::uint8_t* lockCanvas(Texture& canvas, int& pitch) = 0;
+    virtual void unlockCanvas(Texture& canvas) = 0;
 
     // --- audio
     // The sound device, or null when there is none.

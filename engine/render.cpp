@@ -68,12 +68,14 @@ void Renderer::pushQuad(const DrawItem& item) {
     float lx0 = std::max(0.0f, vis.minX()), ly0 = std::max(0.0f, vis.minY());
     float lx1 = std::min(sz.width, vis.maxX()), ly1 = std::min(sz.height, vis.maxY());
     if (!(lx1 > lx0 && ly1 > ly0)) return;
-    q.texture = n->drawTexture();
+    // Only now, when it is sure to be drawn: a packed frame may compose here.
+    q.flipX = n->flipX();
+    q.texture = n->drawTexture()->drawn(pass_, q.flipX);
+    if (!q.texture) return;
     q.size = sz;
     q.clip = {lx0, ly0, lx1 - lx0, ly1 - ly0};
     q.color = n->color();
     q.alpha = n->opacity();
-    q.flipX = n->flipX();
     platform_->drawSprite(q);
     ++quads_;
 }
@@ -81,6 +83,7 @@ void Renderer::pushQuad(const DrawItem& item) {
 void Renderer::drawScene(Node* root, Color overlay, std::uint8_t overlayAlpha) {
     if (!platform_) return;
     platform_->beginFrame(outW_, outH_);
+    ++pass_;
     quads_ = 0;
     items_.clear();
     if (root) {
@@ -100,7 +103,8 @@ void Renderer::drawCover(const Texture* line, std::uint8_t dim) {
     platform_->fill({0, 0, 0}, dim);
     if (line == nullptr || line->height() <= 0) return;
     SpriteQuad q;
-    q.texture = line;
+    q.texture = line->drawn(++pass_, q.flipX);
+    if (!q.texture) return;
     q.size = line->size();
     q.clip = {0, 0, q.size.width, q.size.height};
     float s = std::min(outH_ / 20.0f / q.size.height, outW_ * 0.9f / q.size.width);

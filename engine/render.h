@@ -56,6 +56,7 @@ private:
     Rect viewport_{0, 0, 1024, 768};
     std::vector<DrawItem> items_;
     int quads_ = 0;
+    std::uint64_t pass_ = 0;  // scenes drawn, for the canvases of packed frames
 };
 
 // An off-screen W x H RGBA8 target on the renderer.

@@ -3,10 +3,12 @@
 #include "engine/texture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/packed_frames.h"
 
 namespace eng {
 
@@ -47,10 +49,37 @@ std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
     return tex;
 }
 
+void TextureCache::packFrames(const std::string& format, int first, int last) {
+    char name[512];
+    for (int i = first; i <= last; ++i) {
+        std::snprintf(name, sizeof name, format.c_str(), i);
+        packed_[name] = format;
+    }
+}
+
+std::shared_ptr<Texture> TextureCache::loadPacked(const std::string& file, const std::string& format) {
+    Image image = platform_->loadImage(pathOf(file));
+    if (image.width <= 0 || image.height <= 0) return nullptr;
+    auto& weak = frameSets_[format];
+    auto set = weak.lock();
+    if (!set) {
+        set = std::make_shared<FrameSet>(*platform_, image.width, image.height);
+        weak = set;
+    }
+    // A frame of another size than the set's, or one packing can't shrink,
+    // is a plain picture.
+    if (auto frame = PackedFrame::pack(image, set)) return frame;
+    return platform_->makeTexture(image);
+}
+
 std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     auto it = cache_.find(file);
     if (it != cache_.end()) return it->second;
-    std::shared_ptr<Texture> tex = platform_ ? platform_->loadTexture(pathOf(file)) : nullptr;
+    std::shared_ptr<Texture> tex;
+    if (platform_) {
+        auto packed = packed_.find(file);
+        tex = packed != packed_.end() ? loadPacked(file, packed->second) : platform_->loadTexture(pathOf(file));
+    }
     if (!tex) tex = placeholder(file);
     cache_[file] = tex;
     return tex;
@@ -100,6 +129,8 @@ void TextureCache::stepPreload(int files) {
 
 void TextureCache::clear() {
     cache_.clear();
+    packed_.clear();
+    frameSets_.clear();
     preload_.clear();
     plan_.clear();
     assetPngs_.clear();

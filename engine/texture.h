@@ -15,6 +15,8 @@
 
 namespace eng {
 
+class FrameSet;
+
 class TextureCache {
 public:
     void setPlatform(Platform* p) { platform_ = p; }
@@ -24,6 +26,10 @@ public:
     std::string pathOf(const std::string& file) const;
 
     std::shared_ptr<Texture> get(const std::string& file);
+    // The pictures a format with one %d names over [first, last] are one
+    // animation's frames: each loads packed (see packed_frames.h) and they
+    // share their canvases. Says so before the first of them loads.
+    void packFrames(const std::string& format, int first, int last);
     // A texture of the pixels (the image stays the caller's).
     std::shared_ptr<Texture> fromImage(const Image& image);
     // One line of text in the font file at the size, or null.
@@ -47,9 +53,12 @@ public:
 
 private:
     std::shared_ptr<Texture> placeholder(const std::string& file);
+    std::shared_ptr<Texture> loadPacked(const std::string& file, const std::string& format);
     Platform* platform_ = nullptr;
     std::string assetDir_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
+    std::map<std::string, std::string> packed_;              // frame file -> its format
+    std::map<std::string, std::weak_ptr<FrameSet>> frameSets_;  // by format, while frames live
     std::vector<std::string> preload_;
     std::map<std::string, std::vector<std::string>> plan_;
     std::vector<std::string> assetPngs_;  // listed once, name-ordered

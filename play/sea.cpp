@@ -36,9 +36,20 @@ Sprite* placeSprite(Node& parent, const std::string& file, Vec2 pos, Vec2 anchor
     return parent.add(std::move(s), z, tag);
 }
 
+namespace {
+constexpr const char* kPlantFrames = "PA_WaterPlantEffect_%d.png";
+constexpr int kPlantFrameCount = 24;
+constexpr int kSwimFrameCount = 12;
+}  // namespace
+
+void packSeaFrames(eng::TextureCache& textures) {
+    textures.packFrames(kPlantFrames, 1, kPlantFrameCount);
+    for (int kind = 1; kind <= kLastKind; ++kind) textures.packFrames(format("PA_Fish_%d_%%d.png", kind), 1, kSwimFrameCount);
+}
+
 const std::shared_ptr<const Animation>& SwimFrames::of(int kind) {
     auto& a = anims_[static_cast<std::size_t>(std::clamp(kind, 0, kLastKind))];
-    if (!a) a = Animation::fromFormat(format("PA_Fish_%d_%%d.png", kind), 1, 12, 0.1);
+    if (!a) a = Animation::fromFormat(format("PA_Fish_%d_%%d.png", kind), 1, kSwimFrameCount, 0.1);
     return a;
 }
 
@@ -57,7 +68,7 @@ Sprite* addWater(Node& layer, const SeaLayout& at) { return placeSprite(layer, "
 Sprite* addPlants(Node& layer, const SeaLayout& at) {
     Sprite* plants = placeSprite(layer, "PA_WaterPlantEffect_1.png", at.plants, kBottom, 0);
     plants->runAction(
-        act::forever(act::animate(Animation::fromFormat("PA_WaterPlantEffect_%d.png", 1, 24, 0.13))));
+        act::forever(act::animate(Animation::fromFormat(kPlantFrames, 1, kPlantFrameCount, 0.13))));
     return plants;
 }
 

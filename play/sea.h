@@ -27,6 +27,10 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 eng::Sprite* placeSprite(eng::Node& parent, const std::string& file, eng::Vec2 pos,
                          eng::Vec2 anchor, int z, int tag = eng::kNoTag);
 
+// Tells the picture cache which pictures are the sea's animation frames
+// (the plants, each kind's swim), so they load packed. Before any loads.
+void packSeaFrames(eng::TextureCache& textures);
+
 // The 12-frame swim of each kind, built the first time a scene needs it, so
 // that later releases cost no file look-ups.
 class SwimFrames {

@@ -16,6 +16,7 @@ protected:
         IsIphone5 = true;  // as start-up leaves them
         I5Width = 120;
         play::setExitScene(&LevelScreen::createScene);  // as start-up wires it
+        play::packSeaFrames(eng::engine().textures());
     }
     void TearDown() override {
         play::setExitScene(nullptr);

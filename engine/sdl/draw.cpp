@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -42,7 +43,7 @@ void SdlPlatform::flush() {
 }
 
 SDL_Texture* SdlPlatform::mirrorOf(SdlTexture& tex) {
-    if (tex.mirror() || tex.mirrorFailed()) return tex.mirror();
+    if (tex.mirror() || tex.mirrorFailed() || tex.canvas()) return tex.mirror();
     // Made once, the first time the picture is drawn flipped: a plain copy
     // of it costs far less than a flipped one in the software renderer.
     SDL_Texture* m = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tex.stored().w,
@@ -290,6 +291,57 @@ std::shared_ptr<Texture> SdlPlatform::makeTexture(const Image& image) {
     auto tex = fromSurface(s);
     SDL_FreeSurface(s);
     return tex;
+}
+
+Image SdlPlatform::loadImage(const std::string& path) {
+    Image img;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return img;
+    SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
+                         ? loaded
+                         : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    if (s && !SDL_MUSTLOCK(s)) {
+        img.width = s->w;
+        img.height = s->h;
+        img.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(&img.rgba[static_cast<std::size_t>(y) * s->w * 4],
+                        static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                        static_cast<std::size_t>(s->w) * 4);
+    }
+    if (s && s != loaded) SDL_FreeSurface(s);
+    SDL_FreeSurface(loaded);
+    return img;
+}
+
+std::shared_ptr<Texture> SdlPlatform::makeCanvas(int w, int h) {
+    if (!renderer_ || w <= 0 || h <= 0) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto canvas = std::make_shared<SdlTexture>(t, w, h);
+    canvas->markCanvas();
+    int pitch = 0;
+    if (std::uint8_t* p = lockCanvas(*canvas, pitch)) {
+        for (int y = 0; y < h; ++y) std::memset(p + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
+        unlockCanvas(*canvas);
+    }
+    return canvas;
+}
+
+std::uint8_t* SdlPlatform::lockCanvas(Texture& canvas, int& pitch) {
+    auto& tex = static_cast<SdlTexture&>(canvas);
+    if (!tex.canvas()) return nullptr;
+    // Quads waiting in a batch go first, with the pixels they were given.
+    if (batchTex_ == &tex) flush();
+    void* pixels = nullptr;
+    if (SDL_LockTexture(tex.sdl(), nullptr, &pixels, &pitch) != 0) return nullptr;
+    return static_cast<std::uint8_t*>(pixels);
+}
+
+void SdlPlatform::unlockCanvas(Texture& canvas) {
+    auto& tex = static_cast<SdlTexture&>(canvas);
+    if (tex.canvas()) SDL_UnlockTexture(tex.sdl());
 }
 
 std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, int size, const std::string& utf8) {

@@ -40,6 +40,9 @@ public:
     // The kept pixels' size (a uniform picture's tile).
     const SDL_Rect& stored() const { return stored_; }
     bool uniform() const { return uniform_; }
+    // A canvas's pixels change: it is never mirrored once and kept.
+    bool canvas() const { return canvas_; }
+    void markCanvas() { canvas_ = true; }
     // Sets the colour and alpha a copy is multiplied by; calls SDL only on a change.
     void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { mods_.set(tex_, r, g, b, a); }
 
@@ -60,6 +63,7 @@ private:
     SDL_Texture* mirror_ = nullptr;
     SDL_Rect stored_{};
     bool uniform_ = false;
+    bool canvas_ = false;
     bool mirrorTried_ = false;
     // The colour and alpha a texture's copies are multiplied by, as last set.
     struct Mods {
@@ -112,6 +116,10 @@ public:
 
     std::shared_ptr<Texture> loadTexture(const std::string& path) override;
     std::shared_ptr<Texture> makeTexture(const Image& image) override;
+    Image loadImage(const std::string& path) override;
+    std::shared_ptr<Texture> makeCanvas(int w, int h) override;
+    std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
+    void unlockCanvas(Texture& canvas) override;
     std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8) override;
     void releaseFonts() override;
 

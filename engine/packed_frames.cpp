@@ -1,0 +1,158 @@
+// Packing a frame into runs, composing it onto a canvas, and choosing the
+// canvas a frame is drawn through.
+#include "engine/packed_frames.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/log.h"
+
+namespace eng {
+
+namespace {
+
+// Clear pixels between two runs closer than this join them: a run costs
+// as much as a pixel, and fewer runs compose faster.
+constexpr int kJoinGap = 8;
+// How often a set lets go of the canvases it needed no more of lately
+// (about two seconds of frames).
+constexpr std::uint64_t kTrimPasses = 120;
+
+std::uint64_t nextSerial() {
+    static std::uint64_t serial = 0;
+    return ++serial;
+}
+
+std::uint32_t pixelAt(const Image& image, int x, int y) {
+    std::uint32_t p;
+    std::memcpy(&p, &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4], 4);
+    return p;
+}
+
+}  // namespace
+
+PackedFrame::PackedFrame(const Image& image, std::shared_ptr<FrameSet> set)
+    : Texture(image.width, image.height), set_(std::move(set)), serial_(nextSerial()) {
+    rowEnd_.reserve(static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        int x = 0;
+        while (x < image.width) {
+            while (x < image.width && pixelAt(image, x, y) == 0) ++x;
+            if (x == image.width) break;
+            const int start = x;
+            int end = x;  // one past the last pixel that is not clear
+            while (x < image.width) {
+                if (pixelAt(image, x, y) != 0) {
+                    end = ++x;
+                    continue;
+                }
+                int gap = x;
+                while (gap < image.width && pixelAt(image, gap, y) == 0) ++gap;
+                if (gap == image.width || gap - x >= kJoinGap) break;
+                x = gap;
+            }
+            runs_.push_back({static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)});
+            for (int i = start; i < end; ++i) pixels_.push_back(pixelAt(image, i, y));
+            x = end;
+        }
+        rowEnd_.push_back(static_cast<std::uint32_t>(runs_.size()));
+    }
+    pixels_.shrink_to_fit();
+    runs_.shrink_to_fit();
+}
+
+std::shared_ptr<PackedFrame> PackedFrame::pack(const Image& image, std::shared_ptr<FrameSet> set) {
+    if (!set || image.width <= 0 || image.height <= 0 || image.width > 0xffff ||
+        image.width != set->width() || image.height != set->height() ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        return nullptr;
+    auto frame = std::make_shared<PackedFrame>(image, std::move(set));
+    if (frame->packedBytes() * 4 > image.rgba.size() * 3) return nullptr;
+    return frame;
+}
+
+std::size_t PackedFrame::packedBytes() const {
+    return pixels_.size() * sizeof(std::uint32_t) + runs_.size() * sizeof(Run) +
+           rowEnd_.size() * sizeof(std::uint32_t);
+}
+
+void PackedFrame::compose(std::uint8_t* rgba, int pitch, bool mirrored) const {
+    const int w = width();
+    const std::uint32_t* src = pixels_.data();
+    std::uint32_t run = 0;
+    for (int y = 0; y < height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(rgba + static_cast<std::ptrdiff_t>(y) * pitch);
+        std::memset(row, 0, static_cast<std::size_t>(w) * 4);
+        for (; run < rowEnd_[static_cast<std::size_t>(y)]; ++run) {
+            const Run& r = runs_[run];
+            if (!mirrored) {
+                std::memcpy(row + r.x, src, static_cast<std::size_t>(r.length) * 4);
+            } else {
+                std::uint32_t* out = row + (w - 1 - r.x);
+                for (int i = 0; i < r.length; ++i) *out-- = src[i];
+            }
+            src += r.length;
+        }
+    }
+}
+
+const Texture* PackedFrame::drawn(std::uint64_t pass, bool& mirrored) const {
+    const Texture* canvas = set_->show(*this, mirrored, pass);
+    mirrored = false;
+    return canvas;
+}
+
+const Texture* FrameSet::show(const PackedFrame& frame, bool mirrored, std::uint64_t pass) {
+    if (pass != pass_) startPass(pass);
+    auto use = [&](Slot& s) {
+        if (s.lastPass != pass) ++usedNow_;
+        s.lastPass = pass;
+        return s.canvas.get();
+    };
+    for (auto& s : slots_)
+        if (s.serial == frame.serial() && s.mirrored == mirrored) return use(s);
+    // The canvas drawn longest ago, unless this pass drew it already: a
+    // quad handed over this pass must keep its picture.
+    Slot* pick = nullptr;
+    for (auto& s : slots_)
+        if (s.lastPass < pass && (!pick || s.lastPass < pick->lastPass)) pick = &s;
+    if (!pick) {
+        auto canvas = platform_->makeCanvas(w_, h_);
+        if (!canvas) {
+            if (!warned_) log().warn("No canvas of %dx%d for packed frames: they are not drawn", w_, h_);
+            warned_ = true;
+            return nullptr;
+        }
+        slots_.push_back({std::move(canvas)});
+        pick = &slots_.back();
+    }
+    int pitch = 0;
+    std::uint8_t* pixels = platform_->lockCanvas(*pick->canvas, pitch);
+    if (!pixels) {
+        pick->serial = 0;
+        return nullptr;
+    }
+    frame.compose(pixels, pitch, mirrored);
+    platform_->unlockCanvas(*pick->canvas);
+    pick->serial = frame.serial();
+    pick->mirrored = mirrored;
+    return use(*pick);
+}
+
+void FrameSet::startPass(std::uint64_t pass) {
+    needed_ = std::max(needed_, usedNow_);
+    usedNow_ = 0;
+    pass_ = pass;
+    if (pass - windowStart_ < kTrimPasses) return;
+    // More canvases than any pass lately drew at once: the ones drawn
+    // longest ago go.
+    while (slots_.size() > std::max<std::size_t>(needed_, 1)) {
+        auto oldest = std::min_element(slots_.begin(), slots_.end(),
+                                       [](const Slot& a, const Slot& b) { return a.lastPass < b.lastPass; });
+        slots_.erase(oldest);
+    }
+    needed_ = 0;
+    windowStart_ = pass;
+}
+
+}  // namespace eng

@@ -1,0 +1,82 @@
+// Animation frames kept packed, as texture packers trim them: a frame holds
+// only its pixels that are not clear, in runs along each row, and is drawn
+// through a canvas of the full size that its set composes it into when the
+// frame a sprite shows changes. The frames of an animation take turns on a
+// sprite, so a set needs one canvas per frame on screen at once, not one
+// picture per frame. The canvas keeps the frame's size, anchor and every
+// pixel, so it draws exactly as the whole picture would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/platform.h"
+
+namespace eng {
+
+class FrameSet;
+
+class PackedFrame final : public Texture {
+public:
+    // Packs the picture's pixels; null when packing would not save a
+    // quarter of its size (a picture mostly opaque stays a plain texture).
+    static std::shared_ptr<PackedFrame> pack(const Image& image, std::shared_ptr<FrameSet> set);
+    PackedFrame(const Image& image, std::shared_ptr<FrameSet> set);
+
+    const Texture* drawn(std::uint64_t pass, bool& mirrored) const override;
+    // Writes the frame into w x h RGBA8 rows `pitch` bytes apart, mirrored
+    // left to right when asked.
+    void compose(std::uint8_t* rgba, int pitch, bool mirrored) const;
+    // Bytes the packed pixels and their runs take.
+    std::size_t packedBytes() const;
+    // Tells frames apart for the set's canvases, even at a reused address.
+    std::uint64_t serial() const { return serial_; }
+    const FrameSet& set() const { return *set_; }
+
+private:
+    struct Run {
+        std::uint16_t x = 0;
+        std::uint16_t length = 0;
+    };
+    std::vector<std::uint32_t> pixels_;   // the runs' pixels, row by row
+    std::vector<Run> runs_;               // row by row, left to right
+    std::vector<std::uint32_t> rowEnd_;   // runs_ of row y end at rowEnd_[y]
+    std::shared_ptr<FrameSet> set_;
+    std::uint64_t serial_ = 0;
+};
+
+// The canvases one animation's frames are drawn through, all of one size.
+class FrameSet {
+public:
+    FrameSet(Platform& platform, int w, int h) : platform_(&platform), w_(w), h_(h) {}
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // A canvas holding the frame for draw pass `pass`: the one that holds it
+    // already, else one no sprite drew in this pass, recomposed, else a new
+    // one. Every so often the set keeps only as many canvases as the most
+    // it drew in one pass meanwhile.
+    const Texture* show(const PackedFrame& frame, bool mirrored, std::uint64_t pass);
+    std::size_t canvases() const { return slots_.size(); }
+
+private:
+    struct Slot {
+        std::shared_ptr<Texture> canvas;
+        std::uint64_t serial = 0;  // the frame it holds, 0 for none
+        bool mirrored = false;
+        std::uint64_t lastPass = 0;
+    };
+    void startPass(std::uint64_t pass);
+    Platform* platform_ = nullptr;
+    int w_ = 0;
+    int h_ = 0;
+    std::vector<Slot> slots_;
+    std::uint64_t pass_ = 0;         // the pass frames were last shown in
+    std::size_t usedNow_ = 0;        // canvases drawn in it so far
+    std::size_t needed_ = 0;         // the most drawn in one pass since windowStart_
+    std::uint64_t windowStart_ = 0;
+    bool warned_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,174 @@
+// Animation frames held packed draw as their whole pictures would: placed,
+// scaled, mirrored, tinted, several frames of one set on screen at once;
+// frames that can't share the set's canvases load as plain pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/packed_frames.h"
+#include "tests/engine_fixture.h"
+
+using namespace eng;
+
+namespace {
+
+// A mostly clear frame with an uneven shape that moves with k: a
+// half-clear fringe, and clear pixels that still carry a colour.
+Image frame(int k, int w = 120, int h = 70) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            const int band = x - y - 4 * k;
+            if (band >= 0 && band < 12 + y / 4) {
+                p[0] = static_cast<std::uint8_t>(40 + 3 * x);
+                p[1] = static_cast<std::uint8_t>(200 - 2 * y);
+                p[2] = static_cast<std::uint8_t>(60 * k);
+                p[3] = band < 2 ? 90 : 255;
+            } else if ((x + y) % 17 == 0 && y > h / 2) {
+                p[1] = 255;  // alpha 0: colour kept all the same
+            }
+        }
+    return img;
+}
+
+Image opaque(int w, int h) {
+    Image img = frame(1, w, h);
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+// Over the colours the screen shows (its alpha shows nowhere).
+double meanDifference(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height || a.rgba.empty()) return 255;
+    double sum = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+        if (i % 4 != 3) sum += std::abs(a.rgba[i] - b.rgba[i]);
+    return sum / (static_cast<double>(a.rgba.size()) * 0.75);
+}
+
+struct Placement {
+    const char* name;
+    float x, y, scaleX, scaleY, rotation;
+    bool flipX;
+    Color color;
+    std::uint8_t opacity;
+    double tolerance;  // a turn samples the picture its own way
+};
+
+class PackedFrames : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        for (int k = 1; k <= 3; ++k) ASSERT_TRUE(frame(k).savePng(dataDir_ + "/f_" + std::to_string(k) + ".png", true));
+        ASSERT_TRUE(frame(4, 80, 40).savePng(dataDir_ + "/f_4.png", true));  // not the set's size
+        ASSERT_TRUE(opaque(120, 70).savePng(dataDir_ + "/f_5.png", true));
+        engine().textures().setAssetDir(dataDir_);
+        engine().textures().packFrames("f_%d.png", 1, 6);  // f_6 is missing
+    }
+
+    // Shows the sprites (frame number, placement) and returns the screen;
+    // packed false draws the same files as plain pictures.
+    Image show(const std::vector<std::pair<int, Placement>>& sprites, bool packed) {
+        auto scene = Scene::create();
+        for (const auto& [k, at] : sprites) {
+            const std::string file = "f_" + std::to_string(k) + ".png";
+            std::unique_ptr<Sprite> s;
+            if (packed) {
+                s = Sprite::create(file);
+            } else {
+                s = std::make_unique<Sprite>();
+                s->setTexture(engine().platform()->loadTexture(engine().textures().pathOf(file)), file);
+            }
+            s->setPosition(at.x, at.y);
+            s->setScale(at.scaleX, at.scaleY);
+            s->setRotation(at.rotation);
+            s->setFlipX(at.flipX);
+            s->setColor(at.color);
+            s->setOpacity(at.opacity);
+            scene->addChild(std::move(s));
+        }
+        engine().director().replaceScene(std::move(scene));
+        engine().frame(1.0 / 60);
+        return engine().screenshot();
+    }
+
+    static const FrameSet* setOf(const std::string& file) {
+        auto* f = dynamic_cast<const PackedFrame*>(engine().textures().get(file).get());
+        return f ? &f->set() : nullptr;
+    }
+};
+
+const Placement kPlacements[] = {
+    {"as it is", 300, 300, 1, 1, 0, false, {255, 255, 255}, 255, 0},
+    {"squeezed and stretched", 500, 400, 0.8f, 1.7f, 0, false, {255, 255, 255}, 255, 0},
+    {"mirrored", 200, 500, 1.5f, 1.5f, 0, true, {255, 255, 255}, 255, 0},
+    {"tinted and faded", 700, 200, 2, 2, 0, false, {255, 120, 40}, 128, 0},
+    {"across the screen's edge, mirrored", 10, 600, 1, 1, 0, true, {255, 255, 255}, 255, 0},
+    {"turned and mirrored", 600, 500, 1.2f, 1.2f, 35, true, {90, 200, 255}, 200, 0.05},
+};
+
+TEST_F(PackedFrames, DrawAsTheirWholePictures) {
+    for (const Placement& at : kPlacements) {
+        SCOPED_TRACE(at.name);
+        Image plain = show({{2, at}}, false);
+        Image packed = show({{2, at}}, true);
+        EXPECT_LE(meanDifference(plain, packed), at.tolerance);
+    }
+    // Packing kept less than the decoded picture.
+    auto* f = dynamic_cast<const PackedFrame*>(engine().textures().get("f_2.png").get());
+    ASSERT_NE(f, nullptr);
+    EXPECT_LT(f->packedBytes(), 120u * 70u * 4u / 2u);
+}
+
+TEST_F(PackedFrames, FramesOnScreenAtOnceEachGetACanvasAndIdleOnesGo) {
+    const Placement a = kPlacements[0], b = kPlacements[1], c = kPlacements[2];
+    const std::vector<std::pair<int, Placement>> three = {{1, a}, {2, b}, {1, c}};
+    Image plain = show(three, false);
+    Image packed = show(three, true);
+    EXPECT_EQ(meanDifference(plain, packed), 0);
+    ASSERT_NE(setOf("f_1.png"), nullptr);
+    EXPECT_EQ(setOf("f_1.png")->canvases(), 3u);  // frame 1, frame 2, frame 1 mirrored
+    EXPECT_EQ(setOf("f_1.png"), setOf("f_2.png"));
+
+    // One sprite stepping through the frames, as an animation does, for
+    // five seconds: one canvas, rewritten.
+    auto scene = Scene::create();
+    Sprite* s = scene->add(Sprite::create("f_1.png"));
+    s->setPosition(300, 300);
+    engine().director().replaceScene(std::move(scene));
+    engine().frame(1.0 / 60);
+    Image last;
+    for (int i = 0; i < 300; ++i) {
+        const std::string file = "f_" + std::to_string(1 + i % 3) + ".png";
+        s->setTexture(engine().textures().get(file), file);
+        last = engine().screenshot();
+    }
+    EXPECT_EQ(setOf("f_1.png")->canvases(), 1u);
+    EXPECT_EQ(meanDifference(last, show({{3, a}}, false)), 0);  // i = 299 showed f_3
+}
+
+TEST_F(PackedFrames, FramesThatCantShareTheCanvasLoadPlain) {
+    // Another size than the set's, or too opaque to gain: plain pictures that draw all the same.
+    engine().textures().get("f_1.png");
+    for (int k : {4, 5}) {
+        SCOPED_TRACE(k);
+        auto tex = engine().textures().get("f_" + std::to_string(k) + ".png");
+        EXPECT_EQ(dynamic_cast<const PackedFrame*>(tex.get()), nullptr);
+        EXPECT_FALSE(tex->placeholder());
+        EXPECT_EQ(meanDifference(show({{k, kPlacements[1]}}, false), show({{k, kPlacements[1]}}, true)), 0);
+    }
+    // A missing frame is the usual placeholder, said once.
+    auto missing = engine().textures().get("f_6.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->placeholder());
+    EXPECT_TRUE(log().contains("Missing or unreadable picture \"f_6.png\": showing a placeholder"));
+}
+
+}  // namespace
