@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -28,6 +31,7 @@ void bootBusyPlayScene() {
     o.assetDir = QM_SOURCE_DIR "/assets/";
     o.echoLog = false;
     eng::engine().boot(o);
+    play::packSeaFrames(eng::engine().textures());  // as start-up does
     resetGlobals();
     IsIphone5 = true;
     I5Width = 120;
@@ -67,6 +71,21 @@ void BM_PlaySceneUpdateAndDraw(benchmark::State& state) {
     eng::engine().shutdown();
 }
 
+// The busy scene as it stands after its 60 seconds, drawn again and again:
+// the same quads the raw loop below draws.
+void BM_PlaySceneDraw(benchmark::State& state) {
+    bootBusyPlayScene();
+    auto& e = eng::engine();
+    const eng::View& v = e.view();
+    for (auto _ : state) {
+        e.renderer().setDesign(v.design, v.frameWidth, v.frameHeight, v.viewport);
+        e.renderer().drawScene(e.director().runningScene());
+        e.renderer().present();
+    }
+    state.counters["quads"] = e.renderer().lastQuads();
+    e.shutdown();
+}
+
 // The quads of the busy scene, taken once, drawn by hand each iteration
 // the fastest way SDL offers: one copy of the whole picture per quad (turned
 // about its centre when it is turned; a skew too small to see counts as a
@@ -84,6 +103,16 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
         SDL_Vertex v[4];
     };
     std::vector<Quad> quads;
+    // A packed frame is drawn from its whole picture, as a plain program holds it.
+    std::map<std::string, std::shared_ptr<eng::Texture>> wholePictures;
+    auto wholeOf = [&](const eng::Node* n, const eng::Texture& t) -> SDL_Texture* {
+        if (SDL_Texture* tex = eng::sdl::textureOf(t)) return tex;
+        const auto* sprite = dynamic_cast<const eng::Sprite*>(n);
+        if (!sprite) return nullptr;
+        auto& whole = wholePictures[sprite->image()];
+        if (!whole) whole = eng::engine().platform()->loadTexture(eng::engine().textures().pathOf(sprite->image()));
+        return whole ? eng::sdl::textureOf(*whole) : nullptr;
+    };
     const eng::View& view = eng::engine().view();
     const eng::Affine toPixels{view.scaleX(), 0, 0, -view.scaleY(), view.viewport.x,
                                view.viewport.y + view.viewport.height};
@@ -93,10 +122,12 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
         const auto& ch = n->children();
         std::size_t i = 0;
         for (; i < ch.size() && ch[i]->localZ() < 0; ++i) walk(ch[i].get());
-        if (const eng::Texture* t = n->drawTexture(); t && n->opacity() > 0) {
+        const eng::Texture* t = n->drawTexture();
+        SDL_Texture* tex = t && n->opacity() > 0 ? wholeOf(n, *t) : nullptr;
+        if (tex) {
             eng::Affine m = toPixels * n->toWorld();
             eng::Size s = n->contentSize();
-            Quad q{eng::sdl::textureOf(*t), {}, 0, n->opacity(), false, {}};
+            Quad q{tex, {}, 0, n->opacity(), false, {}};
             eng::Vec2 c[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
             float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             for (int k = 0; k < 4; ++k) {
@@ -140,6 +171,7 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
 
 BENCHMARK(BM_PlaySceneUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaySceneDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneRawSdl)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -147,10 +179,11 @@ BENCHMARK(BM_PlaySceneRawSdl)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     eng::sdl::install();
     auto cpu = bench::runAll(argc, argv);
-    double upd = cpu["BM_PlaySceneUpdate"], ours = cpu["BM_PlaySceneUpdateAndDraw"],
-           raw = cpu["BM_PlaySceneRawSdl"];
-    if (ours > 0 && raw > 0)
-        std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us, raw SDL %.1f us, ratio %.3f (aim <= 1.1)\n",
-                    upd, ours, raw, ours / raw);
+    double upd = cpu["BM_PlaySceneUpdate"], both = cpu["BM_PlaySceneUpdateAndDraw"],
+           draw = cpu["BM_PlaySceneDraw"], raw = cpu["BM_PlaySceneRawSdl"];
+    if (draw > 0 && raw > 0)
+        std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us; draw %.1f us, raw SDL %.1f us "
+                    "drawing the same quads, ratio %.3f (aim <= 1.1)\n",
+                    upd, both, draw, raw, draw / raw);
     return 0;
 }
