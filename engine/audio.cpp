@@ -28,6 +28,17 @@ public:
 
 std::unique_ptr<AudioBackend> makeNullAudio() { return std::make_unique<NullAudio>(); }
 
+void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
+    backend_ = b ? std::move(b) : makeNullAudio();
+    if (!music_.empty() && missing_.count(music_) == 0) {
+        backend_->playMusic(assetDir_ + music_, musicLoop_);
+        if (musicPaused_) backend_->pauseMusic();
+    }
+    backend_->setMusicVolume(musicVolume_);
+    backend_->setEffectsVolume(effectsVolume_);
+    if (effectsPaused_) backend_->pauseEffects();
+}
+
 bool Audio::usable(const std::string& file) {
     if (checked_.insert(file).second) {
         std::error_code ec;

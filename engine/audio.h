@@ -38,7 +38,9 @@ class Audio {
 public:
     static constexpr std::size_t kRecordCap = 100000;
 
-    void setBackend(std::unique_ptr<AudioBackend> b) { backend_ = std::move(b); }
+    // A device that opens late takes up what the game asked for meanwhile:
+    // the music, paused or not, and both volumes.
+    void setBackend(std::unique_ptr<AudioBackend> b);
     void setClock(const double* simTime) { clock_ = simTime; }
     void setAssetDir(std::string dir) { assetDir_ = std::move(dir); }
 

@@ -95,10 +95,10 @@ bool Engine::boot(const Options& opts) {
     audio_.reset();
     audio_.setClock(&time_);
     audio_.setAssetDir(opts_.assetDir);
-    if (!opts_.headless) {
-        if (auto device = p->openAudio()) audio_.setBackend(std::move(device));
-        else log().warn("No sound device: playing silently");
-    }
+    // The sound device opens in the frame after the first one on screen:
+    // the splash need not wait for the mixer and its decoders.
+    soundPending_ = !opts_.headless;
+    shownOnce_ = false;
     events_.setEnabled(true);
     booted_ = true;
     return true;
@@ -106,6 +106,7 @@ bool Engine::boot(const Options& opts) {
 
 void Engine::shutdown() {
     if (!booted_) return;
+    soundPending_ = false;
     mainQueue().clear();
     director_.reset();
     shownScene_ = nullptr;
@@ -228,6 +229,7 @@ void Engine::frame(double dt) {
     scheduler_.setFrame(frame_);
     log().setTime(time_);
     mainQueue().drain();
+    if (soundPending_ && shownOnce_) openSound();
     // Never in the first frame: the first picture on screen comes first.
     if (frame_ > 1 && textures_.preloadPending()) textures_.stepPreload(6);
     for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
@@ -255,6 +257,13 @@ void Engine::draw() {
     renderer_.drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
     if (!coverText_.empty()) renderer_.drawCover(coverLine_.get(), 170);
     renderer_.present();
+    shownOnce_ = true;
+}
+
+void Engine::openSound() {
+    soundPending_ = false;
+    if (auto device = platform_ ? platform_->openAudio() : nullptr) audio_.setBackend(std::move(device));
+    else log().warn("No sound device: playing silently");
 }
 
 Image Engine::screenshot() {

@@ -193,6 +193,7 @@ private:
     void pollPlatform();
     void fitView();
     void draw();
+    void openSound();
 
     Options opts_;
     bool booted_ = false;
@@ -219,6 +220,8 @@ private:
     std::unique_ptr<Platform> platform_;
     Renderer renderer_;
     bool window_ = false;  // a window shows the frames
+    bool soundPending_ = false;  // a window's sound device, opened after its first frame
+    bool shownOnce_ = false;     // a frame has been presented since boot
     int shapeW_ = 1024;    // the frame at start-up: the picture's shape
     int shapeH_ = 768;
     std::uint64_t wakeUps_ = 0;

@@ -265,6 +265,9 @@ struct FrameStats {
         startupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         cpuAtStart = cpuSeconds();
         if (!headless) {
+            // At once, so a watcher can time the first frame from outside.
+            std::printf("frame-stats: first frame on screen after %.1f ms\n", startupMs);
+            std::fflush(stdout);
             const double interval = e.view().frameInterval;
             e.runWindow([this, interval](double now) {
                 if (lastShown >= 0) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -452,4 +453,60 @@ TEST_F(Pictures, HugeAndBrokenScalesDrawCheaplyOrNotAtAll) {
     // Only the on-screen part is cut into cells: a screenful, not millions.
     EXPECT_LT(engine().renderer().lastQuads(), 3);
     EXPECT_EQ(img.width, 1024);
+}
+
+namespace {
+
+// Writes down what the engine asks of the sound device.
+struct RecordingAudio : AudioBackend {
+    std::vector<std::string>* calls;
+    explicit RecordingAudio(std::vector<std::string>* c) : calls(c) {}
+    void playMusic(const std::string& path, bool loop) override {
+        calls->push_back("music " + path.substr(path.find_last_of('/') + 1) + (loop ? " loop" : ""));
+    }
+    void setMusicVolume(float v) override { calls->push_back("music volume " + std::to_string(v).substr(0, 3)); }
+    void pauseMusic() override { calls->push_back("pause music"); }
+    void resumeMusic() override {}
+    void stopMusic() override {}
+    void playEffect(const std::string&, bool, float, float, float) override {}
+    void setEffectsVolume(float v) override { calls->push_back("effects volume " + std::to_string(v).substr(0, 3)); }
+    void pauseEffects() override { calls->push_back("pause effects"); }
+    void resumeEffects() override {}
+};
+
+}  // namespace
+
+using Sound = EngineTest;
+
+TEST_F(Sound, ADeviceThatOpensLateTakesUpWhatWasAskedBeforeIt) {
+    struct Case {
+        const char* name;
+        bool musicPaused, effectsPaused;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"playing", false, false, {"music BgMusic.mp3 loop", "music volume 0.5", "effects volume 0.2"}},
+        {"paused", true, true,
+         {"music BgMusic.mp3 loop", "pause music", "music volume 0.5", "effects volume 0.2", "pause effects"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Audio& a = engine().audio();
+        a.reset();
+        a.playMusic("BgMusic.mp3", true);
+        a.setMusicVolume(0.5f);
+        a.setEffectsVolume(0.2f);
+        if (c.musicPaused) a.pauseMusic();
+        if (c.effectsPaused) a.pauseAllEffects();
+        std::vector<std::string> calls;
+        a.setBackend(std::make_unique<RecordingAudio>(&calls));
+        EXPECT_EQ(calls, c.expected);
+    }
+    // A missing tune stays unplayed, on the new device too.
+    std::vector<std::string> calls;
+    Audio& a = engine().audio();
+    a.reset();
+    a.playMusic("NoSuchTune.mp3", true);
+    a.setBackend(std::make_unique<RecordingAudio>(&calls));
+    EXPECT_EQ(calls, (std::vector<std::string>{"music volume 1.0", "effects volume 1.0"}));
 }

@@ -71,6 +71,7 @@ function love.run()
             drawScene(0)
             love.graphics.present()
             io.write(string.format("peer: splash shown at %.1f ms\n", love.timer.getTime() * 1000))
+            io.flush()
             return 0
         end
     end

@@ -29,7 +29,21 @@ done
 love_run() { HOME="$home" XDG_DATA_HOME="$home" love "$game" "$@"; }
 ours_run() { build-bench/quillmoor --quiet --data-dir "$data" "$@"; }
 
-ms_now() { date +%s%N; }
+# Nanoseconds from starting COMMAND to the first line of its output holding MARK.
+first_shown() {
+    python3 - "$@" <<'PY'
+import subprocess, sys, time
+mark, cmd = sys.argv[1], sys.argv[2:]
+t0 = time.monotonic_ns()
+p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+shown = None
+for line in p.stdout:
+    if shown is None and mark in line:
+        shown = time.monotonic_ns() - t0
+p.wait()
+print(shown if shown is not None else "nan")
+PY
+}
 rss() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
 ours_run --until 0 --uncapped 2>/dev/null  # first launch done
 love_run splash >/dev/null 2>&1
@@ -42,10 +56,13 @@ for _ in $(seq "$runs"); do
     echo "ours_frame $(sed -n 's/.*; median \([0-9.]*\) ms.*/\1/p' "$work/o") ours_rss $(rss "$work/t")" >>"$work/samples"
     HOME="$home" XDG_DATA_HOME="$home" /usr/bin/time -v -o "$work/t" love "$game" busy "$frames" >"$work/o" 2>/dev/null
     echo "love_frame $(sed -n 's/.*; median \([0-9.]*\) ms.*/\1/p' "$work/o") love_rss $(rss "$work/t")" >>"$work/samples"
-    # Splash: whole process, start to quitting after the first present.
+    # Splash: from starting the process to its line saying the first frame
+    # was presented (each prints it at once); the teardown after it is not counted.
     for _ in 1 2; do
-        t=$(ms_now); ours_run --until 0 --uncapped 2>/dev/null; echo "ours_start $(( $(ms_now) - t ))" >>"$work/samples"
-        t=$(ms_now); love_run splash >/dev/null 2>&1; echo "love_start $(( $(ms_now) - t ))" >>"$work/samples"
+        echo "ours_start $(first_shown "first frame on screen" build-bench/quillmoor --quiet --data-dir "$data" \
+            --until 0 --uncapped --frame-stats)" >>"$work/samples"
+        echo "love_start $(first_shown "splash shown" env HOME="$home" XDG_DATA_HOME="$home" love "$game" splash)" \
+            >>"$work/samples"
     done
 done
 
