@@ -91,7 +91,8 @@ void BM_PlaySceneDraw(benchmark::State& state) {
 // about its centre when it is turned; a skew too small to see counts as a
 // turn, as the engine counts it), triangles only for a visible skew. Placed
 // with the engine's own design-to-pixel mapping, so both draw the same pixels;
-// a flipped picture is drawn unflipped, which costs what a mirrored copy does.
+// a flipped picture is drawn unflipped, which costs what a mirrored copy does;
+// a picture without alpha is copied unblended, as SDL makes its texture.
 void BM_PlaySceneRawSdl(benchmark::State& state) {
     bootBusyPlayScene();
     struct Quad {
@@ -100,6 +101,7 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
         double angle;
         std::uint8_t alpha;
         bool skewed;
+        bool opaque;
         SDL_Vertex v[4];
     };
     std::vector<Quad> quads;
@@ -127,7 +129,9 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
         if (tex) {
             eng::Affine m = toPixels * n->toWorld();
             eng::Size s = n->contentSize();
-            Quad q{tex, {}, 0, n->opacity(), false, {}};
+            std::uint32_t format = 0;
+            SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+            Quad q{tex, {}, 0, n->opacity(), false, !SDL_ISPIXELFORMAT_ALPHA(format), {}};
             eng::Vec2 c[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
             float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             for (int k = 0; k < 4; ++k) {
@@ -160,10 +164,15 @@ void BM_PlaySceneRawSdl(benchmark::State& state) {
                 continue;
             }
             SDL_SetTextureAlphaMod(q.tex, q.alpha);
+            // As SDL makes a picture without alpha: copied, not blended.
+            SDL_SetTextureBlendMode(q.tex, q.opaque && q.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             if (std::fabs(q.angle) < 1e-3) SDL_RenderCopyF(r, q.tex, nullptr, &q.dst);
             else SDL_RenderCopyExF(r, q.tex, nullptr, &q.dst, q.angle, nullptr, SDL_FLIP_NONE);
         }
-        for (const auto& q : quads) SDL_SetTextureAlphaMod(q.tex, 255);
+        for (const auto& q : quads) {
+            SDL_SetTextureAlphaMod(q.tex, 255);
+            SDL_SetTextureBlendMode(q.tex, SDL_BLENDMODE_BLEND);
+        }
     }
     state.counters["quads"] = static_cast<double>(quads.size());
     eng::engine().shutdown();

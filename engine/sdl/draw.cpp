@@ -34,6 +34,7 @@ void SdlPlatform::flush() {
     if (!verts_.empty()) {
         // Vertex colours carry the tint here; the copy path's mods must not add to it.
         batchTex_->setMods(255, 255, 255, 255);
+        batchTex_->setBlend(true);
         SDL_RenderGeometry(renderer_, batchTex_->sdl(), reinterpret_cast<const SDL_Vertex*>(verts_.data()),
                            static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
         ++batches_;
@@ -55,9 +56,9 @@ SDL_Texture* SdlPlatform::mirrorOf(SdlTexture& tex) {
         return nullptr;
     }
     tex.setMods(255, 255, 255, 255);
-    SDL_SetTextureBlendMode(tex.sdl(), SDL_BLENDMODE_NONE);
+    tex.setBlend(false);
     SDL_RenderCopyEx(renderer_, tex.sdl(), nullptr, nullptr, 0, nullptr, SDL_FLIP_HORIZONTAL);
-    SDL_SetTextureBlendMode(tex.sdl(), SDL_BLENDMODE_BLEND);
+    tex.setBlend(true);
     SDL_SetRenderTarget(renderer_, prev);
     SDL_SetTextureBlendMode(m, SDL_BLENDMODE_BLEND);
     tex.setMirror(m);
@@ -112,8 +113,12 @@ bool SdlPlatform::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
             if (x < 0 || y < 0 || x > outW_ || y > outH_) return false;
         }
     }
-    if (sdlTex == tex.sdl()) tex.setMods(q.color.r, q.color.g, q.color.b, q.alpha);
-    else tex.setMirrorMods(q.color.r, q.color.g, q.color.b, q.alpha);
+    if (sdlTex == tex.sdl()) {
+        tex.setMods(q.color.r, q.color.g, q.color.b, q.alpha);
+        tex.setBlend(!(tex.opaque() && q.alpha == 255));
+    } else {
+        tex.setMirrorMods(q.color.r, q.color.g, q.color.b, q.alpha);
+    }
     if (!turned) {
         // Edges on the pixels the triangles would cover (centres inside):
         // SDL would cut the fractions off instead.
@@ -144,6 +149,7 @@ bool SdlPlatform::copyUniform(const SpriteQuad& q, SdlTexture& tex) {
     const int x1 = std::min(static_cast<int>(std::round(box.maxX())), view.w);
     const int y1 = std::min(static_cast<int>(std::round(box.maxY())), view.h);
     tex.setMods(q.color.r, q.color.g, q.color.b, q.alpha);
+    tex.setBlend(!(tex.opaque() && q.alpha == 255));
     // Unscaled copies of the tile: blended exactly as the whole picture would be.
     const int tw = tex.stored().w, th = tex.stored().h;
     for (int y = y0; y < y1; y += th)
@@ -240,12 +246,33 @@ bool SdlPlatform::renderOffscreen(int w, int h, const std::function<void()>& dra
     return true;
 }
 
+namespace {
+
+// No pixel lets anything behind it show through.
+bool opaque(SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    // No alpha channel: opaque unless a colour key or a palette may make holes.
+    if (f->Amask == 0) return !f->palette && !SDL_HasColorKey(s);
+    if (f->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & f->Amask) != f->Amask) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> SdlPlatform::fromSurface(SDL_Surface* s) {
     if (!renderer_ || !s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return std::make_shared<SdlTexture>(t, s->w, s->h);
+    auto tex = std::make_shared<SdlTexture>(t, s->w, s->h);
+    if (opaque(s)) tex->markOpaque();
+    return tex;
 }
 
 std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
@@ -273,7 +300,9 @@ std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
     SDL_FreeSurface(sub);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return std::make_shared<SdlTexture>(t, w, h, keep, true);
+    auto tex = std::make_shared<SdlTexture>(t, w, h, keep, true);
+    if (opaque(s)) tex->markOpaque();
+    return tex;
 }
 
 std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {

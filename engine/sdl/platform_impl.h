@@ -40,6 +40,16 @@ public:
     // The kept pixels' size (a uniform picture's tile).
     const SDL_Rect& stored() const { return stored_; }
     bool uniform() const { return uniform_; }
+    // Every pixel fully opaque: drawn at full alpha it needs no blending,
+    // which costs far more than a copy.
+    bool opaque() const { return opaque_; }
+    void markOpaque() { opaque_ = true; }
+    // Blending on or off for the next copies; calls SDL only on a change.
+    void setBlend(bool on) {
+        if (on == blend_) return;
+        SDL_SetTextureBlendMode(tex_, on ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        blend_ = on;
+    }
     // A canvas's pixels change: it is never mirrored once and kept.
     bool canvas() const { return canvas_; }
     void markCanvas() { canvas_ = true; }
@@ -64,6 +74,8 @@ private:
     SDL_Rect stored_{};
     bool uniform_ = false;
     bool canvas_ = false;
+    bool opaque_ = false;
+    bool blend_ = true;  // as the platform makes every texture
     bool mirrorTried_ = false;
     // The colour and alpha a texture's copies are multiplied by, as last set.
     struct Mods {
