@@ -5,14 +5,20 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/platform.h"
 
 namespace eng::sdl {
 
-// The SDL_mixer device; null when no device can be opened.
+// The SDL_mixer device; null when no device can be opened, or when the
+// mixer library (loaded here, not linked) or one of its functions is missing.
 std::unique_ptr<AudioBackend> makeMixerAudio();
+// The names the mixer library is looked for under, in order; returns the
+// ones before. For tests: the next device opened looks the library up again.
+std::vector<std::string> setMixerLibraryNames(std::vector<std::string> names);
 
 // The renderer of an open SDL platform, or null.
 SDL_Renderer* rendererOf(Platform& p);

@@ -1,0 +1,77 @@
+// The sound mixer is loaded when the device opens, not linked: a missing
+// library or function turns sound off with one log line instead of a crash,
+// and opening the device again is safe. SDL's dummy sound driver gives
+// every machine a device to open.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/sdl/sdl_internal.h"
+
+namespace {
+
+class Mixer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy"); }
+    void SetUp() override { eng::log().clear(); }
+    void TearDown() override {
+        if (usual_) eng::sdl::setMixerLibraryNames(std::move(*usual_));
+    }
+    void useNames(std::vector<std::string> names) {
+        auto before = eng::sdl::setMixerLibraryNames(std::move(names));
+        if (!usual_) usual_ = std::move(before);
+    }
+    static std::vector<std::string> logText() {
+        std::vector<std::string> out;
+        for (const auto& l : eng::log().lines()) out.push_back(l.text);
+        return out;
+    }
+
+private:
+    std::optional<std::vector<std::string>> usual_;
+};
+
+TEST_F(Mixer, AMissingLibraryOrFunctionTurnsSoundOffWithOneLine) {
+    struct Case {
+        std::vector<std::string> names;
+        std::string reason;  // a part of the one line
+    };
+    const Case cases[] = {
+        {{"libqm-no-such-mixer.so.0"}, "libqm-no-such-mixer.so.0"},
+        // Loads, but is not the mixer: the first function it lacks is named.
+        {{"libqm-no-such-mixer.so.0", "libSDL2-2.0.so.0"}, "libSDL2-2.0.so.0 has no Mix_Init"},
+        {{}, "no library name"},
+    };
+    for (const auto& c : cases) {
+        useNames(c.names);
+        eng::log().clear();
+        EXPECT_EQ(eng::sdl::makeMixerAudio(), nullptr) << c.reason;
+        auto lines = logText();
+        ASSERT_EQ(lines.size(), 1u) << c.reason;
+        EXPECT_EQ(lines[0].rfind("Sound is off", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
+}
+
+// Opening sound twice is safe: the second device plays on after the first
+// one closes, through the same functions.
+TEST_F(Mixer, ASecondDevicePlaysOnAfterTheFirstCloses) {
+    auto first = eng::sdl::makeMixerAudio();
+    ASSERT_NE(first, nullptr) << SDL_GetError();
+    auto second = eng::sdl::makeMixerAudio();
+    ASSERT_NE(second, nullptr) << SDL_GetError();
+    first.reset();
+    second->playMusic(QM_SOURCE_DIR "/assets/BgMusic.mp3", true);
+    second->setMusicVolume(0.5f);
+    second->playEffect(QM_SOURCE_DIR "/assets/Fish_Pick.mp3", false, 1.0f, -0.5f, 0.8f);
+    second->pauseEffects();
+    second->resumeEffects();
+    EXPECT_EQ(logText(), std::vector<std::string>{});
+}
+
+}  // namespace
