@@ -84,8 +84,10 @@ void BM_EngineUpdateAndDraw(benchmark::State& state) {
     eng::engine().shutdown();
 }
 
-// The same quads with nothing in between: positions stepped by hand, four
-// vertices each, one SDL_RenderGeometry call per run of one texture.
+// The same quads with nothing in between, positions stepped by hand, the
+// fastest way SDL draws them right: one turned copy of the whole picture
+// each, but triangles for one whose turned box crosses the output's edge,
+// which the software renderer's turned copy misplaces.
 void BM_RawSdl(benchmark::State& state) {
     bootHeadless();
     SDL_Renderer* r = eng::sdl::rendererOf(*eng::engine().platform());
@@ -96,40 +98,33 @@ void BM_RawSdl(benchmark::State& state) {
     for (int i = 0; i < kSprites; ++i)
         qs.push_back({static_cast<float>((i * 37) % 1024), static_cast<float>((i * 53) % 768),
                       static_cast<float>(i % 30), i * 4 / kSprites});
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
-    v.reserve(kSprites * 4);
-    idx.reserve(kSprites * 6);
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
     double t = 0;
     for (auto _ : state) {
         t += 1.0 / 60;
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
-        int cur = -1;
-        auto flush = [&] {
-            if (!v.empty())
-                SDL_RenderGeometry(r, eng::sdl::textureOf(*tex[cur]), v.data(), static_cast<int>(v.size()), idx.data(),
-                                   static_cast<int>(idx.size()));
-            v.clear();
-            idx.clear();
-        };
         for (auto& q : qs) {
-            float dx = static_cast<float>(std::sin(t)) * 20.0f, rot = (q.rot + static_cast<float>(t)) * 0.0174533f;
-            float w = static_cast<float>(tex[q.t]->width()), h = static_cast<float>(tex[q.t]->height());
-            float c = std::cos(rot), s = std::sin(rot);
-            if (q.t != cur) {
-                if (cur >= 0) flush();
-                cur = q.t;
+            const float dx = static_cast<float>(std::sin(t)) * 20.0f;
+            const double degrees = q.rot + t;
+            const float rot = static_cast<float>(degrees) * 0.0174533f, c = std::cos(rot), s = std::sin(rot);
+            const float w = static_cast<float>(tex[q.t]->width()), h = static_cast<float>(tex[q.t]->height());
+            // Centred on the sprite's position (design y up, pixels y down), turned clockwise about it.
+            const float px = q.x + dx, py = 768 - q.y;
+            const float ex = std::fabs(c) * w / 2 + std::fabs(s) * h / 2, ey = std::fabs(s) * w / 2 + std::fabs(c) * h / 2;
+            SDL_Texture* sdlTex = eng::sdl::textureOf(*tex[q.t]);
+            if (px - ex >= 0 && py - ey >= 0 && px + ex <= 1024 && py + ey <= 768) {
+                const SDL_FRect dst{px - w / 2, py - h / 2, w, h};
+                SDL_RenderCopyExF(r, sdlTex, nullptr, &dst, degrees, nullptr, SDL_FLIP_NONE);
+                continue;
             }
-            int base = static_cast<int>(v.size());
-            float cx[4] = {-w / 2, w / 2, w / 2, -w / 2}, cy[4] = {-h / 2, -h / 2, h / 2, h / 2};
-            float uu[4] = {0, 1, 1, 0}, vv[4] = {1, 1, 0, 0};
+            SDL_Vertex v[4];
+            const float cx[4] = {-w / 2, w / 2, w / 2, -w / 2}, cy[4] = {-h / 2, -h / 2, h / 2, h / 2};
+            const float uu[4] = {0, 1, 1, 0}, vv[4] = {0, 0, 1, 1};
             for (int k = 0; k < 4; ++k)
-                v.push_back({{q.x + dx + c * cx[k] + s * cy[k], 768 - (q.y - s * cx[k] + c * cy[k])},
-                             {255, 255, 255, 255}, {uu[k], vv[k]}});
-            for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+                v[k] = {{px + c * cx[k] - s * cy[k], py + s * cx[k] + c * cy[k]}, {255, 255, 255, 255}, {uu[k], vv[k]}};
+            SDL_RenderGeometry(r, sdlTex, v, 4, idx, 6);
         }
-        flush();
     }
     tex.clear();
     eng::engine().shutdown();
