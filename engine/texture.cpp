@@ -59,7 +59,9 @@ void TextureCache::packFrames(const std::string& format, int first, int last) {
 
 std::shared_ptr<Texture> TextureCache::loadPacked(const std::string& file, const std::string& format) {
     Image image = platform_->loadImage(pathOf(file));
-    if (image.width <= 0 || image.height <= 0) return nullptr;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        return nullptr;
     auto& weak = frameSets_[format];
     auto set = weak.lock();
     if (!set) {
