@@ -77,11 +77,18 @@ void BM_PlaySceneDraw(benchmark::State& state) {
     bootBusyPlayScene();
     auto& e = eng::engine();
     const eng::View& v = e.view();
-    for (auto _ : state) {
+    auto draw = [&] {
         e.renderer().setDesign(v.design, v.frameWidth, v.frameHeight, v.viewport);
         e.renderer().drawScene(e.director().runningScene());
         e.renderer().present();
+    };
+    draw();  // the first draw makes mirrors and canvases
+    std::uint64_t before = bench::allocations.load(), frames = 0;
+    for (auto _ : state) {
+        draw();
+        ++frames;
     }
+    state.counters["allocs/frame"] = static_cast<double>(bench::allocations.load() - before) / frames;
     state.counters["quads"] = e.renderer().lastQuads();
     e.shutdown();
 }
