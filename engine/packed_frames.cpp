@@ -62,9 +62,8 @@ PackedFrame::PackedFrame(const Image& image, std::shared_ptr<FrameSet> set)
 }
 
 std::shared_ptr<PackedFrame> PackedFrame::pack(const Image& image, std::shared_ptr<FrameSet> set) {
-    if (!set || image.width <= 0 || image.height <= 0 || image.width > 0xffff ||
-        image.width != set->width() || image.height != set->height() ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+    if (!set || !image.valid() || image.width > 0xffff || image.width != set->width() ||
+        image.height != set->height())
         return nullptr;
     auto frame = std::make_shared<PackedFrame>(image, std::move(set));
     if (frame->packedBytes() * 4 > image.rgba.size() * 3) return nullptr;

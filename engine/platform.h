@@ -21,6 +21,7 @@
 // Everything is called on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,10 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
+    // Some pixels, and exactly as many bytes as the size says.
+    bool valid() const {
+        return width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * height * 4;
+    }
     // Pixel (x, y) from the top-left; channel 0..3 = r, g, b, a.
     std::uint8_t at(int x, int y, int channel) const { return rgba[(y * width + x) * 4 + channel]; }
     // Writes a PNG through the platform; alpha false writes RGB. False on failure.

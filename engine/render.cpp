@@ -12,7 +12,7 @@
 namespace eng {
 
 bool Image::savePng(const std::string& path, bool alpha) const {
-    if (width <= 0 || height <= 0) return false;
+    if (!valid()) return false;
     PlatformFactory make = platformFactory();
     if (!make) return false;
     // Writing a file needs no open window: a fresh platform object will do.

@@ -20,7 +20,7 @@ void TextureCache::setAssetDir(std::string dir) {
 std::string TextureCache::pathOf(const std::string& file) const { return assetDir_ + file; }
 
 std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
-    if (!platform_ || image.width <= 0 || image.height <= 0) return nullptr;
+    if (!platform_ || !image.valid()) return nullptr;
     return platform_->makeTexture(image);
 }
 
@@ -59,9 +59,7 @@ void TextureCache::packFrames(const std::string& format, int first, int last) {
 
 std::shared_ptr<Texture> TextureCache::loadPacked(const std::string& file, const std::string& format) {
     Image image = platform_->loadImage(pathOf(file));
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
-        return nullptr;
+    if (!image.valid()) return nullptr;
     auto& weak = frameSets_[format];
     auto set = weak.lock();
     if (!set) {

@@ -314,6 +314,7 @@ std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {
 }
 
 std::shared_ptr<Texture> SdlPlatform::makeTexture(const Image& image) {
+    if (!image.valid()) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;

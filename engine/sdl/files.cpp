@@ -27,7 +27,7 @@ std::string SdlPlatform::userDataDir(const std::string& org, const std::string& 
 }
 
 bool SdlPlatform::writePng(const Image& image, const std::string& path, bool alpha) {
-    if (image.width <= 0 || image.height <= 0) return false;
+    if (!image.valid()) return false;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
