@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/maths.h"
 #include "shell/globals.h"
 
 namespace play {
@@ -79,7 +80,7 @@ Sprite* creatureAt(const Node& layer, Vec2 p) {
 Aim aimAt(const Node& rope, Vec2 p) {
     const float dx = p.x - rope.x(), dy = p.y - rope.y();
     // dx first: measured from straight up, clockwise.
-    return {std::atan2(dx, dy) * 57.29578f, p.distance(rope.position()) / 250.0f};
+    return {eng::maths::atan2(dx, dy) * 57.29578f, p.distance(rope.position()) / 250.0f};
 }
 
 // --- the build ---
