@@ -2,10 +2,6 @@
 // at random moments, and bad surroundings (unwritable data folder, broken
 // pictures and sounds, malformed scripts).
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +15,7 @@
 #include <thread>
 
 #include "engine/settings.h"
+#include "tests/process.h"
 
 namespace fs = std::filesystem;
 
@@ -26,26 +23,14 @@ namespace {
 
 struct TempDir {
     std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/qm-hard-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
+    TempDir() : path(qmtest::makeTempDir("qm-hard-")) {}
     ~TempDir() {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
 };
 
-int run(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = std::string(QM_EXE) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string text;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    int status = pclose(p);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int run(const std::string& args, std::string* out = nullptr) { return qmtest::runGame(args, out); }
 
 std::set<std::string> unlocked(const eng::Settings& s) {
     std::set<std::string> keys;
@@ -96,23 +81,16 @@ TEST(PowerLoss, KilledAtRandomMomentsTheSettingsStayWhole) {
     for (int i = 0; i < kills; ++i) {
         int level = i % 22 + 2;
         std::string mode = (i / 23) % 2 ? "hard" : "easy";
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            std::string lv = std::to_string(level), seed = std::to_string(i + 1);
-            execl(QM_EXE, QM_EXE, "--headless", "--quiet", "--autoplay", "--start-level", lv.c_str(), "--mode",
-                  mode.c_str(), "--seed", seed.c_str(), "--until", "120", "--data-dir", d.path.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
+        {
+            qmtest::GameProcess game({"--headless", "--quiet", "--autoplay", "--start-level", std::to_string(level),
+                                      "--mode", mode, "--seed", std::to_string(i + 1), "--until", "120",
+                                      "--data-dir", d.path});
+            ASSERT_TRUE(game.started());
+            auto wait = std::uniform_int_distribution<long>(0, window.count() * 6 / 5)(gen);
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            game.kill();
+            game.wait();
         }
-        auto wait = std::uniform_int_distribution<long>(0, window.count() * 6 / 5)(gen);
-        std::this_thread::sleep_for(std::chrono::microseconds(wait));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
 
         std::string file = d.path + "/settings.txt";
         if (fs::exists(file)) {

@@ -1,15 +1,18 @@
 // The runner: replay scripts, dumps and screenshots, and its command line.
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/runner.h"
 #include "tests/engine_fixture.h"
+#include "tests/process.h"
 
 using nlohmann::json;
 
@@ -23,17 +26,7 @@ std::string slurp(const std::string& path) {
 }
 
 // Runs the game executable; returns its exit code.
-int runGame(const std::string& args, std::string* output = nullptr) {
-    std::string cmd = std::string(QM_EXE) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = pclose(p);
-    if (output) *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int runGame(const std::string& args, std::string* output = nullptr) { return qmtest::runGame(args, output); }
 
 }  // namespace
 
@@ -97,8 +90,7 @@ TEST_F(RunnerDump, SnapshotDescribesTheRunningTree) {
 }
 
 TEST(RunnerCommandLine, ScriptDumpAndShotOnTheDemoScene) {
-    char tmpl[] = "/tmp/qm-run-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    std::string dir = qmtest::makeTempDir("qm-run-");
     {
         std::ofstream s(dir + "/s.txt");
         s << "0.5 tap 512 384\n1.0 back\n";
@@ -125,17 +117,15 @@ TEST(RunnerCommandLine, ScriptDumpAndShotOnTheDemoScene) {
     EXPECT_EQ(runGame("--headless --no-such-option", &out), 2);
     EXPECT_EQ(runGame("--headless --window 12by7", &out), 2);
     EXPECT_EQ(runGame("--headless --dump nonsense", &out), 2);
-    std::system(("rm -rf " + dir).c_str());
+    std::filesystem::remove_all(dir);
 }
 
 // Odd or hostile command lines: a usage error exits 2 with one line; output
 // that could not be written fails the run; nothing hangs or grows unbounded.
 TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
-    char tmpl[] = "/tmp/qm-odd-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const std::string dir = qmtest::makeTempDir("qm-odd-");
     std::ofstream(dir + "/quit.txt") << "0.1 quit\n";
     std::ofstream(dir + "/bin.txt") << std::string("1 \x01\xfe\xff tap\x1b[2J\n", 14);
-    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
     const std::string plain = "--headless --quiet --engine-demo ";
     const std::string base = plain + "--data-dir " + dir + "/data ";
     const std::string quit = " --script " + dir + "/quit.txt";
@@ -143,7 +133,8 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         std::string args;
         int rc;
         const char* says;  // in the one line printed, if any
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"--seed -1" + quit, 2, "--seed"},
         {"--seed 99999999999999999999999" + quit, 2, "--seed"},
         {"--seed 18446744073709551615" + quit, 0, nullptr},
@@ -151,8 +142,6 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         {"--start-level ''" + quit, 2, "--start-level needs a value"},
         {"--mode ''" + quit, 2, "--mode needs a value"},
         {"--script ''", 2, "--script needs a value"},
-        {"--script /dev/zero", 2, "not a regular file"},
-        {"--script " + dir + "/fifo", 2, "not a regular file"},
         {"--script " + dir + "/bin.txt", 2, "bin.txt:1:"},
         {"--script " + dir, 2, "not a regular file"},
         {"--frame-stats --until 1e19" + quit, 0, nullptr},
@@ -160,6 +149,12 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         {"--until 1 --dump 0.5=" + dir, 1, "can't write dump"},
         {"--until 1 --shot 0.5=" + dir + "/no/such/x.png", 1, "can't write screenshot"},
     };
+#ifndef _WIN32
+    // Devices and pipes, where the system has them.
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    for (std::string path : {std::string("/dev/zero"), dir + "/fifo"})
+        cases.push_back({"--script " + path, 2, "not a regular file"});
+#endif
     for (const auto& c : cases) {
         std::string out;
         bool ownDir = c.args.find("--data-dir") != std::string::npos;
@@ -171,19 +166,16 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         }
         for (unsigned char ch : out) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << c.args << ": raw byte in " << out;
     }
+#ifndef _WIN32
     // A full disk (here: a file-size limit) leaves no half picture behind.
     std::string out;
-    std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 8; exec " + std::string(QM_EXE) + " " + base +
-                      " --until 1 --shot 0.5=" + dir + "/full.png\" 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    const int rc = qmtest::runShell("sh -c \"trap '' XFSZ; ulimit -f 8; exec " + qmtest::gameCommand() + " " + base +
+                                    " --until 1 --shot 0.5=" + dir + "/full.png\"", &out);
+    EXPECT_EQ(rc, 1) << out;
     EXPECT_FALSE(std::ifstream(dir + "/full.png").good()) << "a truncated picture was left";
     EXPECT_NE(out.find("can't write screenshot"), std::string::npos) << out;
-    std::system(("rm -rf " + dir).c_str());
+#endif
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RunnerScript, NumbersAreDecimalWordsAndNothingElse) {
