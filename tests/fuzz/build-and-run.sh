@@ -15,7 +15,7 @@ cxx=${FUZZ_CXX:-clang++}
 # One line per target: its name, then the sources it links (repo-relative).
 # The harness is <name>_fuzz.cpp here and its seeds are in corpus/<name>/.
 targets=(
-  "settings engine/settings.cpp engine/log.cpp engine/files.cpp"
+  "settings engine/settings.cpp engine/log.cpp engine/storage.cpp"
   "script engine/script.cpp"
 )
 
