@@ -22,6 +22,7 @@ namespace {
 const std::vector<std::string> kOrder = {
     "engine",
     "engine/posix",
+    "engine/win",
     "engine/null",
     "engine/sdl",
     "shell",
@@ -32,7 +33,7 @@ const std::vector<std::string> kOrder = {
     "desktop",
 };
 // Top-level folders outside the layers: they may include any of them.
-const std::vector<std::string> kOutside = {"tests", "bench", "tools", "java", "assets", "scripts"};
+const std::vector<std::string> kOutside = {"tests", "bench", "tools", "java", "assets", "scripts", "cmake"};
 
 int rankOf(const std::string& folder) {
     for (std::size_t i = 0; i < kOrder.size(); ++i)
