@@ -47,7 +47,7 @@ in_root() {
         done
         cd "$root$cwd"
         exec chroot "$root" /usr/bin/env -C "$cwd" HOME=/root PATH=/usr/local/bin:/usr/bin:/bin \
-            LANG=C.UTF-8 TERM=dumb WINEDEBUG=-all "$@"
+            LANG=C.UTF-8 TERM=dumb WINEDEBUG=-all WINEPREFIX=/root/.wine WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
     ' _ "$root" "$src" "$PWD" "$@"
 }
 
@@ -161,6 +161,55 @@ windows_libs() {
     echo $windows_libs_version >"$stamp"
 }
 
+windows_build=${QM_WINDOWS_BUILD:-$src/build-windows}
+windows_runtime="/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll
+  /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll
+  /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll
+  $windows_prefix/bin/SDL2.dll $windows_prefix/bin/SDL2_image.dll
+  $windows_prefix/bin/SDL2_ttf.dll $windows_prefix/bin/SDL2_mixer.dll"
+windows_build() {
+    windows_libs
+    # The header-only libraries, where the Windows build looks (never the
+    # build machine's /usr/include, whose C headers are Linux's).
+    in_root bash -c "mkdir -p $windows_prefix/include $windows_prefix/share/cmake &&
+        cp -r /usr/include/nlohmann /usr/include/CLI $windows_prefix/include/ &&
+        cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/CLI11 $windows_prefix/share/cmake/"
+    echo "== Windows: building in $windows_build =="
+    in_root env JAVA_HOME=/usr/lib/jvm/default-java cmake -S "$src" -B "$windows_build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQM_JAVA=OFF -DQM_BENCH=OFF -DQM_ASSET_TOOLS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=$wine >/dev/null
+    # The runtime beside the binaries, as in the player's folder.
+    in_root cp $windows_runtime "$windows_build/"
+    in_root cmake --build "$windows_build" -j "$jobs" | grep -v '^\[' || true
+    [ -f "$windows_build/quillmoor.exe" ] || die "Windows build failed"
+    windows_folder
+}
+
+# The folder a player unzips: the game, its DLLs, the assets, a readme.
+windows_folder() {
+    local dir=$windows_build/Quillmoor
+    rm -rf "$dir" "$dir-windows.zip"
+    mkdir -p "$dir"
+    in_root bash -c "cp $windows_runtime '$dir/' &&
+        cp '$windows_build/quillmoor.exe' '$windows_build/quillmoor.dll' '$dir/' &&
+        x86_64-w64-mingw32-strip '$dir/quillmoor.exe' '$dir/quillmoor.dll'"
+    cp -r "$src/assets" "$dir/assets"
+    rm -f "$dir/assets/README.md"
+    cp "$src/desktop/windows-readme.txt" "$dir/README.txt"
+    (cd "$windows_build" && in_root zip -qr9 Quillmoor-windows.zip Quillmoor)
+    local size
+    size=$(du -sb "$dir" | cut -f1)
+    echo "Windows folder: $dir ($((size / 1024)) KiB), zip: $dir-windows.zip"
+    [ "$size" -le $((25 * 1024 * 1024)) ] || die "the Windows folder is over 25 MB"
+}
+
+# Wine keeps its prefix in the chroot; the first start makes it (once).
+wine=/usr/lib/wine/wine64
+windows_wine() {
+    [ -d "$root/root/.wine" ] || in_root $wine wineboot -i >/dev/null 2>&1 || true
+    in_root $wine "$@"
+}
+
 [ $# -ge 1 ] || die "usage: scripts/cross.sh setup | arm64 test|run ARGS | windows build|test|run ARGS"
 case "$1" in
 setup) setup_chroot ;;
@@ -183,6 +232,18 @@ arm64)
 windows)
     case "${2:-}" in
     libs) windows_libs ;;
+    build) windows_build ;;
+    test)
+        windows_build
+        echo "== Windows: the suite under wine =="
+        [ -d "$root/root/.wine" ] || in_root $wine wineboot -i >/dev/null 2>&1 || true
+        run_ctest "$windows_build" windows
+        ;;
+    run)
+        shift 2
+        [ -f "$windows_build/Quillmoor/quillmoor.exe" ] || windows_build >&2
+        windows_wine "$windows_build/Quillmoor/quillmoor.exe" "$@"
+        ;;
     *) die "usage: scripts/cross.sh windows build|test|run ARGS" ;;
     esac
     ;;
