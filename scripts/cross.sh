@@ -106,6 +106,16 @@ run_ctest() {
     return $rc
 }
 
+# Builds, showing only what went wrong.
+build_quietly() {
+    local log rc=0
+    log=$(mktemp)
+    in_root cmake --build "$1" -j "$jobs" >"$log" 2>&1 || rc=$?
+    [ $rc = 0 ] || grep -av '^\[' "$log" | tail -60
+    rm -f "$log"
+    return $rc
+}
+
 arm64_build=${QM_ARM64_BUILD:-$src/build-arm64}
 arm64_build() {
     setup_chroot
@@ -113,8 +123,7 @@ arm64_build() {
     in_root env JAVA_HOME=/usr/lib/jvm/default-java cmake -S "$src" -B "$arm64_build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$src/cmake/arm64-linux.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQM_BENCH=OFF -DQM_ASSET_TOOLS=OFF >/dev/null
-    in_root cmake --build "$arm64_build" -j "$jobs" | grep -v '^\[' || true
-    [ -x "$arm64_build/quillmoor" ] || die "arm64 build failed"
+    build_quietly "$arm64_build" || die "arm64 build failed"
 }
 
 # SDL2, SDL2_image, SDL2_ttf (with FreeType) and SDL2_mixer as Windows DLLs,
@@ -171,6 +180,9 @@ windows_build() {
     windows_libs
     # The header-only libraries, where the Windows build looks (never the
     # build machine's /usr/include, whose C headers are Linux's).
+    # The game has its own main and is a console program (its command line
+    # prints): no SDL2main, no main renamed, no -mwindows.
+    sed -i 's/ -lmingw32 -mwindows -lSDL2main / /; s/ -Dmain=SDL_main//' "$root$windows_prefix/lib/pkgconfig/sdl2.pc"
     in_root bash -c "mkdir -p $windows_prefix/include $windows_prefix/share/cmake &&
         cp -r /usr/include/nlohmann /usr/include/CLI $windows_prefix/include/ &&
         cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/CLI11 $windows_prefix/share/cmake/"
@@ -180,8 +192,7 @@ windows_build() {
         -DQM_JAVA=OFF -DQM_BENCH=OFF -DQM_ASSET_TOOLS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=$wine >/dev/null
     # The runtime beside the binaries, as in the player's folder.
     in_root cp $windows_runtime "$windows_build/"
-    in_root cmake --build "$windows_build" -j "$jobs" | grep -v '^\[' || true
-    [ -f "$windows_build/quillmoor.exe" ] || die "Windows build failed"
+    build_quietly "$windows_build" || die "Windows build failed"
     windows_folder
 }
 
@@ -190,9 +201,8 @@ windows_folder() {
     local dir=$windows_build/Quillmoor
     rm -rf "$dir" "$dir-windows.zip"
     mkdir -p "$dir"
-    in_root bash -c "cp $windows_runtime '$dir/' &&
-        cp '$windows_build/quillmoor.exe' '$windows_build/quillmoor.dll' '$dir/' &&
-        x86_64-w64-mingw32-strip '$dir/quillmoor.exe' '$dir/quillmoor.dll'"
+    in_root bash -c "cp $(echo $windows_runtime) '$windows_build/quillmoor.exe' '$windows_build/quillmoor.dll' '$dir/' &&
+        x86_64-w64-mingw32-strip --strip-unneeded '$dir'/*.exe '$dir'/*.dll"
     cp -r "$src/assets" "$dir/assets"
     rm -f "$dir/assets/README.md"
     cp "$src/desktop/windows-readme.txt" "$dir/README.txt"

@@ -287,9 +287,12 @@ public:
         for (std::size_t at = 1; at <= dir.size(); ++at) {
             if (at < dir.size() && !sep(dir[at])) continue;
             if (sep(dir[at - 1]) || dir[at - 1] == ':') continue;  // "C:" is no folder to make
-            if (!CreateDirectoryW(widen(dir.substr(0, at)).c_str(), nullptr) &&
-                GetLastError() != ERROR_ALREADY_EXISTS)
-                return lastError();
+            const std::wstring prefix = widen(dir.substr(0, at));
+            if (CreateDirectoryW(prefix.c_str(), nullptr)) continue;
+            if (GetLastError() != ERROR_ALREADY_EXISTS) return lastError();
+            // A file in the way fails as POSIX says it: not a folder.
+            const DWORD attrs = GetFileAttributesW(prefix.c_str());
+            if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY)) return errnoCode(ENOTDIR);
         }
         return {};
     }
