@@ -201,7 +201,7 @@ windows_folder() {
     local dir=$windows_build/Quillmoor
     rm -rf "$dir" "$dir-windows.zip"
     mkdir -p "$dir"
-    in_root bash -c "cp $(echo $windows_runtime) '$windows_build/quillmoor.exe' '$windows_build/quillmoor.dll' '$dir/' &&
+    in_root bash -c "cp $(echo $windows_runtime) '$windows_build/quillmoor.exe' '$dir/' &&
         x86_64-w64-mingw32-strip --strip-unneeded '$dir'/*.exe '$dir'/*.dll"
     cp -r "$src/assets" "$dir/assets"
     rm -f "$dir/assets/README.md"

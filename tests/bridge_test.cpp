@@ -32,7 +32,8 @@ namespace {
 // A symbol the game library exports, as the JVM would find it.
 void* exportedSymbol(const char* name) {
 #ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("quillmoor.dll"), name));
+    // The game links into the executable there.
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), name));
 #else
     return dlsym(RTLD_DEFAULT, name);
 #endif
@@ -171,8 +172,10 @@ TEST_F(Bridge, EveryExportIsADynamicSymbolUnderItsJniName) {
         EXPECT_NE(findExportedCallback(n.c_str()), nullptr) << n;
         EXPECT_NE(exportedSymbol(n.c_str()), nullptr) << n;
     }
+#ifndef _WIN32  // no Java side on Windows: nothing loads the game as a library there
     EXPECT_NE(exportedSymbol("JNI_OnLoad"), nullptr);
     EXPECT_NE(exportedSymbol("Java_quillmoor_desktop_DesktopLauncher_run"), nullptr);
+#endif
 }
 
 // The exports only post: nothing changes until the main thread's next frame.

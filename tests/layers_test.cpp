@@ -59,7 +59,7 @@ std::vector<Source> sources() {
     for (const auto& folder : kOrder) {
         for (const auto& e : fs::directory_iterator(root / folder)) {
             if (!e.is_regular_file() || !isSource(e.path())) continue;
-            Source s{folder, fs::relative(e.path(), root).string(), {}};
+            Source s{folder, fs::relative(e.path(), root).generic_string(), {}};
             std::ifstream in(e.path());
             for (std::string line; std::getline(in, line);) s.lines.push_back(line);
             out.push_back(std::move(s));
@@ -86,7 +86,7 @@ std::vector<std::string> unplacedFolders() {
     }
     for (const auto& folder : kOrder) {
         for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
-            std::string rel = fs::relative(e.path(), root).string();
+            std::string rel = fs::relative(e.path(), root).generic_string();
             if (e.is_directory() && !known(kOrder, rel) && hasSources(e.path())) out.push_back(rel);
         }
     }

@@ -31,7 +31,8 @@ TEST(Maths, CloseToTheTrueValuesOverTheTurnsTheGameUses) {
         expectNear(m::sin(rad), std::sin(static_cast<double>(rad)), "sin", rad);
         expectNear(m::cos(rad), std::cos(static_cast<double>(rad)), "cos", rad);
     }
-    for (float x : {150.0f, -4096.5f, 1e6f, 3e38f}) {
+    // (Huge turns are pinned below: some libraries' own double sine is off there.)
+    for (float x : {150.0f, -4096.5f, 20000.25f}) {
         expectNear(m::sin(x), std::sin(static_cast<double>(x)), "sin", x);
         expectNear(m::cos(x), std::cos(static_cast<double>(x)), "cos", x);
     }

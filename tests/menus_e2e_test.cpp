@@ -36,9 +36,12 @@ TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelT
                  "/tests/scripts/menus_to_level2.txt --autoplay --seed 1 --until 130 --dump 129=" + dump,
                  out);
     ASSERT_EQ(rc, 0) << out;
-    std::ifstream in(dump);
-    ASSERT_TRUE(in) << out;
-    json d = json::parse(in);
+    json d;
+    {
+        std::ifstream in(dump);
+        ASSERT_TRUE(in) << out;
+        d = json::parse(in);
+    }  // closed first: Windows removes no open file
     std::filesystem::remove_all(dir);
 
     EXPECT_EQ(d["scene"], "LevelScreen");
@@ -69,8 +72,7 @@ TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
                      dir + "/end.json",
                  out);
     ASSERT_EQ(rc, 0) << out;
-    std::ifstream in(dir + "/end.json");
-    json d = json::parse(in);
+    json d = json::parse(std::ifstream(dir + "/end.json"));
     std::filesystem::remove_all(dir);
     EXPECT_EQ(d["scene"], "LevelScreen");
     EXPECT_EQ(d["globals"]["isEasyHard"], 1);

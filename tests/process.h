@@ -48,8 +48,11 @@ inline std::string gameCommand() {
 // *out if given. Returns the exit code, or 128 + the signal that ended it.
 inline int runShell(const std::string& cmd, std::string* out = nullptr) {
 #ifdef _WIN32
-    // cmd.exe strips one pair of outer quotes from the whole line.
-    FILE* p = _popen(("\"" + cmd + " 2>&1\"").c_str(), "rb");
+    // cmd.exe quotes with double quotes only, and strips one pair of outer
+    // quotes from the whole line.
+    std::string line = cmd;
+    for (auto at = line.find(" ''"); at != std::string::npos; at = line.find(" ''", at + 3)) line.replace(at, 3, " \"\"");
+    FILE* p = _popen(("\"" + line + " 2>&1\"").c_str(), "rb");
 #else
     FILE* p = popen((cmd + " 2>&1").c_str(), "r");
 #endif
@@ -57,10 +60,13 @@ inline int runShell(const std::string& cmd, std::string* out = nullptr) {
     std::string text;
     char buf[4096];
     while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    if (out) *out = text;
 #ifdef _WIN32
+    // Text written by a Windows program ends its lines with \r\n.
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    if (out) *out = text;
     return _pclose(p);
 #else
+    if (out) *out = text;
     int status = pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 #endif

@@ -61,6 +61,22 @@ std::error_code lastError() {
     }
 }
 
+// The last error for a call on path. Windows says "path not found" where a
+// file stands in the path's folders; POSIX, and the core's messages, say
+// "not a folder".
+std::error_code lastErrorAt(const std::string& path) {
+    if (GetLastError() == ERROR_PATH_NOT_FOUND) {
+        for (std::size_t at = path.find_first_of("/\\", 1); at != std::string::npos;
+             at = path.find_first_of("/\\", at + 1)) {
+            const DWORD attrs = GetFileAttributesW(widen(path.substr(0, at)).c_str());
+            if (attrs == INVALID_FILE_ATTRIBUTES) break;
+            if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) return errnoCode(ENOTDIR);
+        }
+        SetLastError(ERROR_PATH_NOT_FOUND);
+    }
+    return lastError();
+}
+
 bool missing(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_DRIVE; }
 
 class Handle {
@@ -202,7 +218,7 @@ public:
     std::error_code create(const std::string& path, std::string_view bytes, bool durable) override {
         Handle h(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                              nullptr));
-        if (!h.ok()) return lastError();
+        if (!h.ok()) return lastErrorAt(path);
         bool ok = writeAll(h.get(), bytes) && (!durable || FlushFileBuffers(h.get()));
         std::error_code e = ok ? std::error_code() : lastError();
         ok = h.close() && ok;
@@ -214,7 +230,7 @@ public:
 
     std::error_code overwrite(const std::string& path, std::string_view bytes) override {
         Handle h = openAt(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_EXISTING, false);
-        if (!h.ok()) return lastError();
+        if (!h.ok()) return lastErrorAt(path);
         if (infoOf(h.get()).kind != FileKind::File) return errnoCode(EINVAL);
         bool ok = SetFilePointer(h.get(), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
                   SetEndOfFile(h.get()) && writeAll(h.get(), bytes);
@@ -301,7 +317,7 @@ public:
         error.clear();
         Handle h = openAt(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, false);
         if (!h.ok()) {
-            error = lastError();
+            error = lastErrorAt(path);
             return nullptr;
         }
         const FileInfo i = infoOf(h.get());
