@@ -497,9 +497,12 @@ std::optional<int> Session::start() {
         // 4: another running instance holds the data folder.
         if (e.settings().folderInUse()) {
             // The log has said it already unless it is quiet.
-            if (!opts.echoLog)
+            const std::string& refusal = e.settings().refusal();
+            if (!opts.echoLog && refusal.empty())
                 std::fprintf(stderr, "%s: the data folder %s is in use by another running game\n", name,
                              script::printable(dataDir, 200).c_str());
+            else if (!opts.echoLog)
+                std::fprintf(stderr, "%s: %s\n", name, script::printable(refusal, 400).c_str());
             return 4;
         }
         std::fprintf(stderr, "%s: the engine could not start\n", name);

@@ -88,8 +88,9 @@ public:
     virtual std::vector<std::string> list(const std::string& dir) = 0;
     // Makes dir and the folders above it.
     virtual std::error_code makeFolders(const std::string& dir) = 0;
-    // An exclusive lock on the file at path (created if missing). Null with
-    // error operation_would_block when another process holds it.
+    // An exclusive lock on the plain file at path (created if missing). Null
+    // with error operation_would_block when another process holds it, and
+    // invalid_argument when something else (a FIFO, a device) stands there.
     virtual std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) = 0;
     // After a durable write into dir has landed: a browser syncs its store.
     virtual void afterDurableWrite(const std::string& dir) { (void)dir; }

@@ -307,6 +307,7 @@ std::unique_ptr<FileLock> MemoryStorage::lock(const std::string& path, std::erro
     }
     if (e->kind == FileKind::Link) error = err(std::errc::too_many_symbolic_link_levels);
     else if (e->kind == FileKind::Folder) error = err(std::errc::is_a_directory);
+    else if (e->kind != FileKind::File) error = err(std::errc::invalid_argument);
     else if (s_->locked.count(e->id.inode)) error = err(std::errc::operation_would_block);
     if (error) return nullptr;
     s_->locked.insert(e->id.inode);

@@ -231,12 +231,18 @@ public:
 
     std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) override {
         error.clear();
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd < 0) {
             error = lastError();
             return nullptr;
         }
         struct stat st;
+        // Only a plain file is a lock: a FIFO or a device would take a flock too.
+        if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            error = std::make_error_code(std::errc::invalid_argument);
+            return nullptr;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0) {
             error = errno == EWOULDBLOCK ? std::make_error_code(std::errc::operation_would_block) : lastError();
             ::close(fd);
