@@ -1,6 +1,7 @@
 // The runner: replay scripts, dumps and screenshots, and its command line.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -183,6 +184,32 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
     EXPECT_FALSE(std::ifstream(dir + "/full.png").good()) << "a truncated picture was left";
     EXPECT_NE(out.find("can't write screenshot"), std::string::npos) << out;
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// "-" is standard output, as one line a page's console or a pipe takes;
+// a screenshot through a link lands in the file it leads to.
+TEST(RunnerCommandLine, DumpToStandardOutputAndShotThroughALink) {
+    char tmpl[] = "/tmp/qm-std-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::ofstream(dir + "/t.png") << "keep";
+    ASSERT_EQ(symlink((dir + "/t.png").c_str(), (dir + "/link.png").c_str()), 0);
+    std::string out;
+    int rc = runGame("--headless --quiet --engine-demo --data-dir " + dir + "/data --until 1 --dump 0.5=- --shot 0.5=" +
+                         dir + "/link.png",
+                     &out);
+    ASSERT_EQ(rc, 0) << out;
+    ASSERT_EQ(out.rfind("qm-dump ", 0), 0u) << out.substr(0, 200);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    json d = json::parse(out.substr(8), nullptr, false);
+    ASSERT_FALSE(d.is_discarded());
+    EXPECT_EQ(d["frame"], 30);
+    struct stat st{};
+    ASSERT_EQ(lstat((dir + "/link.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(slurp(dir + "/t.png").substr(1, 3), "PNG");
+    EXPECT_EQ(runGame("--headless --quiet --engine-demo --data-dir " + dir + "/data --until 1 --shot 0.5=-", &out), 2);
+    EXPECT_NE(out.find("name a file"), std::string::npos) << out;
     std::system(("rm -rf " + dir).c_str());
 }
 

@@ -183,6 +183,15 @@ std::error_code MemoryStorage::writeThrough(const std::string& path, std::string
     return {};
 }
 
+std::error_code MemoryStorage::resolve(const std::string& path, std::string& out) {
+    std::lock_guard g(s_->mutex);
+    std::string n = normal(path);
+    if (auto e = s_->resolve(n)) return e;
+    if (!isRoot(n) && !s_->find(n)) return err(std::errc::no_such_file_or_directory);
+    out = n;
+    return {};
+}
+
 std::error_code MemoryStorage::syncFile(const std::string& path) {
     std::lock_guard g(s_->mutex);
     return s_->find(normal(path)) ? std::error_code() : err(std::errc::no_such_file_or_directory);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace eng::posix {
 
@@ -171,11 +172,23 @@ public:
     }
 
     std::error_code writeThrough(const std::string& path, std::string_view bytes) override {
-        Fd f(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        // Non-blocking to open, so a FIFO nobody reads is an error, not a hang;
+        // blocking to write, so a slow reader gets every byte.
+        Fd f(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (f.fd < 0) return lastError();
+        int flags = ::fcntl(f.fd, F_GETFL);
+        if (flags < 0 || ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return lastError();
         bool ok = writeAll(f.fd, bytes.data(), bytes.size());
         ok = f.close() && ok;
         return ok ? std::error_code() : lastError();
+    }
+
+    std::error_code resolve(const std::string& path, std::string& out) override {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real) return lastError();
+        out = real;
+        std::free(real);
+        return {};
     }
 
     std::error_code syncFile(const std::string& path) override {
