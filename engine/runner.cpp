@@ -591,6 +591,16 @@ int Session::finish() {
     s.finished = true;
     auto& e = engine();
     if (s.config.frameStats) s.stats.print(e);
+    // Asked for, never written: the run ended first. As loud as a lost file.
+    auto late = [&](const TimedOutput& o) {
+        char why[96];
+        std::snprintf(why, sizeof why, "the run ended at %.3f s, before %g s", e.time(), o.t);
+        return std::string(why);
+    };
+    for (std::size_t i = 0; i < s.config.dumps.size(); ++i)
+        if (!s.dumpDone[i]) s.outputFailed("dump", s.config.dumps[i].path, late(s.config.dumps[i]));
+    for (std::size_t i = 0; i < s.config.shots.size(); ++i)
+        if (!s.shotDone[i]) s.outputFailed("screenshot", s.config.shots[i].path, late(s.config.shots[i]));
     int rc = e.exitCode();
     e.settings().flush();
     for (auto& fn : registry().exits)

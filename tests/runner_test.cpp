@@ -143,11 +143,11 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
     struct Case {
         std::string args;
         int rc;
-        const char* says;  // in the one line printed, if any
+        std::string says;  // in the one line printed, if any
     } cases[] = {
         {"--seed -1" + quit, 2, "--seed"},
         {"--seed 99999999999999999999999" + quit, 2, "--seed"},
-        {"--seed 18446744073709551615" + quit, 0, nullptr},
+        {"--seed 18446744073709551615" + quit, 0, ""},
         {"--data-dir ''" + quit, 2, "--data-dir needs a value"},
         {"--start-level ''" + quit, 2, "--start-level needs a value"},
         {"--mode ''" + quit, 2, "--mode needs a value"},
@@ -156,17 +156,20 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         {"--script " + dir + "/fifo", 2, "not a regular file"},
         {"--script " + dir + "/bin.txt", 2, "bin.txt:1:"},
         {"--script " + dir, 2, "not a regular file"},
-        {"--frame-stats --until 1e19" + quit, 0, nullptr},
+        {"--frame-stats --until 1e19" + quit, 0, ""},
         {"--until 1e400" + quit, 2, "--until"},
         {"--until 1 --dump 0.5=" + dir, 1, "can't write dump"},
         {"--until 1 --shot 0.5=" + dir + "/no/such/x.png", 1, "can't write screenshot"},
+        // Timed after the run ends: named, not silently skipped.
+        {quit + " --dump 5=" + dir + "/late.json", 1, "can't write dump " + dir + "/late.json: the run ended at 0.100 s, before 5 s"},
+        {"--until 1 --shot 2=" + dir + "/late.png", 1, "can't write screenshot " + dir + "/late.png: the run ended at 1.000 s, before 2 s"},
     };
     for (const auto& c : cases) {
         std::string out;
         bool ownDir = c.args.find("--data-dir") != std::string::npos;
         int rc = runGame((ownDir ? plain : base) + c.args, &out);
         EXPECT_EQ(rc, c.rc) << c.args << "\n" << out;
-        if (c.says) {
+        if (!c.says.empty()) {
             EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
             EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 1) << c.args << "\n" << out;
         }
