@@ -367,9 +367,16 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
     FileInfo assetsAt;
-    if (!assets.empty() && (storage().info(assets, assetsAt, true) || assetsAt.kind != FileKind::Folder)) {
-        std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, assets.c_str());
-        return 1;
+    if (!assets.empty()) {
+        std::error_code e = storage().info(assets, assetsAt, true);
+        if (e == std::errc::too_many_symbolic_link_levels) {
+            std::fprintf(stderr, "%s: --assets %s is a link loop\n", name, script::printable(assets, 200).c_str());
+            return 1;
+        }
+        if (e || assetsAt.kind != FileKind::Folder) {
+            std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, script::printable(assets, 200).c_str());
+            return 1;
+        }
     }
     if (opts.assetDir.empty() && !app.noAssets.empty()) {
         std::fprintf(stderr, "%s: %s\n", name, app.noAssets.c_str());
@@ -603,6 +610,13 @@ int Session::finish() {
         if (!s.shotDone[i]) s.outputFailed("screenshot", s.config.shots[i].path, late(s.config.shots[i]));
     int rc = e.exitCode();
     e.settings().flush();
+    // Headless runs are tests and replays: progress that did not land fails them.
+    if (s.config.engine.headless && e.settings().writeFailing()) {
+        std::fprintf(stderr, "%s: progress was not saved to %s: %s\n", s.app.name.c_str(),
+                     script::printable(e.settings().path(), 200).c_str(),
+                     script::printable(e.settings().failure(), 200).c_str());
+        if (rc == 0) rc = 1;
+    }
     for (auto& fn : registry().exits)
         if (int r = fn(); r != 0 && rc == 0) rc = r;
     if (s.outputLost && rc == 0) rc = 1;
