@@ -138,6 +138,9 @@ public:
 
     // --- drawing, into the screen or the bound off-screen target
     virtual void beginFrame(int outW, int outH) = 0;
+    // Nothing is drawn outside the box (output pixels) until the next
+    // beginFrame, so the bars around the game's box stay black.
+    virtual void clipTo(const Rect& box) { (void)box; }
     virtual void drawSprite(const SpriteQuad& quad) = 0;
     // A colour over the whole output (fades).
     virtual void fill(Color color, std::uint8_t alpha) = 0;
