@@ -312,7 +312,7 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         }
     }
     // Turned, skewed, flipped upside down, or at a size not kept (yet).
-    soft::mapPicture(target_, clip_, tex.pixels(), m, q.size, q.flipX, paint);
+    soft::mapPicture(target_, clip_, tex.pixels(), tex.content(), m, q.size, q.flipX, paint);
     ++batches_;
 }
 
@@ -466,6 +466,7 @@ std::shared_ptr<Texture> SdlPlatform::pixelsTexture(SDL_Surface* s, SDL_Rect sto
     auto tex = std::make_shared<SdlTexture>(renderer_, px, uniform ? s->w : px->w, uniform ? s->h : px->h, stored,
                                             uniform, budget_);
     if (opaque(px)) tex->markOpaque();
+    else tex->setContent(soft::contentOf(px));
     return tex;
 }
 

@@ -60,4 +60,9 @@ SDL_Texture* textureOf(const Texture& t) {
     return sdl ? sdl->sdl() : nullptr;
 }
 
+SDL_Surface* pixelsOf(const Texture& t) {
+    auto* sdl = dynamic_cast<const SdlTexture*>(&t);
+    return sdl ? sdl->pixels() : nullptr;
+}
+
 }  // namespace eng::sdl

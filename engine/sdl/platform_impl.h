@@ -54,6 +54,9 @@ public:
     SDL_Texture* sdl() const;
     // The pixels for the headless target, or null.
     SDL_Surface* pixels() const { return pixels_; }
+    // The part of the pixels that is not clear (all of a canvas's).
+    const SDL_Rect& content() const { return content_; }
+    void setContent(const SDL_Rect& r) { content_ = r; }
     // The kept pixels' size (a uniform picture's tile).
     const SDL_Rect& stored() const { return stored_; }
     bool uniform() const { return uniform_; }
@@ -114,6 +117,7 @@ private:
     SDL_Surface* pixels_ = nullptr;
     SDL_Texture* mirror_ = nullptr;
     SDL_Rect stored_{};
+    SDL_Rect content_{0, 0, 1 << 30, 1 << 30};
     bool uniform_ = false;
     bool canvas_ = false;
     bool opaque_ = false;

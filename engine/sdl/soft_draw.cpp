@@ -57,32 +57,49 @@ void keepWhere(double v0, double dv, double lo0, double hi0, double& lo, double&
     hi = std::min(hi, b);
 }
 
-template <bool kSwap>
-void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const double t[6], const Paint& paint) {
-    const int tw = src->w, th = src->h;
+template <bool kSwap, bool kPlain>
+void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const SDL_Rect& content, const double t[6],
+             const Paint& paint) {
+    const int tw = content.x + content.w, th = content.y + content.h;
     const bool tinted = !(paint.color == colors::kWhite);
     constexpr double kOne = 65536.0;
+    const auto* base = static_cast<const std::uint8_t*>(src->pixels);
+    const std::int64_t du = std::llround(t[0] * kOne), dv = std::llround(t[1] * kOne);
+    auto inside = [&](std::int64_t u, std::int64_t v) {
+        return (u >> 16) >= content.x && (v >> 16) >= content.y && (u >> 16) < tw && (v >> 16) < th;
+    };
     for (int y = box.y; y < box.y + box.h; ++y) {
         // Texel at the centre of pixel (x, y): (u0 + du x, v0 + dv x).
         const double cy = y + 0.5;
         const double u0 = t[0] * 0.5 + t[2] * cy + t[4], v0 = t[1] * 0.5 + t[3] * cy + t[5];
         double lo = box.x, hi = box.x + box.w;
-        keepWhere(u0, t[0], 0, tw, lo, hi);
-        keepWhere(v0, t[1], 0, th, lo, hi);
-        const int x0 = std::max(box.x, static_cast<int>(std::ceil(lo)));
-        const int x1 = std::min(box.x + box.w, static_cast<int>(std::ceil(hi)));
+        keepWhere(u0, t[0], content.x, tw, lo, hi);
+        keepWhere(v0, t[1], content.y, th, lo, hi);
+        int x0 = std::max(box.x, static_cast<int>(std::ceil(lo)));
+        int x1 = std::min(box.x + box.w, static_cast<int>(std::ceil(hi)));
         if (x1 <= x0) continue;
-        // Fixed point along the row; the clamp keeps rounding at the ends inside the picture.
+        // Fixed point along the row. The texels are a line, so with both ends
+        // inside the picture (rounding may cost an end pixel) all are.
         std::int64_t u = std::llround((u0 + t[0] * x0) * kOne), v = std::llround((v0 + t[1] * x0) * kOne);
-        const std::int64_t du = std::llround(t[0] * kOne), dv = std::llround(t[1] * kOne);
+        while (x0 < x1 && !inside(u, v)) ++x0, u += du, v += dv;
+        while (x1 > x0 && !inside(u + du * (x1 - 1 - x0), v + dv * (x1 - 1 - x0))) --x1;
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * dst->pitch);
-        const auto* base = static_cast<const std::uint8_t*>(src->pixels);
         for (int x = x0; x < x1; ++x, u += du, v += dv) {
-            const int iu = std::clamp(static_cast<int>(u >> 16), 0, tw - 1);
-            const int iv = std::clamp(static_cast<int>(v >> 16), 0, th - 1);
-            std::uint32_t s = reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(iv) * src->pitch)[iu];
-            if constexpr (kSwap) s = swapRB(s);
+            std::uint32_t s = reinterpret_cast<const std::uint32_t*>(
+                base + static_cast<std::ptrdiff_t>(v >> 16) * src->pitch)[u >> 16];
+            if constexpr (kPlain) {
+                // The common case, most of it clear or opaque: no multiply at all.
+                const std::uint32_t a = s >> 24;
+                if (a == 0) continue;
+                if constexpr (kSwap) s = swapRB(s);
+                if (a == 255) {
+                    out[x] = s;
+                    continue;
+                }
+            } else if constexpr (kSwap) {
+                s = swapRB(s);
+            }
             paintPixel(out[x], s, paint, tinted);
         }
     }
@@ -97,9 +114,12 @@ SDL_Rect within(const SDL_Rect& r, const SDL_Rect& clip, const SDL_Surface* s) {
 
 }  // namespace
 
-void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const Affine& m, Size size, bool flipX,
-                const Paint& paint) {
+void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& content, const Affine& m,
+                Size size, bool flipX, const Paint& paint) {
     if (!dst || !src || src->w <= 0 || src->h <= 0 || size.width <= 0 || size.height <= 0) return;
+    SDL_Rect area{};
+    const SDL_Rect whole{0, 0, src->w, src->h};
+    if (!SDL_IntersectRect(&content, &whole, &area)) return;
     const bool swap = src->format->format == SDL_PIXELFORMAT_ABGR8888;
     if (!swap && src->format->format != SDL_PIXELFORMAT_ARGB8888) return;
     const double det = static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c;
@@ -120,8 +140,15 @@ void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const 
     const double su = (flipX ? -1.0 : 1.0) * src->w / size.width, ou = flipX ? src->w : 0.0;
     const double sv = -static_cast<double>(src->h) / size.height, ov = src->h;
     const double t[6] = {su * ia, sv * ib, su * ic, sv * id, su * itx + ou, sv * ity + ov};
-    if (swap) mapRows<true>(dst, box, src, t, paint);
-    else mapRows<false>(dst, box, src, t, paint);
+    const bool plain = paint.blend && paint.alpha == 255 && paint.color == colors::kWhite;
+    if (swap) {
+        if (plain) mapRows<true, true>(dst, box, src, area, t, paint);
+        else mapRows<true, false>(dst, box, src, area, t, paint);
+    } else if (plain) {
+        mapRows<false, true>(dst, box, src, area, t, paint);
+    } else {
+        mapRows<false, false>(dst, box, src, area, t, paint);
+    }
 }
 
 void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb, const Paint& paint) {
@@ -155,6 +182,21 @@ SDL_Surface* scaledCopy(SDL_Surface* src, int w, int h, bool mirrored) {
     }
     SDL_FreeSurface(from);
     return out;
+}
+
+SDL_Rect contentOf(SDL_Surface* s) {
+    if (!s || s->format->BytesPerPixel != 4 || !s->format->Amask) return {0, 0, s ? s->w : 0, s ? s->h : 0};
+    int x0 = s->w, y0 = s->h, x1 = 0, y1 = 0;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] & s->format->Amask) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    }
+    return x1 > x0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
 }
 
 }  // namespace eng::sdl::soft

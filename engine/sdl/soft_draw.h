@@ -23,8 +23,13 @@ struct Paint {
 // `toScreen`, which maps the local box (0,0)-(size), y up, to pixels: the
 // nearest texel at each pixel centre, inside `clip` only. Mirrored left to
 // right when asked. Any turn, scale or skew, across the target's edge too.
-void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const Affine& toScreen, Size size,
-                bool flipX, const Paint& paint);
+// Only the texels in `content` are visited: outside it the picture is clear.
+void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& content,
+                const Affine& toScreen, Size size, bool flipX, const Paint& paint);
+
+// The box around the pixels of `s` that are not fully clear (all of it
+// without alpha; empty when all are clear).
+SDL_Rect contentOf(SDL_Surface* s);
 
 // The ARGB colour over `box` within `clip`, as a picture of it would blend.
 void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb, const Paint& paint);
