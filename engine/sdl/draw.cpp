@@ -56,8 +56,10 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
     auto it = std::find_if(scaled_.begin(), scaled_.end(),
                            [&](const Scaled& s) { return s.w == w && s.h == h && s.mirrored == mirrored; });
     if (it == scaled_.end()) {
+        const bool again = w == lastW_ && h == lastH_;
+        lastW_ = w, lastH_ = h;
         const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-        if (budget_->used + bytes > budget_->cap) return nullptr;
+        if ((!again && !scaled_.empty()) || budget_->used + bytes > budget_->cap) return nullptr;
         // Two sizes at most: a window's new scale replaces the oldest.
         if (scaled_.size() >= 2) {
             auto oldest = std::min_element(scaled_.begin(), scaled_.end(),
@@ -71,16 +73,13 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
         scaled_.push_back({made, w, h, mirrored, false, false, version_, frame});
         it = scaled_.end() - 1;
     } else if (it->version != version_) {
-        // A canvas drawn anew: its copy follows.
-        SDL_Surface* made = soft::scaledCopy(pixels_, w, h, mirrored);
-        if (!made) return nullptr;
-        SDL_FreeSurface(it->surface);
-        it->surface = made;
-        it->rle = false;  // encoded again at its next plain draw
+        // A canvas drawn anew: its copy follows, in the same pixels.
+        if (!soft::scaleInto(pixels_, it->surface, mirrored)) return nullptr;
         it->version = version_;
     }
     it->lastUse = frame;
-    if (!opaque_ && plain && !it->rle && !it->plainOnly) {
+    // A canvas changes too often to encode.
+    if (!opaque_ && plain && !it->rle && !it->plainOnly && !canvas_) {
         // Clear runs skipped and opaque runs copied: the quickest blend SDL has.
         it->rle = SDL_SetSurfaceRLE(it->surface, 1) == 0;
     } else if (!plain && it->rle) {
@@ -591,7 +590,8 @@ std::uint8_t* SdlPlatform::lockCanvas(Texture& canvas, int& pitch) {
     if (tex.pixels()) {
         // Written as RGBA8, kept in the target's order: converted at unlock.
         pitch = tex.width() * 4;
-        return tex.staging();
+        canvasRows_.resize(static_cast<std::size_t>(pitch) * tex.height());
+        return canvasRows_.data();
     }
     void* pixels = nullptr;
     if (SDL_LockTexture(tex.sdl(), nullptr, &pixels, &pitch) != 0) return nullptr;
@@ -602,7 +602,7 @@ void SdlPlatform::unlockCanvas(Texture& canvas) {
     auto& tex = static_cast<SdlTexture&>(canvas);
     if (!tex.canvas()) return;
     if (SDL_Surface* px = tex.pixels()) {
-        SDL_ConvertPixels(tex.width(), tex.height(), SDL_PIXELFORMAT_RGBA32, tex.staging(), tex.width() * 4,
+        SDL_ConvertPixels(tex.width(), tex.height(), SDL_PIXELFORMAT_RGBA32, canvasRows_.data(), tex.width() * 4,
                           SDL_PIXELFORMAT_ARGB8888, px->pixels, px->pitch);
         tex.touch();
     } else {

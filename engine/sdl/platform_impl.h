@@ -75,11 +75,7 @@ public:
     void markCanvas() { canvas_ = true; }
     // The canvas's pixels were rewritten.
     void touch() { ++version_; }
-    // A canvas's RGBA8 rows as the engine writes them, before they go to the pixels.
-    std::uint8_t* staging() {
-        staging_.resize(static_cast<std::size_t>(width()) * height() * 4);
-        return staging_.data();
-    }
+
     // Sets the colour and alpha a copy is multiplied by; calls SDL only on a change.
     void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { mods_.set(sdl(), r, g, b, a); }
 
@@ -95,9 +91,10 @@ public:
         mirrorMods_.set(mirror_, r, g, b, a);
     }
 
-    // The pixels scaled to w x h (mirrored when asked) in ARGB8888, made the
-    // first time the picture is drawn at that size and kept while it is (at
-    // most two sizes a picture, within the budget); null past the budget. A copy made for plain draws of a picture with clear pixels is
+    // The pixels scaled to w x h (mirrored when asked) in ARGB8888, kept
+    // while the picture is drawn at that size: made at its first draw, or
+    // when it is drawn at the same new size twice in a row (at most two
+    // sizes a picture, within the budget); null when not kept. A copy made for plain draws of a picture with clear pixels is
     // run-length encoded, until a tinted or faded draw wants it.
     SDL_Surface* scaled(int w, int h, bool mirrored, bool plain, std::uint64_t frame);
 
@@ -127,7 +124,9 @@ private:
     mutable std::uint64_t texVersion_ = 0;
     std::shared_ptr<ScaleBudget> budget_;
     std::vector<Scaled> scaled_;
-    std::vector<std::uint8_t> staging_;
+    // The last size asked for and not kept: a size asked for twice in a row
+    // is kept, one that changes every frame (a picture growing) is not.
+    int lastW_ = 0, lastH_ = 0;
     // The colour and alpha a texture's copies are multiplied by, as last set.
     struct Mods {
         std::uint8_t r = 255, g = 255, b = 255, a = 255;
@@ -229,7 +228,8 @@ private:
     SDL_Rect clip_{};                 // the game's box on the output
     bool rendererPending_ = false;    // SDL's renderer has queued work into the headless target
     std::uint64_t frames_ = 0;
-    std::shared_ptr<ScaleBudget> budget_ = std::make_shared<ScaleBudget>(ScaleBudget{0, 24u << 20});
+    std::shared_ptr<ScaleBudget> budget_ = std::make_shared<ScaleBudget>(ScaleBudget{0, 12u << 20});
+    std::vector<std::uint8_t> canvasRows_;  // a canvas's RGBA8 rows while it is rewritten
     bool videoInit_ = false;
     int outW_ = 1024;
     int outH_ = 768;

@@ -162,25 +162,35 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
     }
 }
 
-SDL_Surface* scaledCopy(SDL_Surface* src, int w, int h, bool mirrored) {
-    if (!src || w <= 0 || h <= 0) return nullptr;
-    SDL_Surface* from = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!from) return nullptr;
-    if (mirrored)
-        for (int y = 0; y < from->h; ++y) {
+bool scaleInto(SDL_Surface* src, SDL_Surface* out, bool mirrored) {
+    if (!src || !out) return false;
+    SDL_Surface* from = src;
+    // Mirrored first, as a flipped copy of the whole picture would be.
+    if (mirrored || src->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        from = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!from) return false;
+        for (int y = 0; mirrored && y < from->h; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(from->pixels) +
                                                          static_cast<std::ptrdiff_t>(y) * from->pitch);
             std::reverse(row, row + from->w);
         }
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (out) {
-        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-        if (SDL_BlitScaled(from, nullptr, out, nullptr) != 0) {
-            SDL_FreeSurface(out);
-            out = nullptr;
-        }
     }
-    SDL_FreeSurface(from);
+    // A plain copy: the draws set blending and mods again before each blit.
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceColorMod(from, 255, 255, 255);
+    SDL_SetSurfaceAlphaMod(from, 255);
+    const bool ok = SDL_BlitScaled(from, nullptr, out, nullptr) == 0;
+    if (from != src) SDL_FreeSurface(from);
+    return ok;
+}
+
+SDL_Surface* scaledCopy(SDL_Surface* src, int w, int h, bool mirrored) {
+    if (!src || w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out && !scaleInto(src, out, mirrored)) {
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
     return out;
 }
 

@@ -37,5 +37,7 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
 // A w x h ARGB8888 copy of `src`, scaled the way SDL scales a copy (nearest)
 // after mirroring it left to right when asked; null when it can't be made.
 SDL_Surface* scaledCopy(SDL_Surface* src, int w, int h, bool mirrored);
+// The same into `out`'s pixels (ARGB8888, not encoded), at its size; false on failure.
+bool scaleInto(SDL_Surface* src, SDL_Surface* out, bool mirrored);
 
 }  // namespace eng::sdl::soft
