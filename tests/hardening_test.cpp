@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,8 +38,10 @@ struct TempDir {
     }
 };
 
-int run(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = std::string(QM_EXE) + " " + args + " 2>&1";
+// A run that outlives `seconds` is killed (exit 124): a hang fails the test.
+int run(const std::string& args, std::string* out = nullptr, int seconds = 0) {
+    std::string cmd = (seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) + QM_EXE + " " +
+                      args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string text;
     char buf[4096];
@@ -224,4 +227,27 @@ TEST(BadSurroundings, TheLargestPicturesDrawnAsACreatureDontCrash) {
         const bool refused = out.find("picture \"PA_Fish_2_1.png\" (" + shape + " is over") != std::string::npos;
         EXPECT_EQ(refused, !s.taken) << out;
     }
+}
+
+// A FIFO in the assets folder would block a plain open forever: a picture,
+// an animation frame and the font each read as a warning that names it, and
+// the game plays on and quits on time. (Sounds: the mixer's test.)
+TEST(BadSurroundings, FifosInTheAssetsFolderDontHangTheGame) {
+    TempDir d;
+    const std::string assets = d.path + "/assets";
+    fs::copy(QM_SOURCE_DIR "/assets", assets);
+    const char* fifos[] = {"PA_Sky.png", "PA_WaterPlantEffect_1.png", "LuckiestGuy.ttf"};
+    for (const char* f : fifos) {
+        fs::remove(assets + "/" + f);
+        ASSERT_EQ(mkfifo((assets + "/" + f).c_str(), 0644), 0) << f;
+    }
+    std::string out;
+    int rc = run("--headless --render-every-frame --assets " + assets +
+                     " --start-level 1 --mode easy --autoplay --seed 1 --until 5 --data-dir " + d.path + "/data",
+                 &out, 120);
+    EXPECT_EQ(rc, 0) << out;
+    for (const char* f : {"picture \"PA_Sky.png\" (not a regular file)",
+                          "picture \"PA_WaterPlantEffect_1.png\" (not a regular file)",
+                          "font \"LuckiestGuy.ttf\" (not a regular file)"})
+        EXPECT_NE(out.find(f), std::string::npos) << f << "\n" << out;
 }
