@@ -2,20 +2,12 @@
 // and screenshots at simulated times, frame statistics, and the run itself.
 #include "engine/runner.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <nlohmann/json.hpp>
@@ -25,6 +17,7 @@
 #include "engine/files.h"
 #include "engine/main_queue.h"
 #include "engine/script.h"
+#include "engine/storage.h"
 
 namespace eng::runner {
 
@@ -119,34 +112,15 @@ bool parseTimedPath(const std::string& spec, double& t, std::string& path) {
 // A script is a small regular file: a FIFO, a device or a folder in its
 // place is refused without reading it (a FIFO would block, /dev/zero never ends).
 bool readScriptFile(const std::string& path, std::string& text, std::string& why) {
-    constexpr off_t kMost = 4 << 20;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
+    constexpr std::size_t kMost = 4 << 20;
+    FileRead r = storage().read(path, kMost, true);
+    switch (r.state) {
+        case FileRead::State::Read: text = std::move(r.bytes); return true;
+        case FileRead::State::Missing: why = errorText(std::make_error_code(std::errc::no_such_file_or_directory)); break;
+        case FileRead::State::Refused: why = r.kind == FileKind::File ? "larger than 4 MiB" : "not a regular file"; break;
+        case FileRead::State::Failed: why = errorText(r.error); break;
     }
-    struct stat st{};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        ok = false;
-    } else if (ok && st.st_size > kMost) {
-        why = "larger than 4 MiB";
-        ok = false;
-    }
-    if (ok) {
-        text.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < text.size()) {
-            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        text.resize(got);
-    }
-    ::close(fd);
-    return ok;
+    return false;
 }
 
 // Digits only, within 64 bits: "-1" or a 30-digit number is a mistake.
@@ -160,19 +134,6 @@ bool parseSeed(const std::string& v, std::uint64_t& out) {
         n = n * 10 + d;
     }
     out = n;
-    return true;
-}
-
-bool makeDirs(const std::string& dir) {
-    std::string cur;
-    std::stringstream ss(dir);
-    std::string part;
-    if (!dir.empty() && dir[0] == '/') cur = "/";
-    while (std::getline(ss, part, '/')) {
-        if (part.empty()) continue;
-        cur += part + "/";
-        if (mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
     return true;
 }
 
@@ -244,12 +205,11 @@ struct FrameStats {
     double cpuAtStart = 0;   // seconds of CPU when the frames began
     double wallMs = 0;       // from the first frame to the last
 
-    static double cpuSeconds() {
-        rusage ru{};
-        getrusage(RUSAGE_SELF, &ru);
-        return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    static ProcessStats process() {
+        Platform* p = engine().platform();
+        return p ? p->processStats() : ProcessStats{};
     }
+    static double cpuSeconds() { return process().cpuSeconds; }
 
     void run(Engine& e, bool headless, double until) {
         window = !headless;
@@ -297,14 +257,12 @@ struct FrameStats {
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
         auto worst = std::max_element(ms.begin(), ms.end()) - ms.begin();
-        rusage ru{};
-        getrusage(RUSAGE_SELF, &ru);
         double cpuMs = (cpuSeconds() - cpuAtStart) * 1000.0;
         std::printf("frame-stats: start-up %.1f ms; %zu frames; median %.3f ms, p99 %.3f ms, "
                     "max %.3f ms (frame %td, %.2f x median); peak memory %.1f MB\n",
                     startupMs, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
                     sorted.back(), worst + 1, sorted.back() / std::max(1e-9, sorted[sorted.size() / 2]),
-                    ru.ru_maxrss / 1024.0);
+                    process().peakMemoryBytes / (1024.0 * 1024.0));
         std::printf("frame-stats: CPU %.3f ms a frame (%.1f %% of a core)", cpuMs / static_cast<double>(ms.size()),
                     wallMs > 0 ? 100.0 * cpuMs / wallMs : 0.0);
         if (window)
@@ -406,8 +364,8 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     }
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
-    std::error_code assetsError;
-    if (!assets.empty() && !std::filesystem::is_directory(assets, assetsError)) {
+    FileInfo assetsAt;
+    if (!assets.empty() && (storage().info(assets, assetsAt, true) || assetsAt.kind != FileKind::Folder)) {
         std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, assets.c_str());
         return 1;
     }
@@ -462,7 +420,7 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         if (dataDir.empty()) dataDir = "./" + app.name + "-data/";
     }
     if (dataDir.back() != '/') dataDir += '/';
-    if (!makeDirs(dataDir)) std::fprintf(stderr, "%s: can't create %s; progress will not be saved\n", name, dataDir.c_str());
+    if (storage().makeFolders(dataDir)) std::fprintf(stderr, "%s: can't create %s; progress will not be saved\n", name, dataDir.c_str());
     opts.dataDir = dataDir;
 
     // Benchmarks measure the frames a device would draw: all of them.

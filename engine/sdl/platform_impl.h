@@ -1,6 +1,6 @@
 // The SDL platform's class, shared by the backend's sources: window.cpp
 // (window, events, clock), draw.cpp (quads, textures, text) and files.cpp
-// (data folder, PNG files, the sound device).
+// (data folder, PNG files, the sound device, the program).
 #pragma once
 
 #include <SDL.h>
@@ -140,6 +140,9 @@ public:
 
     std::string userDataDir(const std::string& org, const std::string& app) override;
     bool writePng(const Image& image, const std::string& path, bool alpha) override;
+
+    ProgramFolders programFolders() override;
+    ProcessStats processStats() override;
 
     SDL_Renderer* renderer() const { return renderer_; }
     // Off draws every quad as triangles (to compare the two paths).

@@ -16,7 +16,7 @@ cxx=${FUZZ_CXX:-clang++}
 # and pkg:NAME for a library it needs through pkg-config.
 # The harness is <name>_fuzz.cpp here and its seeds are in corpus/<name>/.
 targets=(
-  "settings engine/settings.cpp engine/log.cpp engine/files.cpp"
+  "settings engine/settings.cpp engine/log.cpp engine/storage.cpp"
   "script engine/script.cpp"
   "picture engine/sdl/decode.cpp pkg:sdl2 pkg:SDL2_image"
 )
