@@ -175,6 +175,9 @@ public:
     virtual std::shared_ptr<Texture> loadTexture(const std::string& path) = 0;
     // The file's pixels, decoded; empty when it is missing or unreadable.
     virtual Image loadImage(const std::string& path) = 0;
+    // Why the last loadTexture or loadImage gave nothing, for its warning;
+    // "" when the file is simply not there (or the platform can't say).
+    virtual std::string loadError() const { return {}; }
     virtual std::shared_ptr<Texture> makeTexture(const Image& image) = 0;
     // One line in white, or null (no font, empty text). The platform keeps
     // its fonts; a missing one is logged once.

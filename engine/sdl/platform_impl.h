@@ -129,6 +129,7 @@ public:
     std::shared_ptr<Texture> loadTexture(const std::string& path) override;
     std::shared_ptr<Texture> makeTexture(const Image& image) override;
     Image loadImage(const std::string& path) override;
+    std::string loadError() const override { return loadError_; }
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
@@ -178,6 +179,8 @@ private:
     int batches_ = 0;
     bool copies_ = true;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by path
+    std::string loadError_;                         // why the last picture failed
 };
 
 }  // namespace eng::sdl
