@@ -4,6 +4,7 @@
 #include "play/sea.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -16,9 +17,15 @@ namespace {
 constexpr const char* kStrip = "PA_WaterWaveupsidetheboat.png";
 constexpr Vec2 kBottom{0.5f, 0.0f};
 
-float uniform(Random& r) { return static_cast<float>(r.uniform()); }
+float uniform(Random& r) { return unitFloat(r.uniform()); }
 
 }  // namespace
+
+float unitFloat(double u) {
+    // The top 128 draws round to 1.0f; they keep the float just below it.
+    const float f = static_cast<float>(u);
+    return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
+}
 
 std::string format(const char* fmt, ...) {
     char buf[256];

@@ -21,6 +21,10 @@ inline constexpr int kLastKind = 12;
 // At most this many fish swim at once, in play and behind the menus.
 inline constexpr int kMaxFish = 8;
 
+// A uniform draw in [0, 1) as a float, still below 1: the cast alone rounds
+// the highest draws up to 1.
+float unitFloat(double u);
+
 // printf into a string, for picture names and label texts.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

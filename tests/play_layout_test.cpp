@@ -1,5 +1,7 @@
 // The play scenes before the player touches anything: the tree they build,
 // their schedules, the ambient motion, the back key and the creatures.
+#include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -467,6 +469,27 @@ TEST_F(PlayPoints, PathsMirroringAndLifetimes) {
         frames(1);  // the end of its path
         EXPECT_TRUE(creatures(p).empty());
         EXPECT_EQ(*counter, 0);
+    }
+}
+
+// A draw is a 32-bit number over 2^32; as a float it must stay below 1
+// and every draw the cast keeps below 1 keeps its value.
+TEST(SeaDraws, UniformStaysBelowOneAndKeepsEveryOtherValue) {
+    const float below = std::nextafter(1.0f, 0.0f);
+    struct Case {
+        std::uint32_t draw;
+        float want;
+    } cases[] = {
+        {0u, 0.0f},
+        {1u << 31, 0.5f},
+        {0xFFFFFF7Fu, below},  // the highest draw the cast already keeps below 1
+        {0xFFFFFF80u, below},  // the first the cast would round to 1
+        {0xFFFFFFFFu, below},
+    };
+    for (const auto& c : cases) {
+        const float f = play::unitFloat(c.draw / 4294967296.0);
+        EXPECT_EQ(f, c.want) << c.draw;
+        EXPECT_LT(f, 1.0f) << c.draw;
     }
 }
 
