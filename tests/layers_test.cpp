@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Lower first: a file may include its own folder and folders before it.
-const std::vector<std::string> kOrder = {"engine", "engine/sdl", "shell", "bridge", "play", "menus", "app",
+const std::vector<std::string> kOrder = {"engine", "engine/sdl", "model", "shell", "bridge", "play", "menus", "app",
                                          "desktop"};
 
 int rankOf(const std::string& folder) {
