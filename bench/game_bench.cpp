@@ -36,8 +36,8 @@ void bootBusyPlayScene() {
     eng::engine().boot(o);
     play::packSeaFrames(eng::engine().textures());  // as start-up does
     resetGlobals();
-    IsIphone5 = true;
-    I5Width = 120;
+    wideLayout = true;
+    wideOffset = 120;
     eng::engine().director().runWithScene(PlayArea::createScene());
     for (int i = 0; i < 60 * 60; ++i) eng::engine().frame(1.0 / 60);
 }
