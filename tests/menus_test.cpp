@@ -628,15 +628,19 @@ TEST_F(MenuGrid, AHintFlagLeftFromEarlierOpensNothingWhenTheGridIsBuilt) {
     EXPECT_EQ(g->levelButtons[5]->opacity(), 150);
 }
 
-TEST_F(MenuGrid, AHintForALevelOffTheGridOnlyClearsTheFlag) {
+// The grid opens only what progress credits: nothing for a stray reward,
+// nothing for the other mode's level.
+TEST_F(MenuGrid, ARewardOpensOnlyTheLevelAskedForInThisMode) {
+    store().setInt(kKeyCurrentLevel, 5);  // an ask of an earlier run
     auto* g = show<LevelScreen>();
     frames(1);
-    for (int level : {0, 25, 40, -1}) {
-        SCOPED_TRACE(level);
-        store().setInt(kKeyCurrentLevel, level);
-        KorvoBridge::increase_hint();
-        EXPECT_FALSE(store().getBool(kKeyHintAdded, true));
-    }
+    KorvoBridge::increase_hint();
+    EXPECT_FALSE(store().getBool("Easy5"));
+
+    progress().requestReward(2, 3);  // asked in Hard, shown now in Easy
+    KorvoBridge::increase_hint();
+    EXPECT_TRUE(store().getBool("Hard3"));
+    EXPECT_FALSE(store().getBool(kKeyHintAdded, true));
     for (int i = 2; i <= 24; ++i) EXPECT_EQ(g->levelButtons[i]->opacity(), 150) << i;
 }
 
