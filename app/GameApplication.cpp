@@ -6,15 +6,10 @@
 #include <utility>
 
 #include "bridge/KorvoHelper.h"
-#include "engine/sdl/sdl_platform.h"
 #include "menus/LevelScreen.h"
 #include "menus/SplashScreen.h"
 #include "play/PlayLayer.h"
 #include "shell/globals.h"
-
-#ifdef __ANDROID__
-#include <android/log.h>
-#endif
 
 namespace {
 
@@ -153,15 +148,8 @@ void GameApplication::applicationWillEnterForeground() {
     }
 }
 
-void quillmoor_app_init(JNIEnv* env) {
-    (void)env;
-#ifdef __ANDROID__
-    __android_log_print(ANDROID_LOG_DEBUG, "main", "%s", __func__);
-#else
-    eng::log().write("%s", __func__);
-#endif
-    // Java loads the library and calls this before anything boots the engine.
-    eng::sdl::install();
+void quillmoor_app_init() {
+    eng::log().system("main", "%s", __func__);
     // One application object for the life of the process.
     static std::unique_ptr<GameApplication> app;
     if (!app) app = std::make_unique<GameApplication>();

@@ -36,8 +36,11 @@ const eng::DemoArt kDemoArt{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png"
 
 int startLevel = 0;
 
-// The JVM starts the game through the bridge's entry points; they call these.
+// The JVM starts the game through the bridge's entry points; they call
+// these. The backend is chosen here, once, as the library loads: before
+// the app-init entry and before any run.
 const bool kEntriesHandedIn = [] {
+    eng::sdl::install();
     setAppEntries({&quillmoor_app_init, &quillmoor_main, KorvoHelper::kKitClass});
     return true;
 }();
@@ -101,9 +104,8 @@ int quillmoor_main(int argc, char** argv) {
         play_register_runner_hooks();
         monkey_register_runner_hooks();
     }
-    eng::sdl::install();
     return eng::runner::main(argc, argv, appInfo(), [demo] {
         if (demo) eng::makeDemoApp(kDemoArt);
-        else if (!eng::Application::instance()) quillmoor_app_init(nullptr);
+        else if (!eng::Application::instance()) quillmoor_app_init();
     });
 }

@@ -3,7 +3,6 @@
 // SDL_RenderGeometry in batches of one texture; fills, read-back, off-screen
 // targets, textures and text.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/sdl/decode.h"
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
@@ -306,7 +306,7 @@ std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
 }
 
 std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
+    SDL_Surface* s = loadPng(path, loadError_);
     if (!s) return nullptr;
     auto tex = compactFromSurface(s);
     SDL_FreeSurface(s);
@@ -325,7 +325,7 @@ std::shared_ptr<Texture> SdlPlatform::makeTexture(const Image& image) {
 
 Image SdlPlatform::loadImage(const std::string& path) {
     Image img;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* loaded = loadPng(path, loadError_);
     if (!loaded) return img;
     SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
                          ? loaded
@@ -379,10 +379,27 @@ std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, in
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
         TTF_Font* f = nullptr;
-        if (TTF_WasInit() || TTF_Init() == 0) f = TTF_OpenFont(fontPath.c_str(), size);
+        std::string why;
+        // FreeType reads the font as it draws: its bytes stay until the fonts go.
+        auto file = fontFiles_.find(fontPath);
+        if (file == fontFiles_.end()) {
+            std::string bytes;
+            if (readAssetFile(fontPath, kMostFontBytes, bytes, why) && isTrueType(bytes, why))
+                file = fontFiles_.emplace(fontPath, std::move(bytes)).first;
+        }
+        if (file != fontFiles_.end() && (TTF_WasInit() || TTF_Init() == 0)) {
+            const std::string& bytes = file->second;
+            if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
+                f = TTF_OpenFontRW(rw, 1, size);
+            if (!f) why = SDL_GetError();
+        }
         if (!f) {
             std::string name = fontPath.substr(fontPath.find_last_of('/') + 1);
-            log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
+            if (why.empty())
+                log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
+            else
+                log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", name.c_str(),
+                           why.c_str());
         }
         it = fonts_.emplace(key, f).first;
     }
@@ -398,6 +415,7 @@ void SdlPlatform::releaseFonts() {
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
+    fontFiles_.clear();
 }
 
 }  // namespace eng::sdl

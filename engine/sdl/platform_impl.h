@@ -1,6 +1,6 @@
 // The SDL platform's class, shared by the backend's sources: window.cpp
 // (window, events, clock), draw.cpp (quads, textures, text) and files.cpp
-// (data folder, PNG files, the sound device).
+// (data folder, PNG files, the sound device, the program).
 #pragma once
 
 #include <SDL.h>
@@ -129,6 +129,7 @@ public:
     std::shared_ptr<Texture> loadTexture(const std::string& path) override;
     std::shared_ptr<Texture> makeTexture(const Image& image) override;
     Image loadImage(const std::string& path) override;
+    std::string loadError() const override { return loadError_; }
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
@@ -139,6 +140,9 @@ public:
 
     std::string userDataDir(const std::string& org, const std::string& app) override;
     bool writePng(const Image& image, const std::string& path, bool alpha) override;
+
+    ProgramFolders programFolders() override;
+    ProcessStats processStats() override;
 
     SDL_Renderer* renderer() const { return renderer_; }
     // Off draws every quad as triangles (to compare the two paths).
@@ -175,6 +179,8 @@ private:
     int batches_ = 0;
     bool copies_ = true;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by path
+    std::string loadError_;                         // why the last picture failed
 };
 
 }  // namespace eng::sdl
