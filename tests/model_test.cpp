@@ -2,6 +2,8 @@
 // rules, progress over a store that records every write, and one play.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,21 @@ TEST(PlaySession, TheCountdownTheHookAndTheTargets) {
     s.fishLeft = 2;
     EXPECT_FALSE(s.countTargetCaught());
     EXPECT_TRUE(s.countTargetCaught());
+}
+
+// The model stands below every scene and the engine: it includes nothing
+// of ours but itself.
+TEST(ModelFolder, IncludesOnlyTheStandardLibraryAndItself) {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(QM_SOURCE_DIR "/model")) {
+        std::ifstream in(e.path());
+        ++files;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("#include \"", 0) == 0) {
+                EXPECT_EQ(line.rfind("#include \"model/", 0), 0u) << e.path() << ": " << line;
+            }
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace
