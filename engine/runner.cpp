@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/data_dir.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/main_queue.h"
@@ -301,7 +302,8 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
                                                    : std::string("expects a whole number from 0 to 18446744073709551615");
                         });
     cli.add_option("--data-dir", dataDir,
-                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken");
+                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken. "
+                   "Headless without it: a fresh temporary folder, removed at exit");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
     cli.add_option("--window", window, "Window size at launch, WxH (1280x768; headless 1024x768)")->check([](const std::string& s) {
         int w = 0, h = 0;
@@ -415,12 +417,10 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         }
     }
 
-    if (dataDir.empty()) {
-        if (Platform* p = engine().platform()) dataDir = p->userDataDir(app.title, app.name);
-        if (dataDir.empty()) dataDir = "./" + app.name + "-data/";
-    }
-    if (dataDir.back() != '/') dataDir += '/';
-    if (storage().makeFolders(dataDir)) std::fprintf(stderr, "%s: can't create %s; progress will not be saved\n", name, dataDir.c_str());
+    // Kept to the end of the run: a temporary folder goes after the engine's shutdown.
+    DataFolder data;
+    data.choose(dataDir, opts.headless, engine().platform(), app.title, app.name, name);
+    dataDir = data.path();
     opts.dataDir = dataDir;
 
     // Benchmarks measure the frames a device would draw: all of them.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace eng::posix {
 
@@ -226,6 +227,18 @@ public:
             const std::string prefix = dir.substr(0, at);
             if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return lastError();
         }
+        return {};
+    }
+
+    std::error_code makeTempFolder(const std::string& prefix, std::string& path) override {
+        path.clear();
+        // TMPDIR only when it names a folder by its full path, as /tmp does.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = tmp && tmp[0] == '/' ? tmp : "/tmp";
+        if (dir.back() != '/') dir += '/';
+        std::string name = dir + prefix + "XXXXXX";
+        if (!::mkdtemp(name.data())) return lastError();
+        path = name + "/";
         return {};
     }
 
