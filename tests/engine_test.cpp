@@ -416,6 +416,39 @@ TEST_F(Pictures, GlobalOrderAndTintDecideWhatIsOnTop) {
     EXPECT_EQ(img.at(200, 768 - 200, 2), 0);
 }
 
+// Numbers on any background: the rim is dark and drawn inside the plain
+// line's box, so a label's size, and all placed by it, stays.
+TEST_F(Pictures, AnOutlinedLabelRimsItsLettersInThePlainBox) {
+    Probe* p = runProbeScene();
+    Image sheet;
+    sheet.width = sheet.height = 8;
+    sheet.rgba.assign(8 * 8 * 4, 255);
+    auto back = std::make_unique<Sprite>();
+    back->setTexture(engine().textures().fromImage(sheet), "white");
+    back->setPosition(512, 384);
+    back->setScale(128.0f, 96.0f);
+    p->add(std::move(back), -1);
+    Label* plain = p->add(Label::create("0/170", "LuckiestGuy.ttf", 80));
+    Label* rimmed = p->add(Label::create("0/170", "LuckiestGuy.ttf", 80, 5));
+    ASSERT_GT(plain->contentSize().width, 0);
+    EXPECT_EQ(rimmed->contentSize(), plain->contentSize());
+    plain->setPosition(300, 500);
+    rimmed->setPosition(300, 250);
+    for (Label* l : {plain, rimmed}) l->setColor({255, 255, 0});
+    Image img = engine().screenshot();
+    // Darkest pixel across the middle row of each label: on white, only the
+    // rim is dark (yellow letters keep their red and green).
+    auto darkest = [&](const Label* l) {
+        int row = 768 - static_cast<int>(l->y()), lo = 255;
+        int x0 = static_cast<int>(l->x() - l->contentSize().width / 2);
+        for (int x = x0; x < x0 + static_cast<int>(l->contentSize().width); ++x)
+            lo = std::min(lo, static_cast<int>(img.at(x, row, 0)));
+        return lo;
+    };
+    EXPECT_GT(darkest(plain), 200);
+    EXPECT_LT(darkest(rimmed), 60);
+}
+
 TEST_F(ActionTiming, NothingRunsAfterAnActionStopsItsOwnNode) {
     Probe* p = runProbeScene();
     int after = 0;
