@@ -185,10 +185,12 @@ public:
     // "" when the file is simply not there (or the platform can't say).
     virtual std::string loadError() const { return {}; }
     virtual std::shared_ptr<Texture> makeTexture(const Image& image) = 0;
-    // One line in white, or null (no font, empty text). The platform keeps
-    // its fonts; a missing one is logged once.
-    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size,
-                                                const std::string& utf8) = 0;
+    // One line in white, or null (no font, empty text). With outline > 0 the
+    // letters get a dark rim that many pixels wide and a soft shadow below,
+    // inside the plain line's box, so the picture keeps the plain size. The
+    // platform keeps its fonts; a missing one is logged once.
+    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                                int outline) = 0;
     // Drops every font.
     virtual void releaseFonts() = 0;
     // A w x h picture whose pixels the engine rewrites (a canvas), all

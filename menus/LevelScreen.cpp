@@ -68,7 +68,7 @@ void LevelScreen::addButtons() {
         Size size = button->contentSize();
         Vec2 centre{size.width / 2, size.height / 2};
 
-        Label* label = button->add(Label::create(std::to_string(i), "LuckiestGuy.ttf", 80), 100);
+        Label* label = button->add(Label::create(std::to_string(i), "LuckiestGuy.ttf", 80, 5), 100);
         label->setPosition(centre);
         label->setColor(colors::kYellow);
         levelLabels[i] = label;

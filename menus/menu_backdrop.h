@@ -30,6 +30,11 @@ struct Overlay {
 struct BackdropStyle {
     play::WaveConveyor wave;
     Overlay overlay;
+    // The squeeze shows the layer from x -128, left of where the first strip
+    // starts, so its left end shows against the bare water line until it has
+    // moved off. A menu entered without a fade, whose strip is slow, makes
+    // that strip one picture longer to the left.
+    bool leadingPiece = false;
 };
 
 // The touch in the layer's own space (undoes the squeeze).
@@ -116,6 +121,9 @@ protected:
     void addPlants() { waterPlant = play::addPlants(*this, seaLayout(visibleSize)); }
     void addFrontWave() {
         frontWave = play::addFrontWave(*this, Self::kBackdrop.wave.y, Self::kBackdrop.wave.z);
+        // The piece travels and leaves with the strip.
+        if (Self::kBackdrop.leadingPiece)
+            addSprite(*frontWave, frontWave->image().c_str(), {0, 0}, {-frontWave->contentSize().width, 0}, 0);
         addAction(frontWave);
     }
     void addOverlay() {

@@ -128,7 +128,7 @@ void PlayLayer::buildStage() {
     hook->setScale(0.75f);
 
     timerButton = placeSprite(*this, "PA_TimerBtn.png", {75 - ::wideOffset, vh - 75}, kCentre, 100);
-    timerLabel = timerButton->add(Label::create("99", "LuckiestGuy.ttf", 60), 0);
+    timerLabel = timerButton->add(Label::create("99", "LuckiestGuy.ttf", 60, 4), 0);
     timerLabel->setColor(colors::kYellow);
     Size badge = timerButton->contentSize();
     timerLabel->setPosition(badge.width / 2, badge.height / 2 - 6);

@@ -678,6 +678,31 @@ TEST_F(MenuBackdrop, EachNewStripJoinsThePreviousOnesRightEdgeAndMainScreenStrip
     }
 }
 
+// The main screen comes in without a fade and its strips are slow, so the
+// squeezed screen, from layer x -128 to 1152, must be covered by wave from
+// the first frame on: no strip end against the bare water line.
+TEST_F(MenuBackdrop, TheMainScreensWaveCoversTheSqueezedScreenFromTheFirstFrame) {
+    auto* m = show<MainScreen>();
+    const std::string strip = "PA_WaterWaveupsidetheboat.png";
+    const float left = m->toNodeSpace({0, 384}).x, right = m->toNodeSpace({1024, 384}).x;
+    ASSERT_LT(left, -100.0f);
+    for (int frame = 0; frame <= 40 * 60; frame += 15) {
+        SCOPED_TRACE(frame);
+        std::vector<std::pair<float, float>> spans;
+        for (const Sprite* s : sprites(m, strip)) {
+            spans.emplace_back(s->boundingBox().minX(), s->boundingBox().maxX());
+            for (const Sprite* piece : sprites(s, strip))
+                spans.emplace_back(s->x() + piece->boundingBox().minX(), s->x() + piece->boundingBox().maxX());
+        }
+        std::sort(spans.begin(), spans.end());
+        float reached = left;
+        for (auto [a, b] : spans)
+            if (a <= reached) reached = std::max(reached, b);
+        EXPECT_GE(reached, right);
+        frames(15);
+    }
+}
+
 TEST_F(MenuBackdrop, BubblesRiseAndFadeAndFishSwimUpToEightMirroredWhenFromTheLeft) {
     auto* m = show<MainScreen>();
     frames(59);
