@@ -159,6 +159,9 @@ public:
 
     // --- drawing, into the screen or the bound off-screen target
     virtual void beginFrame(int outW, int outH) = 0;
+    // Nothing is drawn outside the box (output pixels) until the next
+    // beginFrame, so the bars around the game's box stay black.
+    virtual void clipTo(const Rect& box) { (void)box; }
     virtual void drawSprite(const SpriteQuad& quad) = 0;
     // A colour over the whole output (fades).
     virtual void fill(Color color, std::uint8_t alpha) = 0;
@@ -178,11 +181,16 @@ public:
     virtual std::shared_ptr<Texture> loadTexture(const std::string& path) = 0;
     // The file's pixels, decoded; empty when it is missing or unreadable.
     virtual Image loadImage(const std::string& path) = 0;
+    // Why the last loadTexture or loadImage gave nothing, for its warning;
+    // "" when the file is simply not there (or the platform can't say).
+    virtual std::string loadError() const { return {}; }
     virtual std::shared_ptr<Texture> makeTexture(const Image& image) = 0;
-    // One line in white, or null (no font, empty text). The platform keeps
-    // its fonts; a missing one is logged once.
-    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size,
-                                                const std::string& utf8) = 0;
+    // One line in white, or null (no font, empty text). With outline > 0 the
+    // letters get a dark rim that many pixels wide and a soft shadow below,
+    // inside the plain line's box, so the picture keeps the plain size. The
+    // platform keeps its fonts; a missing one is logged once.
+    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                                int outline) = 0;
     // Drops every font.
     virtual void releaseFonts() = 0;
     // A w x h picture whose pixels the engine rewrites (a canvas), all

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/data_dir.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/main_queue.h"
@@ -302,7 +303,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
                                                    : std::string("expects a whole number from 0 to 18446744073709551615");
                         });
     cli.add_option("--data-dir", config.dataDir,
-                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken");
+                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken. "
+                   "Headless without it: a fresh temporary folder, removed at exit");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
     cli.add_option("--window", window, "Window size at launch, WxH (1280x768; headless 1024x768)")->check([](const std::string& s) {
         int w = 0, h = 0;
@@ -432,6 +434,7 @@ struct Session::Impl {
     double last = -1;  // headless: the simulated time the run ends at; < 0: when the app quits
     bool started = false;
     bool finished = false;
+    DataFolder data;
 
     void outputFailed(const char* what, const std::string& path, const std::string& why) {
         outputLost = true;
@@ -512,14 +515,9 @@ std::optional<int> Session::start() {
         }
     }
     Options& opts = c.engine;
-    std::string dataDir = c.dataDir;
-    if (dataDir.empty()) {
-        if (Platform* p = engine().platform()) dataDir = p->userDataDir(s.app.title, s.app.name);
-        if (dataDir.empty()) dataDir = "./" + s.app.name + "-data/";
-    }
-    if (dataDir.back() != '/') dataDir += '/';
-    if (storage().makeFolders(dataDir))
-        std::fprintf(stderr, "%s: can't create %s; progress will not be saved\n", name, dataDir.c_str());
+    // Held by the session: a temporary folder goes after the engine's shutdown.
+    s.data.choose(c.dataDir, opts.headless, engine().platform(), s.app.title, s.app.name, name);
+    const std::string& dataDir = s.data.path();
     opts.dataDir = dataDir;
 
     // Benchmarks measure the frames a device would draw: all of them.

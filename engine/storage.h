@@ -91,6 +91,14 @@ public:
     virtual std::vector<std::string> list(const std::string& dir) = 0;
     // Makes dir and the folders above it.
     virtual std::error_code makeFolders(const std::string& dir) = 0;
+    // A new, empty folder only this user can enter, named prefix and a few
+    // random letters in the system's place for temporary files; its path,
+    // ending with '/', in path. Not supported where there is no such place.
+    virtual std::error_code makeTempFolder(const std::string& prefix, std::string& path) {
+        (void)prefix;
+        path.clear();
+        return std::make_error_code(std::errc::function_not_supported);
+    }
     // An exclusive lock on the plain file at path (created if missing). Null
     // with error operation_would_block when another process holds it, and
     // invalid_argument when something else (a FIFO, a device) stands there.

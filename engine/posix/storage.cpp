@@ -242,6 +242,18 @@ public:
         return {};
     }
 
+    std::error_code makeTempFolder(const std::string& prefix, std::string& path) override {
+        path.clear();
+        // TMPDIR only when it names a folder by its full path, as /tmp does.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = tmp && tmp[0] == '/' ? tmp : "/tmp";
+        if (dir.back() != '/') dir += '/';
+        std::string name = dir + prefix + "XXXXXX";
+        if (!::mkdtemp(name.data())) return lastError();
+        path = name + "/";
+        return {};
+    }
+
     std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) override {
         error.clear();
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -24,12 +25,30 @@ namespace eng::sdl {
 std::unique_ptr<AudioBackend> SdlPlatform::openAudio() { return makeMixerAudio(); }
 
 std::string SdlPlatform::userDataDir(const std::string& org, const std::string& app) {
+#if defined(__unix__) && !defined(__ANDROID__)
+    // The XDG rule, where SDL would take an empty or relative XDG_DATA_HOME
+    // as it stands (a save in "/Quillmoor" or below the working folder):
+    // only a full path counts, else $HOME/.local/share. The folder below it
+    // is SDL's, so saves made before stay where they are.
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        base = home;
+        base += "/.local/share";
+    } else {
+        return {};
+    }
+    if (base.back() != '/') base += '/';
+    return base + org + '/' + app + '/';
+#else
     std::string out;
     if (char* pref = SDL_GetPrefPath(org.c_str(), app.c_str())) {
         out = pref;
         SDL_free(pref);
     }
     return out;
+#endif
 }
 
 namespace {
@@ -102,6 +121,11 @@ void setCopies(Platform& p, bool on) {
 SDL_Texture* textureOf(const Texture& t) {
     auto* sdl = dynamic_cast<const SdlTexture*>(&t);
     return sdl ? sdl->sdl() : nullptr;
+}
+
+SDL_Surface* pixelsOf(const Texture& t) {
+    auto* sdl = dynamic_cast<const SdlTexture*>(&t);
+    return sdl ? sdl->pixels() : nullptr;
 }
 
 }  // namespace eng::sdl
