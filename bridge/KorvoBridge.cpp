@@ -14,7 +14,10 @@
 #include "engine/main_queue.h"
 #include "shell/globals.h"
 
-void KorvoBridge::increase_hint() { progress().reward(currentMode); }
+void KorvoBridge::increase_hint() {
+    // Only a video asked for in this run and not yet answered pays out.
+    if (!progress().reward()) ENG_LOG("reward with no video asked for; ignored");
+}
 
 void KorvoBridge::FailedToLoadVideo() { progress().noReward(); }
 

@@ -24,10 +24,9 @@ void Progress::requestReward(int mode, int level) {
     pending_ = RewardRequest{mode, level};
 }
 
-bool Progress::reward(int modeOnScreen) {
-    RewardRequest paid;
-    paid.level = store_->getInt(kKeyCurrentLevel, 0);
-    paid.mode = store_->getInt(kKeyCurrentLevelMode, modeOnScreen);
+bool Progress::reward() {
+    if (!pending_) return false;
+    const RewardRequest paid = *pending_;
     pending_.reset();
     setFlag(unlockKey(paid.mode, paid.level), true);
     setFlag(kKeyHintAdded, true);

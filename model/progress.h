@@ -22,7 +22,6 @@ class Store {
 public:
     virtual ~Store() = default;
     virtual bool getBool(const std::string& key, bool fallback) const = 0;
-    virtual int getInt(const std::string& key, int fallback) const = 0;
     virtual void setBool(const std::string& key, bool value) = 0;
     virtual void setInt(const std::string& key, int value) = 0;
     virtual void flush() = 0;
@@ -49,10 +48,10 @@ public:
     // until a reward or a no-reward answers it. A later ask replaces it.
     void requestReward(int mode, int level);
     const std::optional<RewardRequest>& pending() const { return pending_; }
-    // The video paid out: opens the level last asked for, in the mode it
-    // was asked in (stored files without the mode: modeOnScreen), and tells
-    // the listener.
-    bool reward(int modeOnScreen);
+    // The video paid out: opens the pending level in the mode it was asked
+    // in and tells the listener. False, and nothing written, when nothing
+    // is pending (a stray callback, or one for an ask of an earlier run).
+    bool reward();
     // The video did not pay out: the pending ask is over.
     void noReward();
     // A level grid is shown: an old reward is already in the unlock keys.

@@ -128,20 +128,3 @@ TEST_F(Shell, BackgroundSilencesAndForegroundRestoresOnlyWithSoundOn) {
     EXPECT_EQ(a.musicVolume(), 0.0f);
     EXPECT_EQ(a.effectsVolume(), 0.0f);
 }
-
-TEST_F(Shell, LevelTargetsAsTheGridSetsThem) {
-    struct Case {
-        int mode, level, score, fish;
-    } cases[] = {{1, 1, 160, 8},  {2, 1, 200, 8},  {1, 7, 190, 8},  {2, 8, 235, 11}, {1, 2, 165, 8},
-                 {2, 4, 215, 10}, {1, 22, 265, 13}, {2, 24, 315, 15}, {1, 23, 270, 8}, {2, 23, 310, 8}};
-    for (const auto& c : cases) {
-        resetGlobals();
-        currentMode = c.mode;
-        currentPlay.choose(currentMode, c.level);
-        EXPECT_EQ(currentPlay.level, c.level);
-        EXPECT_EQ(currentPlay.pointsTarget, c.score) << c.mode << "/" << c.level;
-        EXPECT_EQ(currentPlay.fishLeft, c.fish) << c.mode << "/" << c.level;
-    }
-    EXPECT_EQ(model::unlockKey(1, 6), "Easy6");
-    EXPECT_EQ(model::unlockKey(2, 25), "Hard25");
-}

@@ -129,7 +129,10 @@ public:
     // --- files
     std::string userDataDir(const std::string&, const std::string&) override { return {}; }
     // No PNG encoder here.
-    bool writePng(const Image&, const std::string&, bool) override { return false; }
+    bool encodePng(const Image&, bool, std::string& out) override {
+        out.clear();
+        return false;
+    }
 
     // --- the program
     ProgramFolders programFolders() override { return {}; }

@@ -195,7 +195,7 @@ public:
     std::unique_ptr<AudioBackend> openAudio() override;
 
     std::string userDataDir(const std::string& org, const std::string& app) override;
-    bool writePng(const Image& image, const std::string& path, bool alpha) override;
+    bool encodePng(const Image& image, bool alpha, std::string& out) override;
 
     ProgramFolders programFolders() override;
     ProcessStats processStats() override;

@@ -147,7 +147,7 @@ TEST_F(JvmBridge, JavaNativesResolveAndTheirWorkWaitsForTheMainThread) {
 
 TEST_F(JvmBridge, RewardsFromJavaInHardThenNotAvailableThenScaleDown) {
     currentMode = 2;
-    store().setInt(kKeyCurrentLevel, 7);
+    progress().requestReward(currentMode, 7);
     store().flush();
 
     jvmtest::callStatic(kRewards, "giveReward", "()V");
@@ -179,7 +179,7 @@ TEST_F(JvmBridge, RewardsFromJavaInHardThenNotAvailableThenScaleDown) {
 // grants the reward about a second later from a thread of its own.
 TEST_F(JvmBridge, RewardedVideoUnlocksTheLevelAboutASecondLater) {
     currentMode = 2;
-    store().setInt(kKeyCurrentLevel, 7);
+    progress().requestReward(currentMode, 7);
     store().flush();
     AdMobAdsReward::showFullscreenVideoAd();
     EXPECT_EQ(jvmtest::kitCalls(), std::vector<std::string>{"ShowRewaredVideoAdAdmob()"});
@@ -194,7 +194,7 @@ TEST_F(JvmBridge, RewardedVideoUnlocksTheLevelAboutASecondLater) {
 
 TEST_F(JvmBridge, NoVideoAvailableLowersTheFlag) {
     store().setBool(kKeyHintAdded, true);
-    store().setInt(kKeyCurrentLevel, 3);
+    progress().requestReward(currentMode, 3);
     jvmtest::callStatic(jvmtest::kKit, "setRewardedVideoAvailable", "(Z)V", {z(false)});
     AdMobAdsReward::showFullscreenVideoAd();
     framesUntil([&] { return !store().getBool(kKeyHintAdded, true); });
