@@ -64,8 +64,8 @@ public:
     static std::unique_ptr<Self> create() { return eng::createLayer<Self>(); }
     static std::unique_ptr<eng::Scene> createScene() { return eng::createSceneWith<Self>(); }
 
-    void Enable_Keyback() { listenForKeys(); }
-    void addAction(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
+    void listenForBackKey() { listenForKeys(); }
+    void scrollWave(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
     void BubbleEffect() { releaseBubble(*this); }
     void TouchOn() { setInput(true); }
     void TouchOff() { setInput(false); }
@@ -99,7 +99,7 @@ protected:
 
     // First in every build, after the base layer's own setup.
     void registerMenu() {
-        Enable_Keyback();
+        listenForBackKey();
         listenForTouches(false);
         visibleSize = eng::engine().view().visibleSize();
     }
@@ -116,7 +116,7 @@ protected:
     void addPlants() { waterPlant = play::addPlants(*this, seaLayout(visibleSize)); }
     void addFrontWave() {
         frontWave = play::addFrontWave(*this, Self::kBackdrop.wave.y, Self::kBackdrop.wave.z);
-        addAction(frontWave);
+        scrollWave(frontWave);
     }
     void addOverlay() {
         const Overlay& o = Self::kBackdrop.overlay;
