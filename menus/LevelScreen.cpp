@@ -7,8 +7,7 @@
 #include "bridge/KorvoHelper.h"
 #include "menus/LevelSelection.h"
 #include "menus/TapSound.h"
-#include "play/PlayArea.h"
-#include "play/PlayArea1.h"
+#include "play/play_scene.h"
 #include "shell/globals.h"
 
 using namespace eng;
@@ -136,8 +135,7 @@ void LevelScreen::startLevel(int level) {
     menu::press(levelButtons[level], 0.9f);
     menu::setInput(false);
     KorvoHelper::AdMob::showFullscreenAd();
-    const bool targets = model::playKindOf(level) == model::PlayKind::Targets;
-    menu::changeScene(*this, 1.0f, targets ? &PlayArea1::createScene : &PlayArea::createScene);
+    menu::changeScene(*this, 1.0f, play::playSceneOf(level));
 }
 
 void LevelScreen::onRewarded(const model::RewardRequest& paid) {
