@@ -44,12 +44,10 @@ bool LevelScreen::init() {
     // A reward that came while the grid was not shown is already in the
     // unlock keys; the flag must not open anything by itself.
     progress().gridShown();
-    progress().listen(this, [this](const model::RewardRequest& paid) { onRewarded(paid); });
+    progress().listen(hearsRewards_, [this](const model::RewardRequest& paid) { onRewarded(paid); });
     startBubbles();
     return true;
 }
-
-LevelScreen::~LevelScreen() { progress().stopListening(this); }
 
 void LevelScreen::addButtons() {
     // The arrow's tag shows the page in dumps; the page itself is a field.
