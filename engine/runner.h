@@ -58,6 +58,7 @@ struct AppInfo {
     std::string about;            // the first line of --help
     std::string assetDir;         // where the pictures, sounds and font are
     std::string noAssets;         // why assetDir is empty: printed with exit code 1 unless --assets is given
+    std::string assetMarker;      // a file every asset folder holds: --assets without it is refused
 };
 
 // Full entry: parses argv, boots the engine, creates the app through
