@@ -380,20 +380,22 @@ std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, in
     if (it == fonts_.end()) {
         TTF_Font* f = nullptr;
         std::string why;
-        // FreeType reads the font as it draws: its bytes stay until the fonts go.
+        // FreeType reads the font as it draws: its bytes stay until the fonts
+        // go. A file that can't be used is kept as no bytes, said once for all sizes.
         auto file = fontFiles_.find(fontPath);
-        if (file == fontFiles_.end()) {
+        const bool fresh = file == fontFiles_.end();
+        if (fresh) {
             std::string bytes;
-            if (readAssetFile(fontPath, kMostFontBytes, bytes, why) && isTrueType(bytes, why))
-                file = fontFiles_.emplace(fontPath, std::move(bytes)).first;
+            if (!readAssetFile(fontPath, kMostFontBytes, bytes, why) || !isTrueType(bytes, why)) bytes.clear();
+            file = fontFiles_.emplace(fontPath, std::move(bytes)).first;
         }
-        if (file != fontFiles_.end() && (TTF_WasInit() || TTF_Init() == 0)) {
-            const std::string& bytes = file->second;
+        const std::string& bytes = file->second;
+        if (!bytes.empty() && (TTF_WasInit() || TTF_Init() == 0)) {
             if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
                 f = TTF_OpenFontRW(rw, 1, size);
             if (!f) why = SDL_GetError();
         }
-        if (!f) {
+        if (!f && (fresh || !bytes.empty())) {
             std::string name = fontPath.substr(fontPath.find_last_of('/') + 1);
             if (why.empty())
                 log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
