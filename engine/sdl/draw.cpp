@@ -616,21 +616,23 @@ TTF_Font* SdlPlatform::font(const std::string& path, int size, int outline) {
     if (it != fonts_.end()) return it->second;
     TTF_Font* f = nullptr;
     std::string why;
-    // FreeType reads the font as it draws: its bytes stay until the fonts go.
+    // FreeType reads the font as it draws: its bytes stay until the fonts
+    // go. A file that can't be used is kept as no bytes, said once for all sizes.
     auto file = fontFiles_.find(path);
-    if (file == fontFiles_.end()) {
+    const bool fresh = file == fontFiles_.end();
+    if (fresh) {
         std::string bytes;
-        if (readAssetFile(path, kMostFontBytes, bytes, why) && isTrueType(bytes, why))
-            file = fontFiles_.emplace(path, std::move(bytes)).first;
+        if (!readAssetFile(path, kMostFontBytes, bytes, why) || !isTrueType(bytes, why)) bytes.clear();
+        file = fontFiles_.emplace(path, std::move(bytes)).first;
     }
-    if (file != fontFiles_.end() && (TTF_WasInit() || TTF_Init() == 0)) {
-        const std::string& bytes = file->second;
+    const std::string& bytes = file->second;
+    if (!bytes.empty() && (TTF_WasInit() || TTF_Init() == 0)) {
         if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
             f = TTF_OpenFontRW(rw, 1, size);
         if (!f) why = SDL_GetError();
     }
     // The plain face says it once; its outlined handle needs no line of its own.
-    if (!f && outline == 0) {
+    if (!f && outline == 0 && (fresh || !bytes.empty())) {
         std::string name = path.substr(path.find_last_of('/') + 1);
         if (why.empty())
             log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
