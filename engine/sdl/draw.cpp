@@ -123,8 +123,9 @@ void SdlPlatform::beginFrame(int outW, int outH) {
 void SdlPlatform::clipTo(const Rect& box) {
     if (!renderer_) return;
     // Whole pixels: the edge pixels the box half covers belong to the game.
-    const int x0 = static_cast<int>(std::floor(box.minX())), y0 = static_cast<int>(std::floor(box.minY()));
-    const int x1 = static_cast<int>(std::ceil(box.maxX())), y1 = static_cast<int>(std::ceil(box.maxY()));
+    auto pixel = [](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : 0; };
+    const int x0 = pixel(std::floor(box.minX())), y0 = pixel(std::floor(box.minY()));
+    const int x1 = pixel(std::ceil(box.maxX())), y1 = pixel(std::ceil(box.maxY()));
     SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (target_) {
         SDL_Rect whole{0, 0, target_->w, target_->h};
@@ -290,7 +291,7 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         const float x0 = std::round(box.minX()), y0 = std::round(box.minY());
         const float x1 = std::round(box.maxX()), y1 = std::round(box.maxY());
         if (!(x1 > x0 && y1 > y0)) return;
-        if (!(x1 - x0 < 1e6f && y1 - y0 < 1e6f && x0 > -1e6f && y0 > -1e6f)) return;
+        if (!(x1 < 1e6f && y1 < 1e6f && x0 > -1e6f && y0 > -1e6f)) return;
         SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
         if (tex.uniform()) {
             const std::uint32_t argb = *static_cast<const std::uint32_t*>(tex.pixels()->pixels);

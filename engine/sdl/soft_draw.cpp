@@ -72,6 +72,7 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const doub
         double lo = box.x, hi = box.x + box.w;
         keepWhere(u0, t[0], 0, tw, lo, hi);
         keepWhere(v0, t[1], 0, th, lo, hi);
+        if (!(hi > lo)) continue;
         int x0 = std::max(box.x, static_cast<int>(std::ceil(lo)));
         int x1 = std::min(box.x + box.w, static_cast<int>(std::ceil(hi)));
         if (x1 <= x0) continue;
@@ -136,6 +137,9 @@ void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const 
     const double sv = -static_cast<double>(pictureH) / size.height, ov = pictureH;
     // Texels of the whole picture, less the kept part's corner.
     const double t[6] = {su * ia, sv * ib, su * ic, sv * id, su * itx + ou - kept.x, sv * ity + ov - kept.y};
+    // A picture squeezed to next to nothing steps past fixed point's range: nothing to see.
+    for (double v : t)
+        if (!(std::fabs(v) < 1e8)) return;
     const bool plain = paint.blend && paint.alpha == 255 && paint.color == colors::kWhite;
     if (swap) {
         if (plain) mapRows<true, true>(dst, box, src, t, paint);
