@@ -319,6 +319,8 @@ struct FrameStats {
 int main(int argc, char** argv, const AppInfo& app, const std::function<void()>& makeApp) {
     FrameStats stats;
     CLI::App cli{app.about};
+    cli.footer("SIGTERM, SIGINT and SIGHUP end the game as quitting does (progress saved, window and sound closed) "
+               "with exit code 128 + the signal: 143, 130, 129.");
     const char* name = app.name.c_str();
     Options opts;
     opts.headless = false;
@@ -345,7 +347,10 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     cli.add_option("--data-dir", dataDir,
                    "Writable directory (settings, screenshots); one running game each, exit code 4 if taken");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
-    cli.add_option("--window", window, "Window size at launch, WxH (1280x768; headless 1024x768)")->check([](const std::string& s) {
+    cli.add_option("--window", window,
+                   "Window size at launch, WxH (1280x768, at least 320x192; headless 1024x768); "
+                   "the picture keeps its 5:3 shape in any window, with black bars")
+        ->check([](const std::string& s) {
         int w = 0, h = 0;
         char extra = 0;
         return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
@@ -362,7 +367,8 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
                  "Window: run frames back to back at the fixed step, no sleeping between them "
                  "(SDL_RENDER_VSYNC=0 drops vsync too); for measuring frame rates");
     bool quiet = false;
-    cli.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    cli.add_flag("--quiet", quiet,
+                 "Print nothing while the game runs (no log, no seed line); an error that stops it still prints");
     bool verbose = false;
     cli.add_flag("--verbose", verbose, "Window: echo the whole log to stderr, not just warnings");
     bool frameStats = false;
@@ -397,6 +403,19 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     // circles round; headless keeps the design size the tests' pictures have.
     if (window.empty()) window = opts.headless ? "1024x768" : "1280x768";
     std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
+    if (!opts.headless) {
+        // Every window shows that 5:3 picture, with bars where it is not 5:3.
+        opts.shapeWidth = 1280;
+        opts.shapeHeight = 768;
+        // Below this the buttons are too small to hit.
+        opts.minWidth = 320;
+        opts.minHeight = 192;
+        if (opts.windowWidth < opts.minWidth || opts.windowHeight < opts.minHeight) {
+            std::fprintf(stderr, "%s: --window %s is smaller than the smallest window, %dx%d\n", name,
+                         window.c_str(), opts.minWidth, opts.minHeight);
+            return 2;
+        }
+    }
     if (!seedText.empty()) parseSeed(seedText, opts.seed);
     // A window is a player's game: a new one each time, unless asked. Read
     // once here; the game only ever sees the seed.
@@ -469,9 +488,8 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     if (frameStats && opts.headless) opts.renderEveryFrame = true;
     // Tests read the whole log headless; a player sees only what failed.
     log().setEchoLevel(!opts.headless && !verbose ? Log::Level::Notice : Log::Level::Info);
-    if (!opts.headless && seedOpt->count() == 0)
-        log().notice("Seed %llu (replay with --seed %llu)", static_cast<unsigned long long>(opts.seed),
-                     static_cast<unsigned long long>(opts.seed));
+    // Before the seed line: --quiet prints nothing at all.
+    log().setEcho(opts.echoLog);
     auto& e = engine();
     if (!e.boot(opts)) {
         // 4: another running instance holds the data folder.
@@ -482,9 +500,18 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
                              script::printable(dataDir, 200).c_str());
             return 4;
         }
-        std::fprintf(stderr, "%s: the engine could not start\n", name);
+        // The log has said why (no display, no renderer) unless it is quiet.
+        if (!opts.echoLog) {
+            std::vector<LogLine> said = log().lines();
+            std::fprintf(stderr, "%s: %s\n", name,
+                         said.empty() ? "the engine could not start" : said.back().text.c_str());
+        }
         return 1;
     }
+    // After boot: a game that can't start prints only why.
+    if (!opts.headless && seedOpt->count() == 0)
+        log().notice("Seed %llu (replay with --seed %llu)", static_cast<unsigned long long>(opts.seed),
+                     static_cast<unsigned long long>(opts.seed));
     makeApp();
     e.launch();
     for (auto& fn : registry().launched) fn();
