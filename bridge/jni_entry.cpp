@@ -27,7 +27,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     // The run has not said yet how much of the log it shows: until then
     // only what a player may need, as a window shows it.
     eng::log().setEchoLevel(eng::Log::Level::Notice);
-    if (gEntries.init != nullptr) gEntries.init(env);
+    if (gEntries.init != nullptr) gEntries.init();
     return JNI_VERSION_1_6;
 }
 

@@ -1,12 +1,11 @@
-// Whole-or-nothing output files: the temporary name, the checks and the rename.
+// Whole-or-nothing output files: the temporary name, the checks and the
+// rename, on the installed Storage.
 #include "engine/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstddef>
+#include <limits>
 
-#include <cerrno>
-#include <cstdio>
+#include "engine/storage.h"
 
 namespace eng::files {
 
@@ -14,82 +13,43 @@ namespace {
 
 std::string tempBeside(const std::string& path) { return path + ".part"; }
 
-// An exclusive create that never follows a link; a stale temp (or a link
-// someone left there) is removed first, which removes the link, not its target.
-int createTemp(const std::string& tmp) {
-    ::unlink(tmp.c_str());
-    return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-}
-
-bool readAll(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
+std::string folderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
 
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 bool writeWhole(const std::string& path, const std::string& data) {
     return replaceThrough(path, [&](const std::string& tmp) {
         // replaceThrough made the temp file already, safely; only fill it.
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return false;
-        bool ok = writeAll(fd, data.data(), data.size());
-        ok = ::close(fd) == 0 && ok;
-        return ok;
+        return !storage().overwrite(tmp, data);
     });
 }
 
 bool replaceThrough(const std::string& path, const std::function<bool(const std::string& tmp)>& write,
                     const std::function<bool(const std::string& bytes)>& check) {
     if (path.empty()) return false;
+    Storage& st = storage();
     const std::string tmp = tempBeside(path);
-    // The writer may not create the file itself through a link: make it here.
-    int fd = createTemp(tmp);
-    if (fd < 0) return false;
-    ::close(fd);
+    // The writer may not create the file itself through a link: make it
+    // here. A stale temp (or a link someone left there) goes first, which
+    // removes the link, not its target.
+    st.remove(tmp);
+    if (st.create(tmp, {}, false)) return false;
     bool ok = write(tmp);
     if (ok && check) {
-        std::string bytes;
-        ok = readAll(tmp, bytes) && check(bytes);
+        FileRead r = st.read(tmp, std::numeric_limits<std::size_t>::max());
+        ok = r.state == FileRead::State::Read && check(r.bytes);
     }
-    if (ok) {
-        // Flush the bytes before the name points at them.
-        int sync = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        ok = sync >= 0 && ::fsync(sync) == 0;
-        if (sync >= 0) ::close(sync);
-    }
-    struct stat st{};
+    // Flush the bytes before the name points at them.
+    if (ok) ok = !st.syncFile(tmp);
+    FileInfo at;
     // Never replace a folder (rename would fail anyway, but say so plainly).
-    if (ok && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ok = false;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
+    if (ok && !st.info(path, at, true) && at.kind == FileKind::Folder) ok = false;
+    if (ok) ok = !st.rename(tmp, path);
+    if (!ok) st.remove(tmp);
+    else st.afterDurableWrite(folderOf(path));
     return ok;
 }
 

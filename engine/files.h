@@ -1,10 +1,10 @@
 // Output files that are either whole or not there: written beside their
 // place under a temporary name (created exclusively, never through a link),
 // checked, then renamed over the place. A full disk or a folder in the way
-// is a failure, never a truncated file reported as written.
+// is a failure, never a truncated file reported as written. All through
+// the installed Storage.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -18,10 +18,6 @@ bool writeWhole(const std::string& path, const std::string& data);
 // into place. False, with the temp file removed, on any failure.
 bool replaceThrough(const std::string& path, const std::function<bool(const std::string& tmp)>& write,
                     const std::function<bool(const std::string& bytes)>& check = {});
-
-// Writes all n bytes to fd, again after EINTR and short writes; false with
-// errno set on failure (EIO when the file takes no more).
-bool writeAll(int fd, const char* p, std::size_t n);
 
 // True when bytes are a PNG file that ends with its IEND chunk.
 bool looksLikeWholePng(const std::string& bytes);

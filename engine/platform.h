@@ -1,10 +1,12 @@
 // Platform: everything the engine asks of the machine it runs on, in one
-// place. A new platform implements this class and nothing else; the engine
-// core (scene graph, actions, scheduler, input dispatch, settings, runner)
-// never sees what is behind it. The SDL backend in engine/sdl/ is today's
-// one implementation: a desktop window, Android through SDL's own backend,
-// and headless (no window, no sound device, a software target) as a mode
-// of it.
+// place. A backend implements this class and Storage (engine/storage.h)
+// and nothing else; the engine core (scene graph, actions, scheduler, input
+// dispatch, settings, runner) never sees what is behind them. Each backend
+// is a folder and a target of its own: engine/sdl/ (a desktop window,
+// Android through SDL's own backend, and headless with pictures as a mode
+// of it, all on the POSIX storage of engine/posix/), and engine/null/ (no
+// window, no drawing, no sound, files in memory): the template a new
+// backend copies, as it lists every duty.
 //
 // Duties, in the order the engine uses them:
 //   start and stop   open() once per boot, close() at shutdown;
@@ -17,7 +19,12 @@
 //                    readPixels(), and off-screen targets;
 //   textures, text   pictures from files or pixels, lines of text in a font;
 //   audio            the sound device, or nothing;
-//   files            the user's data folder, writing PNG files.
+//   files            the user's data folder, writing PNG files, and the
+//                    Storage the backend installs beside its factory;
+//   the program      where its code was loaded from (the asset lookup
+//                    starts there), its CPU time and memory (frame stats).
+// A platform that owns its loop (a browser's animation frame) calls the
+// runner's Session::step() once a frame instead of running the loop.
 // Everything is called on the main thread.
 #pragma once
 
@@ -95,6 +102,17 @@ struct SpriteQuad {
     bool flipX = false;
 };
 
+// Folders the program's code was loaded from; empty when unknown.
+struct ProgramFolders {
+    std::string library;     // the game library (under a Java launcher the executable is the JVM)
+    std::string executable;
+};
+
+struct ProcessStats {
+    double cpuSeconds = 0;       // user and system time so far
+    double peakMemoryBytes = 0;  // peak resident memory; 0 when unknown
+};
+
 struct PlatformConfig {
     bool headless = true;
     std::string title;
@@ -141,6 +159,9 @@ public:
 
     // --- drawing, into the screen or the bound off-screen target
     virtual void beginFrame(int outW, int outH) = 0;
+    // Nothing is drawn outside the box (output pixels) until the next
+    // beginFrame, so the bars around the game's box stay black.
+    virtual void clipTo(const Rect& box) { (void)box; }
     virtual void drawSprite(const SpriteQuad& quad) = 0;
     // A colour over the whole output (fades).
     virtual void fill(Color color, std::uint8_t alpha) = 0;
@@ -160,6 +181,9 @@ public:
     virtual std::shared_ptr<Texture> loadTexture(const std::string& path) = 0;
     // The file's pixels, decoded; empty when it is missing or unreadable.
     virtual Image loadImage(const std::string& path) = 0;
+    // Why the last loadTexture or loadImage gave nothing, for its warning;
+    // "" when the file is simply not there (or the platform can't say).
+    virtual std::string loadError() const { return {}; }
     virtual std::shared_ptr<Texture> makeTexture(const Image& image) = 0;
     // One line in white, or null (no font, empty text). The platform keeps
     // its fonts; a missing one is logged once.
@@ -184,10 +208,15 @@ public:
     // The user's writable folder for this app, ending with '/'; empty if none.
     virtual std::string userDataDir(const std::string& org, const std::string& app) = 0;
     virtual bool writePng(const Image& image, const std::string& path, bool alpha) = 0;
+
+    // --- the program
+    virtual ProgramFolders programFolders() = 0;
+    virtual ProcessStats processStats() = 0;
 };
 
 // The engine makes its platform through the factory the build installs
-// (for example eng::sdl::install()).
+// (eng::sdl::install(), eng::null::install()); installing a backend also
+// installs its Storage.
 using PlatformFactory = std::unique_ptr<Platform> (*)();
 void setPlatformFactory(PlatformFactory factory);
 PlatformFactory platformFactory();

@@ -83,6 +83,7 @@ void Renderer::pushQuad(const DrawItem& item) {
 void Renderer::drawScene(Node* root, Color overlay, std::uint8_t overlayAlpha) {
     if (!platform_) return;
     platform_->beginFrame(outW_, outH_);
+    platform_->clipTo(viewport_);
     ++pass_;
     quads_ = 0;
     items_.clear();

@@ -33,9 +33,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "engine/storage.h"
 
 namespace eng {
 
@@ -122,16 +125,6 @@ public:
                                  const std::string& tag = {});
 
 private:
-    // Move-only owner of the folder lock's descriptor.
-    struct LockFd {
-        int fd = -1;
-        LockFd() = default;
-        LockFd(LockFd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-        LockFd& operator=(LockFd&& o) noexcept;
-        ~LockFd();
-        void reset();
-    };
-
     std::map<std::string, Value> values_;
     std::string dir_;
     std::string path_;
@@ -151,7 +144,7 @@ private:
     int batchDepth_ = 0;
     bool writeWanted_ = false;  // a flush came inside a batch
     std::uint64_t saves_ = 0;
-    LockFd lock_;
+    std::unique_ptr<FileLock> lock_;  // the data folder's, while held
 
     void set(const std::string& key, Value v);
     bool write();

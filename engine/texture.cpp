@@ -45,7 +45,11 @@ std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
         }
     auto tex = fromImage(img);
     if (tex) tex->markPlaceholder();
-    log().warn("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
+    const std::string why = platform_ ? platform_->loadError() : std::string();
+    if (why.empty())
+        log().warn("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
+    else
+        log().warn("Missing or unreadable picture \"%s\" (%s): showing a placeholder", file.c_str(), why.c_str());
     return tex;
 }
 

@@ -23,7 +23,7 @@ public:
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void create_playarea();
+    void addButtons();
     void FishGenerate() { menu::releaseFish(*this, fishCount, swimFrames); }
 
     int fishCount = 0;

@@ -71,26 +71,26 @@ protected:
 }  // namespace
 
 TEST(Globals, InitialValuesAndLevelKeys) {
-    WhichLevel = 9;
-    isEasyHard = 2;
-    isPlaySond = false;
-    I5Width = 120.0f;
+    currentPlay.level = 9;
+    currentMode = 2;
+    soundOn = false;
+    wideOffset = 120.0f;
     resetGlobals();
-    EXPECT_EQ(WhichLevel, 1);
-    EXPECT_EQ(isEasyHard, 1);
-    EXPECT_EQ(TotalScore, 160);
-    EXPECT_EQ(TotalNumberOfFish, 8);
-    EXPECT_TRUE(isPlaySond);
-    EXPECT_FALSE(IsIphone5);
-    EXPECT_EQ(I5Width, 0.0f);
-    EXPECT_EQ(CurrentLanguage, 11);
-    EXPECT_FALSE(isAdLoadedAndroid);
-    EXPECT_STREQ(AppActivityClassName, "quillmoor/app/AppActivity");
+    EXPECT_EQ(currentPlay.level, 1);
+    EXPECT_EQ(currentMode, 1);
+    EXPECT_EQ(currentPlay.pointsTarget, 160);
+    EXPECT_EQ(currentPlay.fishLeft, 8);
+    EXPECT_TRUE(soundOn);
+    EXPECT_FALSE(wideLayout);
+    EXPECT_EQ(wideOffset, 0.0f);
+    EXPECT_EQ(currentLanguage, 11);
+    EXPECT_FALSE(fullscreenAdLoaded);
+    EXPECT_STREQ(kActivityClass, "quillmoor/app/AppActivity");
 
-    EXPECT_EQ(levelKey(1, 7), "Easy7");
-    EXPECT_EQ(levelKey(2, 7), "Hard7");
-    EXPECT_EQ(levelKey(0, 24), "Hard24");
-    EXPECT_EQ(levelKey(1, 0), "Easy0");
+    EXPECT_EQ(model::unlockKey(1, 7), "Easy7");
+    EXPECT_EQ(model::unlockKey(2, 7), "Hard7");
+    EXPECT_EQ(model::unlockKey(0, 24), "Hard24");
+    EXPECT_EQ(model::unlockKey(1, 0), "Easy0");
 }
 
 // Without a JVM every facade call is a no-op, but the record shows exactly
@@ -114,15 +114,15 @@ TEST_F(Bridge, NoOpOperationsCallNothingAndChangeNothing) {
     for (const auto& op : facade_cases::noOps()) op();
     EXPECT_TRUE(jni::calls().empty());
     EXPECT_TRUE(store().entries().empty());
-    EXPECT_FALSE(isAdLoadedAndroid);
+    EXPECT_FALSE(fullscreenAdLoaded);
 }
 
 TEST_F(Bridge, ChangeAdStatusOnlyStoresTheFlag) {
     KorvoHelper::AdMob::changeAdStatus(true);
-    EXPECT_TRUE(isAdLoadedAndroid);
+    EXPECT_TRUE(fullscreenAdLoaded);
     EXPECT_TRUE(KorvoHelper::AdMob::isFullAdLoaded());
     KorvoHelper::AdMob::changeAdStatus(false);
-    EXPECT_FALSE(isAdLoadedAndroid);
+    EXPECT_FALSE(fullscreenAdLoaded);
     EXPECT_TRUE(jni::calls().empty());
 }
 
@@ -139,7 +139,7 @@ TEST_F(Bridge, FacadeLogLinesComeFirst) {
 }
 
 TEST_F(Bridge, EveryExportIsADynamicSymbolUnderItsJniName) {
-    std::string activity = AppActivityClassName;
+    std::string activity = kActivityClass;
     std::replace(activity.begin(), activity.end(), '/', '_');
     const std::vector<std::string> names = {
         kGive,
@@ -164,7 +164,7 @@ TEST_F(Bridge, EveryExportIsADynamicSymbolUnderItsJniName) {
 
 // The exports only post: nothing changes until the main thread's next frame.
 TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
-    isEasyHard = 2;
+    currentMode = 2;
     store().setInt(kKeyCurrentLevel, 7);
     store().flush();
     fire(kGive);
@@ -202,7 +202,7 @@ TEST_F(Bridge, RewardSequences) {
         std::string dir = engine().writablePath() + "case" + std::to_string(n++) + "/";
         std::filesystem::create_directory(dir);
         store().load(dir);
-        isEasyHard = c.mode;
+        currentMode = c.mode;
         if (c.level != 0) store().setInt(kKeyCurrentLevel, c.level);
         for (const char* e : c.exports) fire(e);
         frames(1);
@@ -278,7 +278,7 @@ TEST_F(Bridge, BridgeStatics) {
     EXPECT_EQ(texts, (std::vector<std::string>{"View Pause", "View Resume", "Video Completed",
                                                "addImageToGallery"}));
     ASSERT_EQ(jni::calls().size(), 1u);
-    EXPECT_EQ(jni::calls()[0].classPath, AppActivityClassName);
+    EXPECT_EQ(jni::calls()[0].classPath, kActivityClass);
     EXPECT_EQ(jni::calls()[0].args, std::vector<std::string>{"/tmp/g.png"});
 
     engine().director().pause();
@@ -300,7 +300,7 @@ TEST_F(Bridge, RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread) {
         EXPECT_EQ(err.rfind("s:1: ", 0), 0u) << err;
     }
 
-    isEasyHard = 2;
+    currentMode = 2;
     store().setInt(kKeyCurrentLevel, 5);
     ASSERT_TRUE(runner::parseScript("1 reward\n"
                                     "2 no-reward\n"
@@ -391,7 +391,7 @@ TEST_F(Toggles, AllAudioToggleMutesThenRestoresMusicToPointSix) {
     EXPECT_EQ(ui.audioButton->pressedImage(), "onP.png");
     // Volumes only: nothing stored, sound flag untouched.
     EXPECT_TRUE(store().entries().empty());
-    EXPECT_TRUE(isPlaySond);
+    EXPECT_TRUE(soundOn);
 }
 
 TEST_F(Toggles, MusicAndEffectsTogglesTouchOnlyTheirOwnVolume) {

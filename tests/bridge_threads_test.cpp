@@ -21,13 +21,13 @@ using BridgeThreads = EngineTest;
 
 TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
     resetGlobals();
-    isEasyHard = 2;
+    currentMode = 2;
     Settings& store = engine().settings();
     store.setInt(kKeyCurrentLevel, 7);
     store.flush();
     // The real level grid runs meanwhile; its per-frame check reads the flag.
-    IsIphone5 = true;
-    I5Width = 120;
+    wideLayout = true;
+    wideOffset = 120;
     auto scene = LevelScreen::createScene();
     Scene* running = scene.get();
     auto* grid = static_cast<LevelScreen*>(scene->children()[0].get());
@@ -83,7 +83,7 @@ TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
 // and the frame's last word is on disk when the frame ends.
 TEST_F(BridgeThreads, ACallbackFloodWritesTheStoreAtMostOncePerFrame) {
     resetGlobals();
-    isEasyHard = 2;
+    currentMode = 2;
     Settings& store = engine().settings();
     store.setInt(kKeyCurrentLevel, 24);
     store.flush();

@@ -44,8 +44,8 @@ protected:
     // What start-up leaves behind for the scenes.
     void startUp() {
         resetGlobals();
-        IsIphone5 = true;
-        I5Width = 120;
+        wideLayout = true;
+        wideOffset = 120;
         jni::clearCalls();
     }
     // A fresh engine on the same data folder (settings survive).
@@ -167,7 +167,7 @@ TEST_F(MenuMain, PlayShowsTheLoadingPictureAfter0_4sAndFadesAt4_8sWithInputOffBe
     key();
     tapOn(m->soundButton);
     EXPECT_EQ(m->childByTag(kExitDialogTag), nullptr);
-    EXPECT_TRUE(isPlaySond);
+    EXPECT_TRUE(soundOn);
 
     frames(288 - 24 - 3 - 1);
     EXPECT_FALSE(fading());
@@ -185,17 +185,17 @@ TEST_F(MenuMain, TwoQuickTouchesOnSoundSwitchOnceAndTheNextSwitchesBack) {
     auto* m = show<MainScreen>();
     frames(1);
     tapOn(m->soundButton);
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_EQ(m->soundButton->image(), "MS_Sound off.png");
     EXPECT_EQ(engine().audio().musicVolume(), 0.0f);
     EXPECT_EQ(engine().audio().effectsVolume(), 0.0f);
     frames(10);
     tapOn(m->soundButton);  // still pressed in: a miss
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_EQ(effects("Button_Click.mp3"), 1);
     frames(24);
     tapOn(m->soundButton);
-    EXPECT_TRUE(isPlaySond);
+    EXPECT_TRUE(soundOn);
     EXPECT_EQ(m->soundButton->image(), "MS_Sound on.png");
     EXPECT_EQ(engine().audio().musicVolume(), 1.0f);
     EXPECT_EQ(engine().audio().effectsVolume(), 1.0f);
@@ -229,7 +229,7 @@ TEST_F(MenuMain, OverlappingButtonsPlayBeatsSoundBeatsShare) {
     m->shareButton->setPosition(m->playButton->position());
     tapOn(m->playButton);
     EXPECT_FALSE(input());
-    EXPECT_TRUE(isPlaySond);
+    EXPECT_TRUE(soundOn);
     EXPECT_TRUE(screenshots(dataDir_).empty());
 
     restart();
@@ -237,13 +237,13 @@ TEST_F(MenuMain, OverlappingButtonsPlayBeatsSoundBeatsShare) {
     frames(1);
     m->shareButton->setPosition(m->soundButton->position());
     tapOn(m->soundButton);
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_TRUE(screenshots(dataDir_).empty());
     // While the sound button still scales the touch misses it and the
     // share button below takes it.
     frames(5);
     tapOn(m->soundButton);
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_EQ(screenshots(dataDir_).size(), 1u);
 }
 
@@ -343,7 +343,7 @@ TEST_F(MenuExit, BackKeySlidesTheDialogInAndOutAndItSwallowsTouchesOnlyWhenIdle)
     EXPECT_EQ(d->blackSheet->scaleX(), 3.0f);
 
     tapOn(m->soundButton);  // sliding: the touch reaches the screen below
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_LT(d->x(), 1274);
     frames(28);
     EXPECT_EQ(d->position(), Vec2(0, 0));
@@ -351,7 +351,7 @@ TEST_F(MenuExit, BackKeySlidesTheDialogInAndOutAndItSwallowsTouchesOnlyWhenIdle)
 
     frames(30);
     tapOn(m->soundButton);  // open: swallowed, wherever it lands
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_EQ(effects("Button_Click.mp3"), 1);
     EXPECT_EQ(effects("TapButton.mp3"), 0);
 
@@ -402,16 +402,16 @@ TEST_F(MenuMode, EasyOrHardSetsTheModeAtOnceAndOpensThatModesGridAfterTheWait) {
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         restart();
-        isEasyHard = 3 - mode;
+        currentMode = 3 - mode;
         auto* s = show<LevelSelection>();
         frames(1);
         press(mode == 1 ? s->easyButton : s->hardButton);
         frames(1);
-        EXPECT_EQ(isEasyHard, mode);
+        EXPECT_EQ(currentMode, mode);
         EXPECT_FALSE(input());
         EXPECT_EQ(effects("Button_Click.mp3"), 1);
         tapOn(mode == 1 ? s->hardButton : s->easyButton);  // input is off: nothing
-        EXPECT_EQ(isEasyHard, mode);
+        EXPECT_EQ(currentMode, mode);
         frames(24 - 3);
         EXPECT_FALSE(fading());
         frames(1);  // 0.4 s after the touch
@@ -468,7 +468,7 @@ TEST_F(MenuGrid, FreshInstallOpensOnlyLevelOneInEitherModeAndOtherModesLockNothi
     for (int mode : {1, 2, 0}) {
         SCOPED_TRACE(mode);
         restart();
-        isEasyHard = mode;
+        currentMode = mode;
         auto* g = show<LevelScreen>();
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->levelButtons[0], nullptr);
@@ -544,17 +544,17 @@ TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.level);
         restart();
-        store().setBool(levelKey(row.mode, row.level), true);
-        isEasyHard = row.mode;
+        store().setBool(model::unlockKey(row.mode, row.level), true);
+        currentMode = row.mode;
         auto* g = show<LevelScreen>();
         frames(1);
         tapOn(g->nextArrow);
         frames(30);
         press(g->levelButtons[row.level]);
         frames(1);
-        EXPECT_EQ(WhichLevel, row.level);
-        EXPECT_EQ(TotalScore, row.score);
-        EXPECT_EQ(TotalNumberOfFish, row.fish);
+        EXPECT_EQ(currentPlay.level, row.level);
+        EXPECT_EQ(currentPlay.pointsTarget, row.score);
+        EXPECT_EQ(currentPlay.fishLeft, row.fish);
         EXPECT_FALSE(input());
         EXPECT_GT(g->levelButtons[row.level]->runningActions(), 0);
         EXPECT_EQ(calls("ShowFullscreenAdAM").size(), 1u);
@@ -571,7 +571,7 @@ TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
 // A hidden button is scaled to nothing, but its empty box still holds its
 // centre, the very point where the shown page has a button too.
 TEST_F(MenuGrid, HiddenButtonsCannotBeTouchedEvenAtTheirCentre) {
-    IsIphone5 = false;  // no squeeze: design points are layer points exactly
+    wideLayout = false;  // no squeeze: design points are layer points exactly
     store().setBool("Easy7", true);
     auto* g = show<LevelScreen>();
     frames(1);
@@ -580,10 +580,10 @@ TEST_F(MenuGrid, HiddenButtonsCannotBeTouchedEvenAtTheirCentre) {
     ASSERT_EQ(g->levelButtons[7]->position(), g->levelButtons[1]->position());
     tap(230, 474);
     EXPECT_EQ(g->touchPoint, Vec2(230, 474));
-    EXPECT_EQ(WhichLevel, 7);
+    EXPECT_EQ(currentPlay.level, 7);
 }
 
-TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensItNextFrame) {
+TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensIt) {
     auto* g = show<LevelScreen>();
     frames(1);
     tapOn(g->levelButtons[3]);
@@ -593,11 +593,10 @@ TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensItNextF
     EXPECT_EQ(effects("Button_Click.mp3"), 1);
     EXPECT_EQ(g->levelButtons[3]->runningActions(), 0);
     EXPECT_TRUE(input());
-    EXPECT_EQ(WhichLevel, 1);
+    EXPECT_EQ(currentPlay.level, 1);
 
-    KorvoBridge::increase_hint();  // what the bridge does on the main thread
     EXPECT_EQ(g->levelButtons[3]->opacity(), 150);
-    frames(1);
+    KorvoBridge::increase_hint();  // what the bridge does on the main thread
     Sprite* b = g->levelButtons[3];
     EXPECT_EQ(b->opacity(), 255);
     EXPECT_FALSE(b->childByTag(kVideoIconTag)->visible());
@@ -612,7 +611,7 @@ TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensItNextF
     EXPECT_EQ(scene(), "LevelScreen");
 
     tapOn(g->levelButtons[3]);  // now open: it starts
-    EXPECT_EQ(WhichLevel, 3);
+    EXPECT_EQ(currentPlay.level, 3);
     EXPECT_FALSE(input());
 }
 
@@ -635,8 +634,7 @@ TEST_F(MenuGrid, AHintForALevelOffTheGridOnlyClearsTheFlag) {
     for (int level : {0, 25, 40, -1}) {
         SCOPED_TRACE(level);
         store().setInt(kKeyCurrentLevel, level);
-        store().setBool(kKeyHintAdded, true);
-        frames(1);
+        KorvoBridge::increase_hint();
         EXPECT_FALSE(store().getBool(kKeyHintAdded, true));
     }
     for (int i = 2; i <= 24; ++i) EXPECT_EQ(g->levelButtons[i]->opacity(), 150) << i;

@@ -1,5 +1,6 @@
 // The SDL platform's files and devices: the user's data folder, PNG files,
-// the sound device; and how the engine finds this platform.
+// the sound device, the program's folders (POSIX's); and how the engine
+// finds this platform and its storage.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -7,8 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/posix/posix.h"
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
@@ -44,7 +50,19 @@ bool SdlPlatform::writePng(const Image& image, const std::string& path, bool alp
 
 std::unique_ptr<Platform> makePlatform() { return std::make_unique<SdlPlatform>(); }
 
-void install() { setPlatformFactory(&makePlatform); }
+ProgramFolders SdlPlatform::programFolders() { return posix::programFolders(); }
+
+ProcessStats SdlPlatform::processStats() { return posix::processStats(); }
+
+void install() {
+    setPlatformFactory(&makePlatform);
+    setStorage(&posix::storage());
+#ifdef __ANDROID__
+    log().setSystemSink([](const char* tag, const char* text) {
+        __android_log_print(ANDROID_LOG_DEBUG, tag, "%s", text);
+    });
+#endif
+}
 
 SDL_Renderer* rendererOf(Platform& p) {
     auto* sdl = dynamic_cast<SdlPlatform*>(&p);
@@ -58,6 +76,11 @@ void setCopies(Platform& p, bool on) {
 SDL_Texture* textureOf(const Texture& t) {
     auto* sdl = dynamic_cast<const SdlTexture*>(&t);
     return sdl ? sdl->sdl() : nullptr;
+}
+
+SDL_Surface* pixelsOf(const Texture& t) {
+    auto* sdl = dynamic_cast<const SdlTexture*>(&t);
+    return sdl ? sdl->pixels() : nullptr;
 }
 
 }  // namespace eng::sdl
