@@ -38,6 +38,14 @@ def check(ok, what):
             print("FAIL:", what, flush=True)
 
 
+def desktop_env(**values):
+    # A window loads the desktop's libraries (D-Bus, the GL driver), whose
+    # allocations kept until exit are theirs, even when no display answers;
+    # the headless tests hunt our own leaks.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
+    return dict(os.environ, ASAN_OPTIONS=asan, **values)
+
+
 class Xvfb:
     def __enter__(self):
         r, w = os.pipe()
@@ -54,11 +62,7 @@ class Xvfb:
         self.proc.wait()
 
     def env(self):
-        # A window loads the desktop's libraries (D-Bus, the GL driver),
-        # whose allocations kept until exit are theirs; the headless tests
-        # hunt our own leaks.
-        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
-        return dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS=asan)
+        return desktop_env(DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
 
     def xdo(self, *args):
         return subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True,
@@ -187,11 +191,15 @@ def click_case(name, window, before):
     """Clicks bare sea (the logged layer point shows the exact mapping) and
     then Play, which must open the mode choice."""
     with Xvfb() as x, tempfile.TemporaryDirectory() as tmp:
-        dump = os.path.join(tmp, "end.json")
-        g = Game(x, tmp, ["--window", window, "--until", "12", "--dump", "12=" + dump])
+        dump, up = os.path.join(tmp, "end.json"), os.path.join(tmp, "main.json")
+        g = Game(x, tmp, ["--window", window, "--until", "12", "--dump", "3=" + up, "--dump", "12=" + dump])
         before(g)
-        # The splash gives way to the main screen at 2 s.
-        time.sleep(max(0.0, 4.0 - (time.monotonic() - g.started)))
+        # The splash gives way to the main screen at 2 s of game time, which
+        # falls behind the clock on a loaded machine: the dump at 3 s says
+        # when the main screen is up.
+        end = time.monotonic() + 60
+        while not os.path.exists(up) and time.monotonic() < end:
+            time.sleep(0.1)
         g.click(BACKDROP)
         time.sleep(0.3)
         g.click(PLAY)
@@ -289,7 +297,7 @@ def crash_logs(folder):
 def stale_display(launcher):
     """A DISPLAY with no server: one line that says so, exit 1, at once."""
     with tempfile.TemporaryDirectory() as tmp:
-        env = dict(os.environ, DISPLAY=free_display())
+        env = desktop_env(DISPLAY=free_display())
         env.pop("WAYLAND_DISPLAY", None)
         t0 = time.monotonic()
         r = subprocess.run([*command(launcher), "--data-dir", os.path.join(tmp, "data")], env=env, cwd=tmp,
