@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/data_dir.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/main_queue.h"
@@ -24,6 +25,8 @@ namespace eng::runner {
 using nlohmann::json;
 
 namespace {
+
+constexpr const char* kStandardOutput = "-";
 
 struct Registry {
     std::vector<std::pair<std::string, std::function<json()>>> fields;
@@ -302,7 +305,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
                                                    : std::string("expects a whole number from 0 to 18446744073709551615");
                         });
     cli.add_option("--data-dir", config.dataDir,
-                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken");
+                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken. "
+                   "Headless without it: a fresh temporary folder, removed at exit");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
     cli.add_option("--window", window,
                    "Window size at launch, WxH (1280x768, at least 320x192; headless 1024x768); "
@@ -317,7 +321,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     });
     cli.add_option("--lang", opts.language, "Device language, a two-letter code");
     cli.add_option("--script", script, "Timed input, one event a line");
-    cli.add_option("--dump", dumps, "T=PATH: JSON snapshot at simulated time T");
+    cli.add_option("--dump", dumps,
+                   "T=PATH: JSON snapshot at simulated time T (PATH - : on standard output, one line "
+                   "starting \"qm-dump \")");
     cli.add_option("--shot", shots, "T=PATH.png: screenshot at simulated time T");
     cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
     cli.add_flag("--uncapped", opts.uncapped,
@@ -382,9 +388,16 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
     FileInfo assetsAt;
-    if (!assets.empty() && (storage().info(assets, assetsAt, true) || assetsAt.kind != FileKind::Folder)) {
-        std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, assets.c_str());
-        return 1;
+    if (!assets.empty()) {
+        std::error_code e = storage().info(assets, assetsAt, true);
+        if (e == std::errc::too_many_symbolic_link_levels) {
+            std::fprintf(stderr, "%s: --assets %s is a link loop\n", name, script::printable(assets, 200).c_str());
+            return 1;
+        }
+        if (e || assetsAt.kind != FileKind::Folder) {
+            std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, script::printable(assets, 200).c_str());
+            return 1;
+        }
     }
     if (opts.assetDir.empty() && !app.noAssets.empty()) {
         std::fprintf(stderr, "%s: %s\n", name, app.noAssets.c_str());
@@ -397,6 +410,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
             TimedOutput t;
             if (!parseTimedPath(s, t.t, t.path)) {
                 std::fprintf(stderr, "%s: \"%s\" should be T=PATH (see --help)\n", name,
+                             script::printable(s, 200).c_str());
+                return 2;
+            }
+            if (pair.second == &config.shots && t.path == kStandardOutput) {
+                std::fprintf(stderr, "%s: a screenshot can't go to standard output (\"%s\"); name a file\n", name,
                              script::printable(s, 200).c_str());
                 return 2;
             }
@@ -435,11 +453,34 @@ struct Session::Impl {
     double last = -1;  // headless: the simulated time the run ends at; < 0: when the app quits
     bool started = false;
     bool finished = false;
+    DataFolder data;
 
-    void outputFailed(const char* what, const std::string& path) {
+    void outputFailed(const char* what, const std::string& path, const std::string& why) {
         outputLost = true;
-        log().write("Can't write %s %s", what, path.c_str());
-        std::fprintf(stderr, "%s: can't write %s %s\n", app.name.c_str(), what, script::printable(path, 200).c_str());
+        log().write("Can't write %s %s: %s", what, path.c_str(), why.c_str());
+        std::fprintf(stderr, "%s: can't write %s %s: %s\n", app.name.c_str(), what,
+                     script::printable(path, 200).c_str(), script::printable(why, 200).c_str());
+    }
+
+    // "-" is standard output: the dump as one line, for a reader that takes
+    // lines (a pipe, the web page's console).
+    void writeDump(const std::string& path) {
+        const auto replace = nlohmann::json::error_handler_t::replace;
+        std::string why;
+        if (path == kStandardOutput) {
+            std::string line = std::string(kDumpLinePrefix) + snapshot().dump(-1, ' ', false, replace) + "\n";
+            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
+                outputFailed("dump", path, "standard output is closed");
+            return;
+        }
+        std::string text = snapshot().dump(1, ' ', false, replace) + "\n";
+        if (!files::writeOutput(path, text, why)) outputFailed("dump", path, why);
+    }
+
+    void writeShot(const std::string& path) {
+        std::string png, why;
+        if (!engine().screenshot().encodePng(false, png)) outputFailed("screenshot", path, "no picture to encode");
+        else if (!files::writeOutput(path, png, why)) outputFailed("screenshot", path, why);
     }
 
     void frameHook() {
@@ -455,14 +496,13 @@ struct Session::Impl {
             const TimedOutput& d = config.dumps[i];
             if (dumpDone[i] || d.t > e.time() + kTimeEpsilon) continue;
             dumpDone[i] = true;
-            std::string text = snapshot().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-            if (!files::writeWhole(d.path, text)) outputFailed("dump", d.path);
+            writeDump(d.path);
         }
         for (std::size_t i = 0; i < config.shots.size(); ++i) {
             const TimedOutput& s = config.shots[i];
             if (shotDone[i] || s.t > e.time() + kTimeEpsilon) continue;
             shotDone[i] = true;
-            if (!e.screenshot().savePng(s.path, false)) outputFailed("screenshot", s.path);
+            writeShot(s.path);
         }
     }
 };
@@ -494,14 +534,9 @@ std::optional<int> Session::start() {
         }
     }
     Options& opts = c.engine;
-    std::string dataDir = c.dataDir;
-    if (dataDir.empty()) {
-        if (Platform* p = engine().platform()) dataDir = p->userDataDir(s.app.title, s.app.name);
-        if (dataDir.empty()) dataDir = "./" + s.app.name + "-data/";
-    }
-    if (dataDir.back() != '/') dataDir += '/';
-    if (storage().makeFolders(dataDir))
-        std::fprintf(stderr, "%s: can't create %s; progress will not be saved\n", name, dataDir.c_str());
+    // Held by the session: a temporary folder goes after the engine's shutdown.
+    s.data.choose(c.dataDir, opts.headless, engine().platform(), s.app.title, s.app.name, name);
+    const std::string& dataDir = s.data.path();
     opts.dataDir = dataDir;
 
     // Benchmarks measure the frames a device would draw: all of them.
@@ -515,9 +550,12 @@ std::optional<int> Session::start() {
         // 4: another running instance holds the data folder.
         if (e.settings().folderInUse()) {
             // The log has said it already unless it is quiet.
-            if (!opts.echoLog)
+            const std::string& refusal = e.settings().refusal();
+            if (!opts.echoLog && refusal.empty())
                 std::fprintf(stderr, "%s: the data folder %s is in use by another running game\n", name,
                              script::printable(dataDir, 200).c_str());
+            else if (!opts.echoLog)
+                std::fprintf(stderr, "%s: %s\n", name, script::printable(refusal, 400).c_str());
             return 4;
         }
         // The log has said why (no display, no renderer) unless it is quiet.
@@ -585,8 +623,25 @@ int Session::finish() {
     s.finished = true;
     auto& e = engine();
     if (s.config.frameStats) s.stats.print(e);
+    // Asked for, never written: the run ended first. As loud as a lost file.
+    auto late = [&](const TimedOutput& o) {
+        char why[96];
+        std::snprintf(why, sizeof why, "the run ended at %.3f s, before %g s", e.time(), o.t);
+        return std::string(why);
+    };
+    for (std::size_t i = 0; i < s.config.dumps.size(); ++i)
+        if (!s.dumpDone[i]) s.outputFailed("dump", s.config.dumps[i].path, late(s.config.dumps[i]));
+    for (std::size_t i = 0; i < s.config.shots.size(); ++i)
+        if (!s.shotDone[i]) s.outputFailed("screenshot", s.config.shots[i].path, late(s.config.shots[i]));
     int rc = e.exitCode();
     e.settings().flush();
+    // Headless runs are tests and replays: progress that did not land fails them.
+    if (s.config.engine.headless && e.settings().writeFailing()) {
+        std::fprintf(stderr, "%s: progress was not saved to %s: %s\n", s.app.name.c_str(),
+                     script::printable(e.settings().path(), 200).c_str(),
+                     script::printable(e.settings().failure(), 200).c_str());
+        if (rc == 0) rc = 1;
+    }
     for (auto& fn : registry().exits)
         if (int r = fn(); r != 0 && rc == 0) rc = r;
     if (s.outputLost && rc == 0) rc = 1;

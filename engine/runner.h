@@ -59,6 +59,8 @@ bool parseScript(const std::string& text, const std::string& name,
 
 // The snapshot that --dump writes.
 nlohmann::json snapshot();
+// What starts the one line of a dump written to standard output (--dump T=-).
+inline constexpr const char* kDumpLinePrefix = "qm-dump ";
 
 // What the game tells the runner about itself.
 struct AppInfo {
