@@ -14,13 +14,11 @@
 #include "engine/demo.h"
 #include "engine/runner.h"
 #include "engine/sdl/sdl_platform.h"
-#include "play/PlayArea.h"
-#include "play/PlayArea1.h"
 #include "play/autoplay.h"
+#include "play/play_scene.h"
 #include "app/GameApplication.h"
 #include "app/asset_dir.h"
 #include "shell/globals.h"
-#include "shell/levels.h"
 #include "app/monkey.h"
 
 namespace {
@@ -29,7 +27,7 @@ namespace {
 eng::runner::AppInfo appInfo() {
     AssetSearch assets = findAssets();
     return {"quillmoor", "Quillmoor", "Quillmoor: a fishing game. Without --headless it opens a window.",
-            assets.dir, assets.problem};
+            assets.dir, assets.problem, kAssetMarker};
 }
 
 const eng::DemoArt kDemoArt{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png",
@@ -63,8 +61,8 @@ void registerShellHooks() {
                                  }});
     eng::runner::registerOption({"mode", "easy or hard (with --start-level)", false,
                                  [](const std::string& v, std::string& err) {
-                                     if (v == "easy") isEasyHard = 1;
-                                     else if (v == "hard") isEasyHard = 2;
+                                     if (v == "easy") currentMode = model::kEasy;
+                                     else if (v == "hard") currentMode = model::kHard;
                                      else {
                                          err = "expects easy or hard";
                                          return false;
@@ -73,21 +71,20 @@ void registerShellHooks() {
                                  }});
     eng::runner::onLaunched([] {
         if (startLevel == 0) return;
-        setLevelTargets(startLevel);
-        eng::engine().director().replaceScene(startLevel % 2 == 0 ? PlayArea1::createScene()
-                                                                  : PlayArea::createScene());
+        currentPlay.choose(currentMode, startLevel);
+        eng::engine().director().replaceScene(play::playSceneOf(startLevel)());
     });
     eng::runner::registerDumpField("globals", [] {
-        return nlohmann::json{{"WhichLevel", WhichLevel},
-                              {"isEasyHard", isEasyHard},
-                              {"TotalScore", TotalScore},
-                              {"TotalNumberOfFish", TotalNumberOfFish},
-                              {"isPlaySond", isPlaySond},
-                              {"IsIphone5", IsIphone5},
-                              {"I5Width", I5Width},
-                              {"CurrentLanguage", CurrentLanguage},
-                              {"isAdLoadedAndroid", isAdLoadedAndroid},
-                              {"AppActivityClassName", AppActivityClassName}};
+        return nlohmann::json{{"WhichLevel", currentPlay.level},
+                              {"isEasyHard", currentMode},
+                              {"TotalScore", currentPlay.pointsTarget},
+                              {"TotalNumberOfFish", currentPlay.fishLeft},
+                              {"isPlaySond", soundOn},
+                              {"IsIphone5", wideLayout},
+                              {"I5Width", wideOffset},
+                              {"CurrentLanguage", currentLanguage},
+                              {"isAdLoadedAndroid", fullscreenAdLoaded},
+                              {"AppActivityClassName", kActivityClass}};
     });
 }
 

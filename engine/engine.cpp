@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,10 @@ namespace eng {
 namespace {
 Application* gApplication = nullptr;
 PlatformFactory gPlatformFactory = nullptr;
+// The exit code a stop asked for; -1 for none. Lock-free, so a signal
+// handler may store it.
+std::atomic<int> gStopCode{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 std::string languageFromEnvironment() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -80,13 +85,19 @@ bool Engine::boot(const Options& opts) {
         log().warn("No platform backend installed");
         return false;
     }
-    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight})) return false;
+    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId, opts_.minWidth,
+                  opts_.minHeight}))
+        return false;
     window_ = !opts_.headless;
     if (window_) {
         p->outputSize(view_.frameWidth, view_.frameHeight);
-        shapeW_ = view_.frameWidth;
-        shapeH_ = view_.frameHeight;
+        bool shapeGiven = opts_.shapeWidth > 0 && opts_.shapeHeight > 0;
+        shapeW_ = shapeGiven ? opts_.shapeWidth : view_.frameWidth;
+        shapeH_ = shapeGiven ? opts_.shapeHeight : view_.frameHeight;
         fitView();
+        // The app's screen is the box the picture fills, not the window
+        // around it: a tall window still holds a landscape game.
+        view_.design = {view_.viewport.width, view_.viewport.height};
     }
     wakeUps_ = 0;
     renderer_.setPlatform(p);
@@ -221,7 +232,18 @@ void Engine::enterForeground() {
     if (auto* app = Application::instance()) app->applicationWillEnterForeground();
 }
 
+void requestStop(int exitCode) { gStopCode.store(exitCode); }
+
+bool Engine::stopRequested() {
+    int code = gStopCode.exchange(-1);
+    if (code < 0) return false;
+    quit(code);
+    return true;
+}
+
 void Engine::frame(double dt) {
+    // Before the frame's time moves: the game ends where it stood.
+    if (stopRequested()) return;
     Settings::Batch saveOnce(settings_);  // flushes in the frame: one write at its end
     time_ += dt;
     ++frame_;
@@ -294,51 +316,59 @@ void Engine::pollPlatform() {
 
 void Engine::runWindow(const std::function<void(double now)>& onShown) {
     if (!window_ || !platform_) return;
-    const double step = view_.frameInterval;
-    double last = platform_->now();
-    double pending = 0.0;
+    restartClock_ = true;
     while (!quitting_) {
-        pollPlatform();
-        ++wakeUps_;
-        if (!platform_->visible()) {
-            // Nothing to draw into: handle what came (the background
-            // handler runs now, not at the next frame), then sleep until
-            // an event. Game time stands still meanwhile.
-            dispatchInput();
-            platform_->waitEvents(0.25);
-            last = platform_->now();
-            pending = 0.0;
-            continue;
-        }
-        if (opts_.uncapped) {
-            // Benchmarks: as many frames as the machine gives, each one a
-            // fixed step of game time, so the game plays as it would paced.
-            frame(step);
-            if (onShown) onShown(platform_->now());
-            continue;
-        }
-        double now = platform_->now();
-        // Only the loop reads the real clock; after a long stall (debugger,
-        // a slow frame) it resumes instead of racing to catch up.
-        pending += std::min(now - last, 0.25);
-        last = now;
-        int steps = 0;
-        while (pending + 1e-4 >= step && steps < 4 && !quitting_) {
-            // Only the last step of a display frame is drawn.
-            skipDraw_ = pending - step + 1e-4 >= step && steps < 3;
-            frame(step);
-            skipDraw_ = false;
-            pending -= step;
-            ++steps;
-        }
-        if (pending > step * 4) pending = 0.0;
-        double done = platform_->now();
-        if (steps > 0 && onShown) onShown(done);
-        // Sleep until the next frame is due (unless vsync already held us
-        // that long), or until an event comes: one wake-up a frame.
-        double left = step - pending - (done - now);
-        if (left > 1e-4) platform_->waitEvents(left);
+        double wait = windowStep(onShown);
+        if (wait > 1e-4) platform_->waitEvents(wait);
     }
+}
+
+double Engine::windowStep(const std::function<void(double now)>& onShown) {
+    if (!window_ || !platform_) return 0.0;
+    if (stopRequested()) return 0.0;
+    const double step = view_.frameInterval;
+    if (restartClock_) {
+        loopLast_ = platform_->now();
+        loopPending_ = 0.0;
+        restartClock_ = false;
+    }
+    pollPlatform();
+    ++wakeUps_;
+    if (!platform_->visible()) {
+        // Nothing to draw into: handle what came (the background
+        // handler runs now, not at the next frame), then sleep until
+        // an event. Game time stands still meanwhile.
+        dispatchInput();
+        restartClock_ = true;
+        return 0.25;
+    }
+    if (opts_.uncapped) {
+        // Benchmarks: as many frames as the machine gives, each one a
+        // fixed step of game time, so the game plays as it would paced.
+        frame(step);
+        if (onShown) onShown(platform_->now());
+        return 0.0;
+    }
+    double now = platform_->now();
+    // Only the loop reads the real clock; after a long stall (debugger,
+    // a slow frame) it resumes instead of racing to catch up.
+    loopPending_ += std::min(now - loopLast_, 0.25);
+    loopLast_ = now;
+    int steps = 0;
+    while (loopPending_ + 1e-4 >= step && steps < 4 && !quitting_) {
+        // Only the last step of a display frame is drawn.
+        skipDraw_ = loopPending_ - step + 1e-4 >= step && steps < 3;
+        frame(step);
+        skipDraw_ = false;
+        loopPending_ -= step;
+        ++steps;
+    }
+    if (loopPending_ > step * 4) loopPending_ = 0.0;
+    double done = platform_->now();
+    if (steps > 0 && onShown) onShown(done);
+    // Sleep until the next frame is due (unless vsync already held us
+    // that long), or until an event comes: one wake-up a frame.
+    return step - loopPending_ - (done - now);
 }
 
 }  // namespace eng

@@ -25,6 +25,7 @@ const std::vector<std::string> kOrder = {
     "engine/win",
     "engine/null",
     "engine/sdl",
+    "model",
     "shell",
     "bridge",
     "play",
