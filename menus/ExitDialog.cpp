@@ -1,3 +1,5 @@
+// Owns the quit confirmation: its slide in and out, the touches it
+// swallows, and Yes and No.
 #include "menus/ExitDialog.h"
 
 #include "menus/menu_backdrop.h"

@@ -1,3 +1,6 @@
+// Owns the main screen's build and its buttons: Play and the fade to the
+// mode choice, the sound switch, sharing a screenshot, and the quit
+// confirmation on the back key.
 #include "menus/MainScreen.h"
 
 #include <algorithm>
