@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kOverride = "QUILLMOOR_ASSETS";
-constexpr const char* kMarker = "LuckiestGuy.ttf";
 
 bool isA(const fs::path& path, eng::FileKind kind) {
     eng::FileInfo info;
@@ -50,7 +49,7 @@ AssetSearch findAssets() {
         if (base.empty()) continue;
         for (const fs::path& dir : {(base / installed).lexically_normal(), base / "assets"}) {
             if (std::find(tried.begin(), tried.end(), dir) != tried.end()) continue;
-            if (isA(dir / kMarker, eng::FileKind::File)) return {withSlash(dir), {}};
+            if (isA(dir / kAssetMarker, eng::FileKind::File)) return {withSlash(dir), {}};
             tried.push_back(dir);
         }
     }

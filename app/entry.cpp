@@ -27,7 +27,7 @@ namespace {
 eng::runner::AppInfo appInfo() {
     AssetSearch assets = findAssets();
     return {"quillmoor", "Quillmoor", "Quillmoor: a fishing game. Without --headless it opens a window.",
-            assets.dir, assets.problem};
+            assets.dir, assets.problem, kAssetMarker};
 }
 
 const eng::DemoArt kDemoArt{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png",

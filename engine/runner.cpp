@@ -399,6 +399,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
             return 1;
         }
     }
+    // A folder without the game's files would play as checkerboards and no text.
+    // (A broken file in its place is the loaders' to report.)
+    if (FileInfo marker; !assets.empty() && !app.assetMarker.empty() &&
+                         !storage().info(assets + "/" + app.assetMarker, marker, false) &&
+                         marker.kind == FileKind::Missing) {
+        std::fprintf(stderr, "%s: --assets %s has none of the game's files (no %s in it)\n", name, assets.c_str(),
+                     app.assetMarker.c_str());
+        return 1;
+    }
     if (opts.assetDir.empty() && !app.noAssets.empty()) {
         std::fprintf(stderr, "%s: %s\n", name, app.noAssets.c_str());
         return 1;

@@ -339,3 +339,11 @@ TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
         EXPECT_FALSE(fs::exists("/Quillmoor/quillmoor"));
     }
 }
+
+TEST(DataFolder, AnAssetsFolderWithoutTheGamesFilesIsRefused) {
+    TempDir d;
+    std::string out;
+    EXPECT_EQ(run("--headless --assets " + d.path + " --until 1 --data-dir " + d.path + "/data", &out), 1) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("--assets " + d.path + " has none of the game's files"), std::string::npos) << out;
+}
