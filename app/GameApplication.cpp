@@ -67,13 +67,13 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     auto& settings = e.settings();
     if (!settings.getBool(kKeyGameLaunchFirstTime, false)) {
-        CurrentLanguage = languageIndex(e.language());
-        settings.setInt(kKeyCurrentLanguage, CurrentLanguage);
+        currentLanguage = languageIndex(e.language());
+        settings.setInt(kKeyCurrentLanguage, currentLanguage);
         settings.flush();
         settings.setBool(kKeyGameLaunchFirstTime, true);
         settings.flush();
     } else {
-        CurrentLanguage = settings.getInt(kKeyCurrentLanguage, 0);
+        currentLanguage = settings.getInt(kKeyCurrentLanguage, 0);
     }
 
     // Not truncated: only an exact size matches a device class.
@@ -103,8 +103,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     KorvoHelper::AdMob::preLoadFullscreenAd();
     AdMobAdsReward::preLoadFullscreenVideoAd();
 
-    I5Width = 120.0f;
-    IsIphone5 = true;
+    wideOffset = 120.0f;
+    wideLayout = true;
 
     // Pictures load a few a frame behind each scene, for the scenes it leads
     // to; the rest stay on disk until a scene asks.
@@ -142,7 +142,7 @@ void GameApplication::applicationDidEnterBackground() {
 void GameApplication::applicationWillEnterForeground() {
     auto& e = eng::engine();
     e.director().resume();
-    if (isPlaySond) {
+    if (soundOn) {
         e.audio().setMusicVolume(1.0f);
         e.audio().setEffectsVolume(1.0f);
     }

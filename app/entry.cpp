@@ -20,7 +20,6 @@
 #include "app/GameApplication.h"
 #include "app/asset_dir.h"
 #include "shell/globals.h"
-#include "shell/levels.h"
 #include "app/monkey.h"
 
 namespace {
@@ -63,8 +62,8 @@ void registerShellHooks() {
                                  }});
     eng::runner::registerOption({"mode", "easy or hard (with --start-level)", false,
                                  [](const std::string& v, std::string& err) {
-                                     if (v == "easy") isEasyHard = 1;
-                                     else if (v == "hard") isEasyHard = 2;
+                                     if (v == "easy") currentMode = model::kEasy;
+                                     else if (v == "hard") currentMode = model::kHard;
                                      else {
                                          err = "expects easy or hard";
                                          return false;
@@ -73,21 +72,21 @@ void registerShellHooks() {
                                  }});
     eng::runner::onLaunched([] {
         if (startLevel == 0) return;
-        setLevelTargets(startLevel);
-        eng::engine().director().replaceScene(startLevel % 2 == 0 ? PlayArea1::createScene()
+        currentPlay.choose(currentMode, startLevel);
+        eng::engine().director().replaceScene(model::playKindOf(startLevel) == model::PlayKind::Targets ? PlayArea1::createScene()
                                                                   : PlayArea::createScene());
     });
     eng::runner::registerDumpField("globals", [] {
-        return nlohmann::json{{"WhichLevel", WhichLevel},
-                              {"isEasyHard", isEasyHard},
-                              {"TotalScore", TotalScore},
-                              {"TotalNumberOfFish", TotalNumberOfFish},
-                              {"isPlaySond", isPlaySond},
-                              {"IsIphone5", IsIphone5},
-                              {"I5Width", I5Width},
-                              {"CurrentLanguage", CurrentLanguage},
-                              {"isAdLoadedAndroid", isAdLoadedAndroid},
-                              {"AppActivityClassName", AppActivityClassName}};
+        return nlohmann::json{{"WhichLevel", currentPlay.level},
+                              {"isEasyHard", currentMode},
+                              {"TotalScore", currentPlay.pointsTarget},
+                              {"TotalNumberOfFish", currentPlay.fishLeft},
+                              {"isPlaySond", soundOn},
+                              {"IsIphone5", wideLayout},
+                              {"I5Width", wideOffset},
+                              {"CurrentLanguage", currentLanguage},
+                              {"isAdLoadedAndroid", fullscreenAdLoaded},
+                              {"AppActivityClassName", kActivityClass}};
     });
 }
 

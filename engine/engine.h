@@ -126,6 +126,11 @@ public:
     // runs and nothing is drawn: the loop waits for events. onShown runs
     // after each drawn frame with the clock's time (frame statistics).
     void runWindow(const std::function<void(double now)>& onShown = {});
+    // One pass of that loop, for a platform that owns the loop (a browser's
+    // animation frame): events, then the frames due on the platform's clock
+    // (at most four, only the last drawn). Returns the seconds until the next
+    // frame is due, which runWindow sleeps (or until an event).
+    double windowStep(const std::function<void(double now)>& onShown = {});
     // Times the window loop woke up (event, frame due), for frame statistics.
     std::uint64_t wakeUps() const { return wakeUps_; }
 
@@ -225,6 +230,11 @@ private:
     int shapeW_ = 1024;    // the frame at start-up: the picture's shape
     int shapeH_ = 768;
     std::uint64_t wakeUps_ = 0;
+    // The window loop's clock: the time of its last pass, and the frame
+    // time due but not yet run; restarted after a pause.
+    bool restartClock_ = true;
+    double loopLast_ = 0.0;
+    double loopPending_ = 0.0;
     std::vector<Hook> frameHooks_;
     const Scene* shownScene_ = nullptr;  // the running scene as of the last frame
     std::vector<Hook> afterHooks_;

@@ -24,6 +24,7 @@ const std::vector<std::string> kOrder = {
     "engine/posix",
     "engine/null",
     "engine/sdl",
+    "model",
     "shell",
     "bridge",
     "play",

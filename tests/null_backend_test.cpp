@@ -1,10 +1,17 @@
-// The null backend: the engine boots and plays frames on it, and the
+// The null backend: the engine boots and plays frames on it, a run starts
+// from a configuration and steps in a loop the platform owns, and the
 // settings store keeps its rules on files in memory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
+#include "engine/demo.h"
 #include "engine/engine.h"
+#include "engine/runner.h"
 #include "engine/null/null_platform.h"
 #include "engine/posix/posix.h"
 
@@ -109,6 +116,48 @@ TEST(NullBackend, TheEngineBootsAndPlaysFramesWithoutADevice) {
     EXPECT_NEAR(e.time(), 1.0, 1.0 / 30);
     EXPECT_EQ(e.audio().music(), "");
     e.shutdown();
+}
+
+TEST(NullBackend, ARunStartsFromAConfigAndStepsInThePlatformsOwnLoop) {
+    const eng::DemoArt art{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png",
+                           "PA_Fish_7_1.png", "PA_TimerBtn.png", "LuckiestGuy.ttf"};
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "window");
+        const std::string dir = testing::TempDir() + "qm-session-" + (headless ? "h" : "w");
+        std::filesystem::remove_all(dir);
+        ASSERT_FALSE(eng::storage().makeFolders(dir));
+        // No argv: what a page or an Android entry would fill in.
+        eng::runner::RunConfig c;
+        c.engine.headless = headless;
+        c.engine.assetDir = QM_SOURCE_DIR "/assets/";
+        c.engine.echoLog = false;
+        c.dataDir = dir + "/data";
+        c.until = 2;
+        c.dumps.push_back({1.0, dir + "/d.json"});
+        std::string err;
+        ASSERT_TRUE(eng::runner::parseScript("0.5 tap 512 384\n", "s", c.script, err)) << err;
+        eng::runner::Session run(c, {}, [&] { eng::makeDemoApp(art); });
+        ASSERT_FALSE(run.start().has_value());
+        int steps = 0;
+        // The platform's loop: one step an animation frame, its clock moving on.
+        while (run.step() && steps < 1000) {
+            eng::engine().platform()->waitEvents(1.0 / 60);
+            ++steps;
+        }
+        EXPECT_NEAR(eng::engine().time(), 2.0, 1.0 / 30);
+        EXPECT_EQ(run.finish(), 0);
+        std::ifstream in(dir + "/d.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        auto dump = nlohmann::json::parse(text.str(), nullptr, false);
+        ASSERT_FALSE(dump.is_discarded()) << text.str();
+        EXPECT_EQ(dump["scene"], "DemoFirst");
+        EXPECT_NEAR(dump["time"].get<double>(), 1.0, 1e-6);
+        bool touched = false;
+        for (const auto& l : dump["log"]) touched |= l["text"] == "demo touch 512,384";
+        EXPECT_TRUE(touched);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace

@@ -51,19 +51,45 @@ std::string SdlPlatform::userDataDir(const std::string& org, const std::string& 
 #endif
 }
 
-bool SdlPlatform::writePng(const Image& image, const std::string& path, bool alpha) {
+namespace {
+
+// An SDL stream that appends what is written to a string: the encoder
+// writes into memory, and the engine decides where the bytes go.
+SDL_RWops* stringWriter(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t num) -> size_t {
+        static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(p), size * num);
+        return num;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
+bool SdlPlatform::encodePng(const Image& image, bool alpha, std::string& out) {
+    out.clear();
     if (!image.valid()) return false;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     int rc = -1;
-    if (alpha) {
-        rc = IMG_SavePNG(s, path.c_str());
-    } else if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0)) {
-        rc = IMG_SavePNG(rgb, path.c_str());
-        SDL_FreeSurface(rgb);
+    SDL_Surface* rgb = alpha ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+    if (alpha || rgb) {
+        if (SDL_RWops* rw = stringWriter(out)) rc = IMG_SavePNG_RW(alpha ? s : rgb, rw, 1);
     }
+    if (rgb) SDL_FreeSurface(rgb);
     SDL_FreeSurface(s);
+    if (rc != 0) out.clear();
     return rc == 0;
 }
 
@@ -95,6 +121,11 @@ void setCopies(Platform& p, bool on) {
 SDL_Texture* textureOf(const Texture& t) {
     auto* sdl = dynamic_cast<const SdlTexture*>(&t);
     return sdl ? sdl->sdl() : nullptr;
+}
+
+SDL_Surface* pixelsOf(const Texture& t) {
+    auto* sdl = dynamic_cast<const SdlTexture*>(&t);
+    return sdl ? sdl->pixels() : nullptr;
 }
 
 }  // namespace eng::sdl
