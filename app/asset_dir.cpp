@@ -32,8 +32,11 @@ std::string withSlash(const fs::path& p) {
 
 AssetSearch findAssets() {
     if (const char* given = std::getenv(kOverride); given != nullptr && *given != '\0') {
-        if (isA(given, eng::FileKind::Folder)) return {withSlash(given), {}};
-        return {{}, std::string(kOverride) + "=" + given + " is not a folder"};
+        eng::FileInfo info;
+        std::error_code e = eng::storage().info(given, info, true);
+        if (!e && info.kind == eng::FileKind::Folder) return {withSlash(given), {}};
+        return {{}, std::string(kOverride) + "=" + given +
+                        (e == std::errc::too_many_symbolic_link_levels ? " is a link loop" : " is not a folder")};
     }
     eng::ProgramFolders code;
     if (eng::Platform* p = eng::engine().platform()) code = p->programFolders();
