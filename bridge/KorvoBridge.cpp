@@ -14,7 +14,10 @@
 #include "engine/main_queue.h"
 #include "shell/globals.h"
 
-void KorvoBridge::increase_hint() { progress().reward(currentMode); }
+void KorvoBridge::increase_hint() {
+    // Only a video asked for in this run and not yet answered pays out.
+    if (!progress().reward()) ENG_LOG("reward with no video asked for; ignored");
+}
 
 void KorvoBridge::FailedToLoadVideo() { progress().noReward(); }
 
@@ -48,14 +51,14 @@ void KorvoBridge::scaleDownView() {
     store.flush();
     eng::Scene* scene = eng::engine().director().runningScene();
     if (scene == nullptr) return;
-    store.setFloat(kKeyAdScaleRation, 1.0f);
+    store.setFloat(kKeyAdScaleRatio, 1.0f);
     store.flush();
     scene->runAction(eng::act::scaleTo(0.5, 1.0f, 1.0f));
 }
 
 void KorvoBridge::scaleUpView() {
     eng::Settings& store = eng::engine().settings();
-    store.setFloat(kKeyAdScaleRation, 1.0f);
+    store.setFloat(kKeyAdScaleRatio, 1.0f);
     store.flush();
 }
 

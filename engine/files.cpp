@@ -1,9 +1,7 @@
-// Whole-or-nothing output files: the temporary name, the checks and the
-// rename, on the installed Storage.
+// Output files on the installed Storage: the whole-or-nothing replace (a
+// temporary name, its sync, the rename) and the rules for a path a user
+// named, which may be a FIFO, a device or a link.
 #include "engine/files.h"
-
-#include <cstddef>
-#include <limits>
 
 #include "engine/storage.h"
 
@@ -11,46 +9,99 @@ namespace eng::files {
 
 namespace {
 
-std::string tempBeside(const std::string& path) { return path + ".part"; }
-
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// What a refused target is, for the one line that says so.
+const char* kindName(FileKind kind) {
+    switch (kind) {
+        case FileKind::Folder: return "a folder";
+        case FileKind::BlockDevice: return "a block device";
+        case FileKind::Socket: return "a socket";
+        default: return "not a file";
+    }
+}
+
+bool replaceWhole(const std::string& path, const std::string& data, std::string& why) {
+    if (path.empty()) {
+        why = "no file name";
+        return false;
+    }
+    Storage& st = storage();
+    const std::string tmp = path + ".part";
+    // Made here, exclusively and never through a link. A stale temp (or a
+    // link someone left there) goes first: removing a link leaves its target.
+    st.remove(tmp);
+    std::error_code e = st.create(tmp, data, true);
+    FileInfo at;
+    // Never replace a folder (rename would fail anyway, but say so plainly).
+    if (!e && !st.info(path, at, true) && at.kind == FileKind::Folder) e = std::make_error_code(std::errc::is_a_directory);
+    if (!e) e = st.rename(tmp, path);
+    if (e) {
+        st.remove(tmp);
+        why = errorText(e);
+        return false;
+    }
+    st.afterDurableWrite(folderOf(path));
+    return true;
+}
+
+bool through(const std::string& path, const std::string& data, FileKind kind, std::string& why) {
+    std::error_code e = storage().writeThrough(path, data);
+    if (!e) return true;
+    why = kind == FileKind::Fifo && e == std::errc::no_such_device_or_address ? "a FIFO nobody reads" : errorText(e);
+    return false;
+}
+
 }  // namespace
 
 bool writeWhole(const std::string& path, const std::string& data) {
-    return replaceThrough(path, [&](const std::string& tmp) {
-        // replaceThrough made the temp file already, safely; only fill it.
-        return !storage().overwrite(tmp, data);
-    });
+    std::string why;
+    return replaceWhole(path, data, why);
 }
 
-bool replaceThrough(const std::string& path, const std::function<bool(const std::string& tmp)>& write,
-                    const std::function<bool(const std::string& bytes)>& check) {
-    if (path.empty()) return false;
+bool writeOutput(const std::string& path, const std::string& data, std::string& why) {
     Storage& st = storage();
-    const std::string tmp = tempBeside(path);
-    // The writer may not create the file itself through a link: make it
-    // here. A stale temp (or a link someone left there) goes first, which
-    // removes the link, not its target.
-    st.remove(tmp);
-    if (st.create(tmp, {}, false)) return false;
-    bool ok = write(tmp);
-    if (ok && check) {
-        FileRead r = st.read(tmp, std::numeric_limits<std::size_t>::max());
-        ok = r.state == FileRead::State::Read && check(r.bytes);
-    }
-    // Flush the bytes before the name points at them.
-    if (ok) ok = !st.syncFile(tmp);
     FileInfo at;
-    // Never replace a folder (rename would fail anyway, but say so plainly).
-    if (ok && !st.info(path, at, true) && at.kind == FileKind::Folder) ok = false;
-    if (ok) ok = !st.rename(tmp, path);
-    if (!ok) st.remove(tmp);
-    else st.afterDurableWrite(folderOf(path));
-    return ok;
+    if (std::error_code e = st.info(path, at)) {
+        why = errorText(e);
+        return false;
+    }
+    switch (at.kind) {
+        case FileKind::Missing:
+        case FileKind::File: return replaceWhole(path, data, why);
+        case FileKind::Fifo:
+        case FileKind::CharDevice: return through(path, data, at.kind, why);
+        case FileKind::Link: break;
+        default: why = kindName(at.kind); return false;
+    }
+    FileInfo end;
+    std::error_code e = st.info(path, end, true);
+    if (e == std::errc::too_many_symbolic_link_levels) {
+        why = "a link loop";
+        return false;
+    }
+    if (e) {
+        why = errorText(e);
+        return false;
+    }
+    switch (end.kind) {
+        case FileKind::Fifo:
+        case FileKind::CharDevice: return through(path, data, end.kind, why);
+        case FileKind::File: {
+            // The file the link leads to is replaced; the link stays.
+            std::string target;
+            if ((e = st.resolve(path, target))) {
+                why = errorText(e);
+                return false;
+            }
+            return replaceWhole(target, data, why);
+        }
+        case FileKind::Missing: why = "a link to nothing"; return false;
+        default: why = std::string("a link to ") + kindName(end.kind); return false;
+    }
 }
 
 bool looksLikeWholePng(const std::string& bytes) {

@@ -19,7 +19,7 @@
 //                    readPixels(), and off-screen targets;
 //   textures, text   pictures from files or pixels, lines of text in a font;
 //   audio            the sound device, or nothing;
-//   files            the user's data folder, writing PNG files, and the
+//   files            the user's data folder, encoding PNG files, and the
 //                    Storage the backend installs beside its factory;
 //   the program      where its code was loaded from (the asset lookup
 //                    starts there), its CPU time and memory (frame stats).
@@ -53,7 +53,10 @@ struct Image {
     }
     // Pixel (x, y) from the top-left; channel 0..3 = r, g, b, a.
     std::uint8_t at(int x, int y, int channel) const { return rgba[(y * width + x) * 4 + channel]; }
-    // Writes a PNG through the platform; alpha false writes RGB. False on failure.
+    // The PNG file's bytes, encoded by the platform; alpha false writes RGB.
+    // False on failure.
+    bool encodePng(bool alpha, std::string& out) const;
+    // Writes a PNG at path, replacing what is there whole (files::writeWhole).
     bool savePng(const std::string& path, bool alpha) const;
 };
 
@@ -118,6 +121,9 @@ struct PlatformConfig {
     std::string title;
     int width = 1024;   // window or target, in pixels
     int height = 768;
+    std::string appId;  // window: its class, by which a desktop matches it to its launcher
+    int minWidth = 0;   // window: the smallest size it may be given
+    int minHeight = 0;
 };
 
 class Platform {
@@ -182,10 +188,12 @@ public:
     // "" when the file is simply not there (or the platform can't say).
     virtual std::string loadError() const { return {}; }
     virtual std::shared_ptr<Texture> makeTexture(const Image& image) = 0;
-    // One line in white, or null (no font, empty text). The platform keeps
-    // its fonts; a missing one is logged once.
-    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size,
-                                                const std::string& utf8) = 0;
+    // One line in white, or null (no font, empty text). With outline > 0 the
+    // letters get a dark rim that many pixels wide and a soft shadow below,
+    // inside the plain line's box, so the picture keeps the plain size. The
+    // platform keeps its fonts; a missing one is logged once.
+    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                                int outline) = 0;
     // Drops every font.
     virtual void releaseFonts() = 0;
     // A w x h picture whose pixels the engine rewrites (a canvas), all
@@ -204,7 +212,9 @@ public:
     // --- files
     // The user's writable folder for this app, ending with '/'; empty if none.
     virtual std::string userDataDir(const std::string& org, const std::string& app) = 0;
-    virtual bool writePng(const Image& image, const std::string& path, bool alpha) = 0;
+    // The picture as a PNG file's bytes (RGB when alpha is false); false
+    // when it can't be encoded. Where the bytes go is the engine's business.
+    virtual bool encodePng(const Image& image, bool alpha, std::string& out) = 0;
 
     // --- the program
     virtual ProgramFolders programFolders() = 0;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/data_dir.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/main_queue.h"
@@ -24,6 +25,8 @@ namespace eng::runner {
 using nlohmann::json;
 
 namespace {
+
+constexpr const char* kStandardOutput = "-";
 
 struct Registry {
     std::vector<std::pair<std::string, std::function<json()>>> fields;
@@ -276,6 +279,8 @@ struct FrameStats {
 
 std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& out) {
     CLI::App cli{app.about};
+    cli.footer("SIGTERM, SIGINT and SIGHUP end the game as quitting does (progress saved, window and sound closed) "
+               "with exit code 128 + the signal: 143, 130, 129.");
     const char* name = app.name.c_str();
     RunConfig config;
     Options& opts = config.engine;
@@ -300,9 +305,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
                                                    : std::string("expects a whole number from 0 to 18446744073709551615");
                         });
     cli.add_option("--data-dir", config.dataDir,
-                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken");
+                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken. "
+                   "Headless without it: a fresh temporary folder, removed at exit");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
-    cli.add_option("--window", window, "Window size at launch, WxH (1280x768; headless 1024x768)")->check([](const std::string& s) {
+    cli.add_option("--window", window,
+                   "Window size at launch, WxH (1280x768, at least 320x192; headless 1024x768); "
+                   "the picture keeps its 5:3 shape in any window, with black bars")
+        ->check([](const std::string& s) {
         int w = 0, h = 0;
         char extra = 0;
         return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
@@ -312,14 +321,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     });
     cli.add_option("--lang", opts.language, "Device language, a two-letter code");
     cli.add_option("--script", script, "Timed input, one event a line");
-    cli.add_option("--dump", dumps, "T=PATH: JSON snapshot at simulated time T");
+    cli.add_option("--dump", dumps,
+                   "T=PATH: JSON snapshot at simulated time T (PATH - : on standard output, one line "
+                   "starting \"qm-dump \")");
     cli.add_option("--shot", shots, "T=PATH.png: screenshot at simulated time T");
     cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
     cli.add_flag("--uncapped", opts.uncapped,
                  "Window: run frames back to back at the fixed step, no sleeping between them "
                  "(SDL_RENDER_VSYNC=0 drops vsync too); for measuring frame rates");
     bool quiet = false;
-    cli.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    cli.add_flag("--quiet", quiet,
+                 "Print nothing while the game runs (no log, no seed line); an error that stops it still prints");
     cli.add_flag("--verbose", config.verbose, "Window: echo the whole log to stderr, not just warnings");
     cli.add_flag("--frame-stats", config.frameStats,
                  "At exit, print start-up time, frame times (median, max), late frames (window), "
@@ -352,6 +364,19 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     // circles round; headless keeps the design size the tests' pictures have.
     if (window.empty()) window = opts.headless ? "1024x768" : "1280x768";
     std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
+    if (!opts.headless) {
+        // Every window shows that 5:3 picture, with bars where it is not 5:3.
+        opts.shapeWidth = 1280;
+        opts.shapeHeight = 768;
+        // Below this the buttons are too small to hit.
+        opts.minWidth = 320;
+        opts.minHeight = 192;
+        if (opts.windowWidth < opts.minWidth || opts.windowHeight < opts.minHeight) {
+            std::fprintf(stderr, "%s: --window %s is smaller than the smallest window, %dx%d\n", name,
+                         window.c_str(), opts.minWidth, opts.minHeight);
+            return 2;
+        }
+    }
     if (!seedText.empty()) parseSeed(seedText, opts.seed);
     // A window is a player's game: a new one each time, unless asked. Read
     // once here; the game only ever sees the seed.
@@ -363,8 +388,24 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
     FileInfo assetsAt;
-    if (!assets.empty() && (storage().info(assets, assetsAt, true) || assetsAt.kind != FileKind::Folder)) {
-        std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, assets.c_str());
+    if (!assets.empty()) {
+        std::error_code e = storage().info(assets, assetsAt, true);
+        if (e == std::errc::too_many_symbolic_link_levels) {
+            std::fprintf(stderr, "%s: --assets %s is a link loop\n", name, script::printable(assets, 200).c_str());
+            return 1;
+        }
+        if (e || assetsAt.kind != FileKind::Folder) {
+            std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, script::printable(assets, 200).c_str());
+            return 1;
+        }
+    }
+    // A folder without the game's files would play as checkerboards and no text.
+    // (A broken file in its place is the loaders' to report.)
+    if (FileInfo marker; !assets.empty() && !app.assetMarker.empty() &&
+                         !storage().info(assets + "/" + app.assetMarker, marker, false) &&
+                         marker.kind == FileKind::Missing) {
+        std::fprintf(stderr, "%s: --assets %s has none of the game's files (no %s in it)\n", name, assets.c_str(),
+                     app.assetMarker.c_str());
         return 1;
     }
     if (opts.assetDir.empty() && !app.noAssets.empty()) {
@@ -378,6 +419,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
             TimedOutput t;
             if (!parseTimedPath(s, t.t, t.path)) {
                 std::fprintf(stderr, "%s: \"%s\" should be T=PATH (see --help)\n", name,
+                             script::printable(s, 200).c_str());
+                return 2;
+            }
+            if (pair.second == &config.shots && t.path == kStandardOutput) {
+                std::fprintf(stderr, "%s: a screenshot can't go to standard output (\"%s\"); name a file\n", name,
                              script::printable(s, 200).c_str());
                 return 2;
             }
@@ -416,11 +462,34 @@ struct Session::Impl {
     double last = -1;  // headless: the simulated time the run ends at; < 0: when the app quits
     bool started = false;
     bool finished = false;
+    DataFolder data;
 
-    void outputFailed(const char* what, const std::string& path) {
+    void outputFailed(const char* what, const std::string& path, const std::string& why) {
         outputLost = true;
-        log().write("Can't write %s %s", what, path.c_str());
-        std::fprintf(stderr, "%s: can't write %s %s\n", app.name.c_str(), what, script::printable(path, 200).c_str());
+        log().write("Can't write %s %s: %s", what, path.c_str(), why.c_str());
+        std::fprintf(stderr, "%s: can't write %s %s: %s\n", app.name.c_str(), what,
+                     script::printable(path, 200).c_str(), script::printable(why, 200).c_str());
+    }
+
+    // "-" is standard output: the dump as one line, for a reader that takes
+    // lines (a pipe, the web page's console).
+    void writeDump(const std::string& path) {
+        const auto replace = nlohmann::json::error_handler_t::replace;
+        std::string why;
+        if (path == kStandardOutput) {
+            std::string line = std::string(kDumpLinePrefix) + snapshot().dump(-1, ' ', false, replace) + "\n";
+            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
+                outputFailed("dump", path, "standard output is closed");
+            return;
+        }
+        std::string text = snapshot().dump(1, ' ', false, replace) + "\n";
+        if (!files::writeOutput(path, text, why)) outputFailed("dump", path, why);
+    }
+
+    void writeShot(const std::string& path) {
+        std::string png, why;
+        if (!engine().screenshot().encodePng(false, png)) outputFailed("screenshot", path, "no picture to encode");
+        else if (!files::writeOutput(path, png, why)) outputFailed("screenshot", path, why);
     }
 
     void frameHook() {
@@ -436,14 +505,13 @@ struct Session::Impl {
             const TimedOutput& d = config.dumps[i];
             if (dumpDone[i] || d.t > e.time() + kTimeEpsilon) continue;
             dumpDone[i] = true;
-            std::string text = snapshot().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-            if (!files::writeWhole(d.path, text)) outputFailed("dump", d.path);
+            writeDump(d.path);
         }
         for (std::size_t i = 0; i < config.shots.size(); ++i) {
             const TimedOutput& s = config.shots[i];
             if (shotDone[i] || s.t > e.time() + kTimeEpsilon) continue;
             shotDone[i] = true;
-            if (!e.screenshot().savePng(s.path, false)) outputFailed("screenshot", s.path);
+            writeShot(s.path);
         }
     }
 };
@@ -475,36 +543,42 @@ std::optional<int> Session::start() {
         }
     }
     Options& opts = c.engine;
-    std::string dataDir = c.dataDir;
-    if (dataDir.empty()) {
-        if (Platform* p = engine().platform()) dataDir = p->userDataDir(s.app.title, s.app.name);
-        if (dataDir.empty()) dataDir = "./" + s.app.name + "-data/";
-    }
-    if (dataDir.back() != '/') dataDir += '/';
-    if (storage().makeFolders(dataDir))
-        std::fprintf(stderr, "%s: can't create %s; progress will not be saved\n", name, dataDir.c_str());
+    // Held by the session: a temporary folder goes after the engine's shutdown.
+    s.data.choose(c.dataDir, opts.headless, engine().platform(), s.app.title, s.app.name, name);
+    const std::string& dataDir = s.data.path();
     opts.dataDir = dataDir;
 
     // Benchmarks measure the frames a device would draw: all of them.
     if (c.frameStats && opts.headless) opts.renderEveryFrame = true;
     // Tests read the whole log headless; a player sees only what failed.
     log().setEchoLevel(!opts.headless && !c.verbose ? Log::Level::Notice : Log::Level::Info);
-    if (c.announceSeed)
-        log().notice("Seed %llu (replay with --seed %llu)", static_cast<unsigned long long>(opts.seed),
-                     static_cast<unsigned long long>(opts.seed));
+    // Before the seed line: --quiet prints nothing at all.
+    log().setEcho(opts.echoLog);
     auto& e = engine();
     if (!e.boot(opts)) {
         // 4: another running instance holds the data folder.
         if (e.settings().folderInUse()) {
             // The log has said it already unless it is quiet.
-            if (!opts.echoLog)
+            const std::string& refusal = e.settings().refusal();
+            if (!opts.echoLog && refusal.empty())
                 std::fprintf(stderr, "%s: the data folder %s is in use by another running game\n", name,
                              script::printable(dataDir, 200).c_str());
+            else if (!opts.echoLog)
+                std::fprintf(stderr, "%s: %s\n", name, script::printable(refusal, 400).c_str());
             return 4;
         }
-        std::fprintf(stderr, "%s: the engine could not start\n", name);
+        // The log has said why (no display, no renderer) unless it is quiet.
+        if (!opts.echoLog) {
+            std::vector<LogLine> said = log().lines();
+            std::fprintf(stderr, "%s: %s\n", name,
+                         said.empty() ? "the engine could not start" : said.back().text.c_str());
+        }
         return 1;
     }
+    // After boot: a game that can't start prints only why.
+    if (c.announceSeed)
+        log().notice("Seed %llu (replay with --seed %llu)", static_cast<unsigned long long>(opts.seed),
+                     static_cast<unsigned long long>(opts.seed));
     s.started = true;
     s.makeApp();
     e.launch();
@@ -558,8 +632,25 @@ int Session::finish() {
     s.finished = true;
     auto& e = engine();
     if (s.config.frameStats) s.stats.print(e);
+    // Asked for, never written: the run ended first. As loud as a lost file.
+    auto late = [&](const TimedOutput& o) {
+        char why[96];
+        std::snprintf(why, sizeof why, "the run ended at %.3f s, before %g s", e.time(), o.t);
+        return std::string(why);
+    };
+    for (std::size_t i = 0; i < s.config.dumps.size(); ++i)
+        if (!s.dumpDone[i]) s.outputFailed("dump", s.config.dumps[i].path, late(s.config.dumps[i]));
+    for (std::size_t i = 0; i < s.config.shots.size(); ++i)
+        if (!s.shotDone[i]) s.outputFailed("screenshot", s.config.shots[i].path, late(s.config.shots[i]));
     int rc = e.exitCode();
     e.settings().flush();
+    // Headless runs are tests and replays: progress that did not land fails them.
+    if (s.config.engine.headless && e.settings().writeFailing()) {
+        std::fprintf(stderr, "%s: progress was not saved to %s: %s\n", s.app.name.c_str(),
+                     script::printable(e.settings().path(), 200).c_str(),
+                     script::printable(e.settings().failure(), 200).c_str());
+        if (rc == 0) rc = 1;
+    }
     for (auto& fn : registry().exits)
         if (int r = fn(); r != 0 && rc == 0) rc = r;
     if (s.outputLost && rc == 0) rc = 1;

@@ -508,21 +508,80 @@ Settings::Batch::~Batch() {
 bool Settings::open(const std::string& dir, const std::string& tag) {
     release();
     folderInUse_ = false;
+    refusal_.clear();
     tag_ = tag;
     std::string d = dir;
     if (!d.empty() && d.back() != '/') d += '/';
-    std::error_code e;
-    lock_ = storage().lock(d + kFileName + ".lock", e);
-    if (!lock_ && e == std::errc::operation_would_block) {
+    if (!takeLock(d)) {
         values_.clear();
         dir_ = d;
         path_ = d + kFileName;
         folderInUse_ = true;
+        return false;
+    }
+    load(dir);
+    return true;
+}
+
+bool Settings::takeLock(const std::string& d) {
+    const std::string name = std::string(kFileName) + ".lock";
+    const std::string lockPath = d + name;
+    std::error_code e;
+    lock_ = storage().lock(lockPath, e);
+    if (!lock_ && e != std::errc::operation_would_block) {
+        FileInfo at;
+        storage().info(lockPath, at);
+        // Missing: the folder can't hold a lock file; play on unlocked.
+        if (at.kind != FileKind::Missing) {
+            const std::string what = at.kind == FileKind::File ? "a file that can't be opened (" + errorText(e) + ")"
+                                     : at.kind == FileKind::Link ? "a symbolic link"
+                                                                 : oddKind(at.kind);
+            std::string aside, why;
+            if (!moveAside(d, name, aside, why)) {
+                refusal_ = "can't take the lock " + lockPath + ": it is " + what + " and can't be moved aside (" +
+                           why + ")";
+            } else {
+                log().warn("Settings: %s was %s; moved it to %s", lockPath.c_str(), what.c_str(), aside.c_str());
+                lock_ = storage().lock(lockPath, e);
+                if (!lock_ && e != std::errc::operation_would_block)
+                    refusal_ = "can't take the lock " + lockPath + " (" + errorText(e) + ")";
+            }
+            if (!refusal_.empty()) {
+                log().warn("Settings: %s; not using the data folder %s", refusal_.c_str(), d.c_str());
+                return false;
+            }
+        }
+    }
+    if (!lock_ && e == std::errc::operation_would_block) {
         log().warn("Settings: the data folder %s is in use by another running instance", d.c_str());
         return false;
     }
-    // Any other failure: play on unlocked.
-    load(dir);
+    FileInfo folder;
+    folderId_ = lock_ && !storage().info(d.empty() ? "." : d, folder, true) ? folder.id : FileId{};
+    return true;
+}
+
+bool Settings::stillOurFolder(std::string& why) {
+    if (!lock_) return true;  // played unlocked from the start
+    const std::string lockPath = dir_ + kFileName + ".lock";
+    FileInfo folder, lockFile;
+    bool same = !storage().info(dir_.empty() ? "." : dir_, folder, true) && folder.id == folderId_ &&
+                !storage().info(lockPath, lockFile) && lockFile.kind == FileKind::File && lockFile.id == lock_->id();
+    if (same) return true;
+    // Our folder was deleted or replaced while we ran: whoever holds the
+    // lock there now owns the files; if nobody does, it is ours again.
+    std::error_code e;
+    auto again = storage().lock(lockPath, e);
+    if (!again) {
+        if (e == std::errc::operation_would_block) {
+            why = "the data folder " + dir_ + " was replaced while the game ran and another running game uses it now";
+            return false;
+        }
+        return true;  // gone: the write that follows says why it fails
+    }
+    lock_ = std::move(again);
+    if (!storage().info(dir_.empty() ? "." : dir_, folder, true)) folderId_ = folder.id;
+    log().warn("Settings: the data folder %s was replaced while the game ran; took its lock again", dir_.c_str());
     return true;
 }
 
@@ -624,6 +683,7 @@ void Settings::set(const std::string& key, Value v) {
 }
 
 bool Settings::fail(const std::string& why) {
+    failure_ = why;
     if (!writeFailing_)
         log().warn("Settings: can't save progress to %s: %s", path_.c_str(), why.c_str());
     writeFailing_ = true;
@@ -660,6 +720,7 @@ bool Settings::write() {
         if (bytes.size() > kMaxBytes) return fail(errorText(std::make_error_code(std::errc::file_too_large)));
         const std::string name = kFileName;
         std::string why, aside;
+        if (!stillOurFolder(why)) return fail(why);
         if (asidePending_) {
             // Load could not keep the damaged file; it must not be lost now.
             Source main = readSource(path_);

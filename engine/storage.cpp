@@ -23,6 +23,7 @@ public:
     std::error_code create(const std::string&, std::string_view, bool) override { return none(); }
     std::error_code overwrite(const std::string&, std::string_view) override { return none(); }
     std::error_code writeThrough(const std::string&, std::string_view) override { return none(); }
+    std::error_code resolve(const std::string&, std::string&) override { return none(); }
     std::error_code syncFile(const std::string&) override { return none(); }
     std::error_code syncFolder(const std::string&) override { return none(); }
     std::error_code rename(const std::string&, const std::string&) override { return none(); }

@@ -70,8 +70,11 @@ public:
     // Replaces what an existing regular file at path holds with bytes.
     virtual std::error_code overwrite(const std::string& path, std::string_view bytes) = 0;
     // Writes bytes into what stands at path as it is (a FIFO, a device, a
-    // terminal, a file), following a link; creates nothing.
+    // terminal, a file), following a link; creates nothing, and never waits
+    // for a FIFO's reader (no_such_device_or_address when there is none).
     virtual std::error_code writeThrough(const std::string& path, std::string_view bytes) = 0;
+    // The path with every link in it followed, to what it names at last.
+    virtual std::error_code resolve(const std::string& path, std::string& out) = 0;
     // Makes a file's bytes durable.
     virtual std::error_code syncFile(const std::string& path) = 0;
     // Makes the names in a folder durable (a no-op where renames are durable).
@@ -88,8 +91,17 @@ public:
     virtual std::vector<std::string> list(const std::string& dir) = 0;
     // Makes dir and the folders above it.
     virtual std::error_code makeFolders(const std::string& dir) = 0;
-    // An exclusive lock on the file at path (created if missing). Null with
-    // error operation_would_block when another process holds it.
+    // A new, empty folder only this user can enter, named prefix and a few
+    // random letters in the system's place for temporary files; its path,
+    // ending with '/', in path. Not supported where there is no such place.
+    virtual std::error_code makeTempFolder(const std::string& prefix, std::string& path) {
+        (void)prefix;
+        path.clear();
+        return std::make_error_code(std::errc::function_not_supported);
+    }
+    // An exclusive lock on the plain file at path (created if missing). Null
+    // with error operation_would_block when another process holds it, and
+    // invalid_argument when something else (a FIFO, a device) stands there.
     virtual std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) = 0;
     // After a durable write into dir has landed: a browser syncs its store.
     virtual void afterDurableWrite(const std::string& dir) { (void)dir; }

@@ -30,6 +30,11 @@ struct Overlay {
 struct BackdropStyle {
     play::WaveConveyor wave;
     Overlay overlay;
+    // The squeeze shows the layer from x -128, left of where the first strip
+    // starts, so its left end shows against the bare water line until it has
+    // moved off. A menu entered without a fade, whose strip is slow, makes
+    // that strip one picture longer to the left.
+    bool leadingPiece = false;
 };
 
 // The touch in the layer's own space (undoes the squeeze).
@@ -64,8 +69,8 @@ public:
     static std::unique_ptr<Self> create() { return eng::createLayer<Self>(); }
     static std::unique_ptr<eng::Scene> createScene() { return eng::createSceneWith<Self>(); }
 
-    void Enable_Keyback() { listenForKeys(); }
-    void addAction(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
+    void listenForBackKey() { listenForKeys(); }
+    void scrollWave(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
     void BubbleEffect() { releaseBubble(*this); }
     void TouchOn() { setInput(true); }
     void TouchOff() { setInput(false); }
@@ -99,7 +104,7 @@ protected:
 
     // First in every build, after the base layer's own setup.
     void registerMenu() {
-        Enable_Keyback();
+        listenForBackKey();
         listenForTouches(false);
         visibleSize = eng::engine().view().visibleSize();
     }
@@ -116,7 +121,10 @@ protected:
     void addPlants() { waterPlant = play::addPlants(*this, seaLayout(visibleSize)); }
     void addFrontWave() {
         frontWave = play::addFrontWave(*this, Self::kBackdrop.wave.y, Self::kBackdrop.wave.z);
-        addAction(frontWave);
+        // The piece travels and leaves with the strip.
+        if (Self::kBackdrop.leadingPiece)
+            addSprite(*frontWave, frontWave->image().c_str(), {0, 0}, {-frontWave->contentSize().width, 0}, 0);
+        scrollWave(frontWave);
     }
     void addOverlay() {
         const Overlay& o = Self::kBackdrop.overlay;

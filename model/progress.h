@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,6 @@ class Store {
 public:
     virtual ~Store() = default;
     virtual bool getBool(const std::string& key, bool fallback) const = 0;
-    virtual int getInt(const std::string& key, int fallback) const = 0;
     virtual void setBool(const std::string& key, bool value) = 0;
     virtual void setInt(const std::string& key, int value) = 0;
     virtual void flush() = 0;
@@ -49,20 +49,20 @@ public:
     // until a reward or a no-reward answers it. A later ask replaces it.
     void requestReward(int mode, int level);
     const std::optional<RewardRequest>& pending() const { return pending_; }
-    // The video paid out: opens the level last asked for, in the mode it
-    // was asked in (stored files without the mode: modeOnScreen), and tells
-    // the listener.
-    bool reward(int modeOnScreen);
+    // The video paid out: opens the pending level in the mode it was asked
+    // in and tells the listener. False, and nothing written, when nothing
+    // is pending (a stray callback, or one for an ask of an earlier run).
+    bool reward();
     // The video did not pay out: the pending ask is over.
     void noReward();
     // A level grid is shown: an old reward is already in the unlock keys.
     void gridShown();
 
-    // One listener at a time (the level grid on screen); owner identifies
-    // it, so an old grid going away does not silence a new one.
+    // One listener at a time (the level grid on screen), heard for as long
+    // as its owner lives: a grid that goes away needs no call to stop it,
+    // even when it outlives the progress at exit.
     using Listener = std::function<void(const RewardRequest&)>;
-    void listen(const void* owner, Listener listener);
-    void stopListening(const void* owner);
+    void listen(std::weak_ptr<const void> owner, Listener listener);
 
     // Forgets the pending ask and the listener (a new run, tests).
     void reset();
@@ -72,7 +72,7 @@ private:
 
     Store* store_;
     std::optional<RewardRequest> pending_;
-    const void* owner_ = nullptr;
+    std::weak_ptr<const void> owner_;
     Listener listener_;
 };
 

@@ -54,7 +54,7 @@ void PlayArea1::buildTargetBoard() {
         ->runAction(act::forever(act::animate(Animation::fromFormat("MS_UperSideWaterAni_%d.png", 1, 6, 0.3))));
     Sprite* count = play::placeSprite(*targetBoard, "PA_FishCount.png", {5, 171}, play::kCentre, 1);
     count->setScale(1.6f);
-    targetLabel = count->add(Label::create(play::format("%d", session().fishLeft), "LuckiestGuy.ttf", 33), 0);
+    targetLabel = count->add(Label::create(play::format("%d", session().fishLeft), "LuckiestGuy.ttf", 33, 2), 0);
     targetLabel->setColor(colors::kYellow);
     const Size badge = count->contentSize();
     targetLabel->setPosition(badge.width / 2 - 3, badge.height / 2 - 3);
@@ -104,11 +104,11 @@ void PlayArea1::ResolveCatch(int kind) {
     if (kind == target) {
         log().write("var_RandomNo :: %d", target);
         keepFish(kind);
-        Char_Smile();
+        showSmile();
         nextTargetFish();
         return;
     }
-    Char_Shock();
+    showShock();
     log().write("Char_Shock :: %d", kind);
     releaseAgain(kind);
 }

@@ -20,9 +20,6 @@ public:
     bool getBool(const std::string& key, bool fallback) const override {
         return eng::engine().settings().getBool(key, fallback);
     }
-    int getInt(const std::string& key, int fallback) const override {
-        return eng::engine().settings().getInt(key, fallback);
-    }
     void setBool(const std::string& key, bool value) override { eng::engine().settings().setBool(key, value); }
     void setInt(const std::string& key, int value) override { eng::engine().settings().setInt(key, value); }
     void flush() override { eng::engine().settings().flush(); }

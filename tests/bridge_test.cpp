@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,7 +166,7 @@ TEST_F(Bridge, EveryExportIsADynamicSymbolUnderItsJniName) {
 // The exports only post: nothing changes until the main thread's next frame.
 TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
     currentMode = 2;
-    store().setInt(kKeyCurrentLevel, 7);
+    progress().requestReward(currentMode, 7);
     store().flush();
     fire(kGive);
     EXPECT_FALSE(has("Hard7"));
@@ -179,21 +180,26 @@ TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
     EXPECT_TRUE(disk.getBool(kKeyHintAdded));
 }
 
-TEST_F(Bridge, RewardSequences) {
+// Only a video asked for in this run, and not yet answered, pays out; any
+// other reward is logged and writes nothing.
+TEST_F(Bridge, RewardsCountOnlyForTheVideoAskedForInThisRun) {
     struct Case {
         const char* what;
-        int mode;
-        int level;  // 0: "CurrentLevel" never written
+        int askMode, askLevel;  // level 0: no ask in this run
+        int modeAtReward;
         std::vector<const char*> exports;
-        std::string unlocked;
-        bool hint;
+        std::vector<std::string> unlocked;  // every unlock key afterwards
+        std::optional<bool> hint;           // empty: never written
+        int ignored;                        // rewards logged and ignored
     };
     const Case cases[] = {
-        {"easy", 1, 7, {kGive}, "Easy7", true},
-        {"any mode but 1 is hard", 3, 4, {kGive}, "Hard4", true},
-        {"two rewards in a row", 2, 7, {kGive, kGive}, "Hard7", true},
-        {"not available after a reward", 2, 7, {kGive, kNoReward}, "Hard7", false},
-        {"reward without a level", 1, 0, {kGive}, "Easy0", true},
+        {"the normal path", 1, 7, 1, {kGive}, {"Easy7"}, true, 0},
+        {"any mode but 1 is hard", 3, 4, 3, {kGive}, {"Hard4"}, true, 0},
+        {"nothing asked for", 0, 0, 1, {kGive}, {}, std::nullopt, 1},
+        {"reward twice", 2, 7, 2, {kGive, kGive}, {"Hard7"}, true, 1},
+        {"reward after no-reward", 2, 3, 2, {kNoReward, kGive}, {}, false, 1},
+        {"no-reward after a reward", 2, 7, 2, {kGive, kNoReward}, {"Hard7"}, false, 0},
+        {"reward after a mode change", 2, 3, 1, {kGive}, {"Hard3"}, true, 0},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -202,15 +208,38 @@ TEST_F(Bridge, RewardSequences) {
         std::string dir = engine().writablePath() + "case" + std::to_string(n++) + "/";
         std::filesystem::create_directory(dir);
         store().load(dir);
-        currentMode = c.mode;
-        if (c.level != 0) store().setInt(kKeyCurrentLevel, c.level);
+        progress().reset();
+        log().clear();
+        currentMode = c.askMode;
+        if (c.askLevel != 0) progress().requestReward(c.askMode, c.askLevel);
+        currentMode = c.modeAtReward;
         for (const char* e : c.exports) fire(e);
         frames(1);
-        EXPECT_TRUE(store().getBool(c.unlocked));
-        EXPECT_EQ(store().getBool(kKeyHintAdded, !c.hint), c.hint);
-        std::string other = (c.unlocked[0] == 'E' ? "Hard" : "Easy") + c.unlocked.substr(4);
-        EXPECT_FALSE(has(other));
+        std::vector<std::string> unlocked;
+        for (const auto& [key, value] : store().entries())
+            if (model::isUnlockKey(key)) unlocked.push_back(key);
+        EXPECT_EQ(unlocked, c.unlocked);
+        if (c.hint) EXPECT_EQ(store().getBool(kKeyHintAdded, !*c.hint), *c.hint);
+        else EXPECT_FALSE(has(kKeyHintAdded));
+        int ignored = 0;
+        for (const auto& l : log().lines()) ignored += l.text == "reward with no video asked for; ignored";
+        EXPECT_EQ(ignored, c.ignored);
     }
+}
+
+// A video refused, then the game quits; in the next run a stray reward
+// finds the old ask in the file and must not open it.
+TEST_F(Bridge, ARewardInALaterRunOpensNothing) {
+    currentMode = 2;
+    progress().requestReward(2, 3);
+    fire(kNoReward);
+    frames(1);
+    progress().reset();  // the next run
+    fire(kGive);
+    frames(1);
+    EXPECT_EQ(store().getInt(kKeyCurrentLevel), 3);
+    EXPECT_FALSE(has("Hard3"));
+    EXPECT_FALSE(reloaded().getBool("Hard3", false));
 }
 
 TEST_F(Bridge, ScaleDownWithoutARunningSceneWritesOnlyTheAdFlag) {
@@ -231,7 +260,7 @@ TEST_F(Bridge, ScaleDownScalesTheRunningSceneBackInHalfASecond) {
     fire(kScaleDown);
     frames(1);
     EXPECT_FALSE(store().getBool(kKeySaveIsAdLoaded, true));
-    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRation), 1.0f);
+    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRatio), 1.0f);
     frames(15);
     EXPECT_GT(scene->scaleX(), 0.5f);
     EXPECT_LT(scene->scaleX(), 1.0f);
@@ -257,7 +286,7 @@ TEST_F(Bridge, OtherCallbacks) {
     EXPECT_EQ(texts, (std::vector<std::string>{"VideoAdFinished1", "VideoAdFinished1", "Call JNI"}));
     // Viewed callbacks grant nothing; scale-up writes only its ratio.
     ASSERT_EQ(store().entries().size(), 1u);
-    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRation), 1.0f);
+    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRatio), 1.0f);
     // The preloaded Chartboost ad is shown at once, from the main thread.
     ASSERT_EQ(jni::calls().size(), 1u);
     EXPECT_EQ(jni::calls()[0].method, "ShowFullscreenAdCB");
@@ -301,7 +330,7 @@ TEST_F(Bridge, RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread) {
     }
 
     currentMode = 2;
-    store().setInt(kKeyCurrentLevel, 5);
+    progress().requestReward(currentMode, 5);
     ASSERT_TRUE(runner::parseScript("1 reward\n"
                                     "2 no-reward\n"
                                     "3 callback Java_quillmoor_app_AppActivity_ScaleRunningView true\n"

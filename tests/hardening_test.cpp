@@ -38,17 +38,26 @@ struct TempDir {
     }
 };
 
-// A run that outlives `seconds` is killed (exit 124): a hang fails the test.
-int run(const std::string& args, std::string* out = nullptr, int seconds = 0) {
-    std::string cmd = (seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) + QM_EXE + " " +
-                      args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
+// Runs a shell command, its output (and errors) in *out; the exit code.
+int shell(const std::string& cmd, std::string* out) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
     std::string text;
     char buf[4096];
     while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
     int status = pclose(p);
     if (out) *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A run that outlives `seconds` is killed (exit 124): a hang fails the test.
+int run(const std::string& args, std::string* out = nullptr, int seconds = 0) {
+    return shell((seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) + QM_EXE + " " + args,
+                 out);
+}
+
+// A run from the folder cwd with env's words (VAR=value, -u VAR) for env(1).
+int runWith(const std::string& cwd, const std::string& env, const std::string& args, std::string* out) {
+    return shell("cd " + cwd + " && env " + env + " " + QM_EXE + " " + args, out);
 }
 
 std::set<std::string> unlocked(const eng::Settings& s) {
@@ -138,15 +147,37 @@ TEST(PowerLoss, KilledAtRandomMomentsTheSettingsStayWhole) {
     EXPECT_GT(seen.size(), 1u) << "no level was won between kills: the test proved little";
 }
 
+// The game plays on, says so once while it plays, and a headless run (a
+// test, a replay) ends with exit 1 naming the progress that did not land.
 TEST(BadSurroundings, UnwritableDataFolderSaysSoOnceAndPlaysOn) {
     TempDir d;
     std::ofstream(d.path + "/file") << "x";
     std::string out;
     int rc = run("--headless --autoplay --start-level 1 --seed 1 --until 60 --data-dir " + d.path + "/file/data", &out);
-    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(rc, 1) << out;
     std::size_t first = out.find("can't save progress");
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find("can't save progress", first + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("quillmoor: progress was not saved to " + d.path + "/file/data/settings.txt: Not a directory"),
+              std::string::npos)
+        << out;
+}
+
+TEST(BadSurroundings, AFullDiskFailsAHeadlessRun) {
+    TempDir d;
+    // A file-size limit of nothing: every write of the store fails as on a full disk.
+    std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 0; exec " + std::string(QM_EXE) +
+                      " --headless --quiet --autoplay --start-level 1 --seed 1 --until 5 --data-dir " + d.path +
+                      "\" 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("progress was not saved to " + d.path + "/settings.txt: File too large"), std::string::npos)
+        << out;
 }
 
 // Two copies of the game on one data folder would each save over the
@@ -250,4 +281,69 @@ TEST(BadSurroundings, FifosInTheAssetsFolderDontHangTheGame) {
                           "picture \"PA_WaterPlantEffect_1.png\" (not a regular file)",
                           "font \"LuckiestGuy.ttf\" (not a regular file)"})
         EXPECT_NE(out.find(f), std::string::npos) << f << "\n" << out;
+}
+
+// A headless run that names no data folder saves in a fresh temporary one
+// and removes it at exit: the player's own progress is never touched.
+TEST(DataFolder, AHeadlessRunWithoutOneLeavesHomeAndTempAsTheyWere) {
+    TempDir d;
+    fs::create_directories(d.path + "/home");
+    fs::create_directories(d.path + "/tmp");
+    std::string out;
+    int rc = runWith(d.path, "-u XDG_DATA_HOME HOME=" + d.path + "/home TMPDIR=" + d.path + "/tmp",
+                     "--headless --quiet --start-level 7 --mode easy --autoplay --seed 1 --until 100 --dump 100=" +
+                         d.path + "/end.json",
+                     &out);
+    EXPECT_EQ(rc, 0) << out;
+    // It did save, while it ran.
+    std::ifstream dump(d.path + "/end.json");
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(dump), {}).find("\"Easy8\": true"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(d.path + "/home"));
+    EXPECT_TRUE(fs::is_empty(d.path + "/tmp"));
+    ASSERT_EQ(run("--help", &out), 0);
+    EXPECT_NE(out.find("temporary folder, removed at exit"), std::string::npos) << out;
+}
+
+// Where a window's game saves: $XDG_DATA_HOME only when it is a full path,
+// else $HOME/.local/share; without a usable home, a folder in the working
+// folder, named in one line.
+TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
+    const struct {
+        const char* name;
+        std::string env;      // for env(1): unsets first; <d> is the case's folder
+        std::string folder;   // below <d>
+        bool saidWhere;       // the fallback's line
+    } cases[] = {
+        {"xdg unset", "-u XDG_DATA_HOME HOME=<d>/home", "/home/.local/share/Quillmoor/quillmoor/", false},
+        {"xdg empty", "XDG_DATA_HOME= HOME=<d>/home", "/home/.local/share/Quillmoor/quillmoor/", false},
+        {"xdg relative", "XDG_DATA_HOME=rel HOME=<d>/home", "/home/.local/share/Quillmoor/quillmoor/", false},
+        {"xdg absolute", "XDG_DATA_HOME=<d>/xdg HOME=<d>/home", "/xdg/Quillmoor/quillmoor/", false},
+        {"home unset", "-u HOME -u XDG_DATA_HOME", "/cwd/quillmoor-data/", true},
+        {"home unwritable", "-u XDG_DATA_HOME HOME=<d>/file/home", "/cwd/quillmoor-data/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        fs::create_directories(d.path + "/home");
+        fs::create_directories(d.path + "/cwd");
+        std::ofstream(d.path + "/file") << "x";
+        std::string env = c.env;
+        for (auto at = env.find("<d>"); at != std::string::npos; at = env.find("<d>")) env.replace(at, 3, d.path);
+        std::string out;
+        int rc = runWith(d.path + "/cwd", env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--until 0.5", &out);
+        EXPECT_EQ(rc, 0) << out;
+        EXPECT_TRUE(fs::exists(d.path + c.folder + "settings.txt")) << out;
+        const std::string line = "saving progress in " + d.path + c.folder + "\n";
+        EXPECT_EQ(out.find(line) != std::string::npos, c.saidWhere) << out;
+        EXPECT_FALSE(fs::exists(d.path + "/cwd/rel"));
+        EXPECT_FALSE(fs::exists("/Quillmoor/quillmoor"));
+    }
+}
+
+TEST(DataFolder, AnAssetsFolderWithoutTheGamesFilesIsRefused) {
+    TempDir d;
+    std::string out;
+    EXPECT_EQ(run("--headless --assets " + d.path + " --until 1 --data-dir " + d.path + "/data", &out), 1) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("--assets " + d.path + " has none of the game's files"), std::string::npos) << out;
 }

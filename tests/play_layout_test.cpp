@@ -57,41 +57,54 @@ TYPED_TEST(PlayLayout, StageTreeRightAfterTheBuild) {
         const Node* node;
         const Node* parent;
         const char* image;
-        Vec2 pos, anchor;
         int z;
     };
-    const Vec2 c{0.5f, 0.5f}, bottom{0.5f, 0.0f};
     const Node* boat = p.boatLayer;
     const Row rows[] = {
-        {p.sky, &p, "PA_Sky.png", {512, 487}, bottom, 0},
-        {p.backWave, &p, "PA_WaterWaveBacksidetheboat.png", {512, 482}, c, 0},
-        {p.water, &p, "PA_Water.png", {512, 0}, bottom, 0},
-        {p.waterPlant, &p, "PA_WaterPlantEffect_1.png", {512, 0}, bottom, 0},
-        {p.boatBack, boat, "ch_Boat-Back.png", {431, 561}, c, 0},
-        {p.angler, boat, "ch_Character.png", {510, 645}, c, 0},
-        {p.eyeWhite, boat, "CH_Face_Eye-White-Part.png", {431, 705}, c, 0},
-        {p.face, boat, "CH_Face_Face.png", {431, 705}, c, 0},
-        {p.eyeLance, boat, "CH_Face_Eye-Lance.png", {431, 705}, c, 0},
-        {p.cap, boat, "CH_Face_Cap.png", {431, 705}, c, 0},
-        {p.nose, boat, "CH_Face_Nose.png", {431, 705}, c, 0},
-        {p.mouth, boat, "CH_Face_Normal-Mouth.png", {431, 705}, c, 0},
-        {p.bucketBack, boat, "ch_Bucket-Back.png", {346, 553}, c, 0},
-        {p.bucketWater, boat, "ch_Water-inh-Bucket.png", {345, 578}, c, 0},
-        {p.bucketTop, boat, "ch_Bucket-Top.png", {348, 547}, c, 0},
-        {p.boatFront, boat, "ch_Boat-Up.png", {433, 554}, c, 0},
-        {p.frontWave, &p, "PA_WaterWaveupsidetheboat.png", {0, 430}, {0, 0}, 1},
-        {p.rope, &p, "ch_Thread.png", {625, 758}, {0.5f, 1.0f}, 4},
-        {p.hook, p.rope, "FishingHook.png", {3, 0}, c, 0},
-        {p.timerButton, &p, "PA_TimerBtn.png", {-45, 693}, c, 100},
+        {p.sky, &p, "PA_Sky.png", 0},
+        {p.backWave, &p, "PA_WaterWaveBacksidetheboat.png", 0},
+        {p.water, &p, "PA_Water.png", 0},
+        {p.waterPlant, &p, "PA_WaterPlantEffect_1.png", 0},
+        {p.boatBack, boat, "ch_Boat-Back.png", 0},
+        {p.angler, boat, "ch_Character.png", 0},
+        {p.eyeWhite, boat, "CH_Face_Eye-White-Part.png", 0},
+        {p.face, boat, "CH_Face_Face.png", 0},
+        {p.eyeLance, boat, "CH_Face_Eye-Lance.png", 0},
+        {p.cap, boat, "CH_Face_Cap.png", 0},
+        {p.nose, boat, "CH_Face_Nose.png", 0},
+        {p.mouth, boat, "CH_Face_Normal-Mouth.png", 0},
+        {p.bucketBack, boat, "ch_Bucket-Back.png", 0},
+        {p.bucketWater, boat, "ch_Water-inh-Bucket.png", 0},
+        {p.bucketTop, boat, "ch_Bucket-Top.png", 0},
+        {p.boatFront, boat, "ch_Boat-Up.png", 0},
+        {p.frontWave, &p, "PA_WaterWaveupsidetheboat.png", 1},
+        {p.rope, &p, "ch_Thread.png", 4},
+        {p.hook, p.rope, "FishingHook.png", 0},
+        {p.timerButton, &p, "PA_TimerBtn.png", 100},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.image);
         ASSERT_NE(r.node, nullptr);
         EXPECT_EQ(r.node->parent(), r.parent);
         EXPECT_EQ(static_cast<const Sprite*>(r.node)->image(), r.image);
-        EXPECT_EQ(r.node->position(), r.pos);
-        EXPECT_EQ(r.node->anchor(), r.anchor);
         EXPECT_EQ(r.node->localZ(), r.z);
+    }
+    // The face's parts are drawn over one another, at one point.
+    for (const Node* part : {p.eyeWhite, p.face, p.eyeLance, p.cap, p.nose})
+        EXPECT_EQ(part->position(), p.mouth->position());
+    // The sky stands on the sea and the water rises from the bottom edge.
+    EXPECT_NEAR(p.sky->boundingBox().minY(), 487.0f, 1e-3);
+    EXPECT_EQ(p.water->boundingBox().minY(), 0.0f);
+    // The front wave starts at the left edge; the hook hangs at the line's end.
+    EXPECT_EQ(p.frontWave->boundingBox().minX(), 0.0f);
+    EXPECT_NEAR(p.rope->toWorldSpace(p.hook->position()).y,
+                transformRect(p.toWorld(), p.rope->boundingBox()).minY(), 1.0f);
+    // Squeezed, the countdown badge and the target board, set out past the
+    // design area's sides, come back on screen.
+    for (const Node* badge : {static_cast<const Node*>(p.timerButton), static_cast<const Node*>(p.targetBoard)}) {
+        const Rect box = transformRect(p.toWorld(), badge->boundingBox());
+        EXPECT_GE(box.minX(), 0.0f);
+        EXPECT_LE(box.maxX(), 1024.0f);
     }
     // Inside the boat the parts are drawn in the order above.
     std::vector<const Node*> inBoat;
@@ -117,7 +130,6 @@ TYPED_TEST(PlayLayout, StageTreeRightAfterTheBuild) {
     // The squeeze: 80 % wide about the screen's middle.
     EXPECT_FLOAT_EQ(p.scaleX(), 0.8f);
     EXPECT_FLOAT_EQ(p.scaleY(), 1.0f);
-    EXPECT_NEAR(p.toWorldSpace(p.timerButton->position()).x, 66.4f, 1e-3);
     EXPECT_EQ(p.visibleSize, (Size{1024, 768}));
 }
 

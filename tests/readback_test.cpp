@@ -2,6 +2,7 @@
 // targets and full-screen sheets written as PNG files. The null backend
 // draws nothing, so these stay with SDL.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -98,4 +99,37 @@ TEST_F(Pictures, HugeAndBrokenScalesDrawCheaplyOrNotAtAll) {
     // Only the on-screen part is cut into cells: a screenful, not millions.
     EXPECT_LT(engine().renderer().lastQuads(), 3);
     EXPECT_EQ(img.width, 1024);
+}
+
+// Numbers on any background: the rim is dark and drawn inside the plain
+// line's box, so a label's size, and all placed by it, stays.
+TEST_F(Pictures, AnOutlinedLabelRimsItsLettersInThePlainBox) {
+    Probe* p = runProbeScene();
+    Image sheet;
+    sheet.width = sheet.height = 8;
+    sheet.rgba.assign(8 * 8 * 4, 255);
+    auto back = std::make_unique<Sprite>();
+    back->setTexture(engine().textures().fromImage(sheet), "white");
+    back->setPosition(512, 384);
+    back->setScale(128.0f, 96.0f);
+    p->add(std::move(back), -1);
+    Label* plain = p->add(Label::create("0/170", "LuckiestGuy.ttf", 80));
+    Label* rimmed = p->add(Label::create("0/170", "LuckiestGuy.ttf", 80, 5));
+    ASSERT_GT(plain->contentSize().width, 0);
+    EXPECT_EQ(rimmed->contentSize(), plain->contentSize());
+    plain->setPosition(300, 500);
+    rimmed->setPosition(300, 250);
+    for (Label* l : {plain, rimmed}) l->setColor({255, 255, 0});
+    Image img = engine().screenshot();
+    // Darkest pixel across the middle row of each label: on white, only the
+    // rim is dark (yellow letters keep their red and green).
+    auto darkest = [&](const Label* l) {
+        int row = 768 - static_cast<int>(l->y()), lo = 255;
+        int x0 = static_cast<int>(l->x() - l->contentSize().width / 2);
+        for (int x = x0; x < x0 + static_cast<int>(l->contentSize().width); ++x)
+            lo = std::min(lo, static_cast<int>(img.at(x, row, 0)));
+        return lo;
+    };
+    EXPECT_GT(darkest(plain), 200);
+    EXPECT_LT(darkest(rimmed), 60);
 }

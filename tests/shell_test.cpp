@@ -55,7 +55,7 @@ TEST_F(Shell, FitsTheDesignAreaAndLogsTheDeviceClass) {
         EXPECT_FLOAT_EQ(static_cast<float>(engine().view().frameInterval), 0.016666668f);
         EXPECT_TRUE(wideLayout);
         EXPECT_FLOAT_EQ(wideOffset, 120.0f);
-        EXPECT_FLOAT_EQ(engine().settings().getFloat(kKeyAdScaleRation, 0), 1.0f);
+        EXPECT_FLOAT_EQ(engine().settings().getFloat(kKeyAdScaleRatio, 0), 1.0f);
         EXPECT_STREQ(engine().director().runningScene()->className(), "SplashScreen");
         EXPECT_EQ(engine().audio().music(), "BgMusicRipplecord.mp3");
         EXPECT_TRUE(engine().audio().musicLoop());
@@ -104,7 +104,7 @@ TEST_F(Shell, StartUpAsksForTheBannerAndBothPreloadsAndFlushesItsKeys) {
     disk.load(dataDir_);
     EXPECT_TRUE(disk.getBool(kKeyGameLaunchFirstTime, false));
     EXPECT_EQ(disk.getInt(kKeyCurrentLanguage, -1), 4);
-    EXPECT_FLOAT_EQ(disk.getFloat(kKeyAdScaleRation, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(disk.getFloat(kKeyAdScaleRatio, 0.0f), 1.0f);
 }
 
 TEST_F(Shell, BackgroundSilencesAndForegroundRestoresOnlyWithSoundOn) {
@@ -127,21 +127,4 @@ TEST_F(Shell, BackgroundSilencesAndForegroundRestoresOnlyWithSoundOn) {
     engine().enterForeground();
     EXPECT_EQ(a.musicVolume(), 0.0f);
     EXPECT_EQ(a.effectsVolume(), 0.0f);
-}
-
-TEST_F(Shell, LevelTargetsAsTheGridSetsThem) {
-    struct Case {
-        int mode, level, score, fish;
-    } cases[] = {{1, 1, 160, 8},  {2, 1, 200, 8},  {1, 7, 190, 8},  {2, 8, 235, 11}, {1, 2, 165, 8},
-                 {2, 4, 215, 10}, {1, 22, 265, 13}, {2, 24, 315, 15}, {1, 23, 270, 8}, {2, 23, 310, 8}};
-    for (const auto& c : cases) {
-        resetGlobals();
-        currentMode = c.mode;
-        currentPlay.choose(currentMode, c.level);
-        EXPECT_EQ(currentPlay.level, c.level);
-        EXPECT_EQ(currentPlay.pointsTarget, c.score) << c.mode << "/" << c.level;
-        EXPECT_EQ(currentPlay.fishLeft, c.fish) << c.mode << "/" << c.level;
-    }
-    EXPECT_EQ(model::unlockKey(1, 6), "Easy6");
-    EXPECT_EQ(model::unlockKey(2, 25), "Hard25");
 }

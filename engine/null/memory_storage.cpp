@@ -183,6 +183,15 @@ std::error_code MemoryStorage::writeThrough(const std::string& path, std::string
     return {};
 }
 
+std::error_code MemoryStorage::resolve(const std::string& path, std::string& out) {
+    std::lock_guard g(s_->mutex);
+    std::string n = normal(path);
+    if (auto e = s_->resolve(n)) return e;
+    if (!isRoot(n) && !s_->find(n)) return err(std::errc::no_such_file_or_directory);
+    out = n;
+    return {};
+}
+
 std::error_code MemoryStorage::syncFile(const std::string& path) {
     std::lock_guard g(s_->mutex);
     return s_->find(normal(path)) ? std::error_code() : err(std::errc::no_such_file_or_directory);
@@ -307,6 +316,7 @@ std::unique_ptr<FileLock> MemoryStorage::lock(const std::string& path, std::erro
     }
     if (e->kind == FileKind::Link) error = err(std::errc::too_many_symbolic_link_levels);
     else if (e->kind == FileKind::Folder) error = err(std::errc::is_a_directory);
+    else if (e->kind != FileKind::File) error = err(std::errc::invalid_argument);
     else if (s_->locked.count(e->id.inode)) error = err(std::errc::operation_would_block);
     if (error) return nullptr;
     s_->locked.insert(e->id.inode);

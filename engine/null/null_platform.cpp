@@ -99,7 +99,9 @@ public:
     std::shared_ptr<Texture> makeTexture(const Image& image) override {
         return image.valid() ? std::make_shared<Texture>(image.width, image.height) : nullptr;
     }
-    std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8) override {
+    // The outline stays inside the plain box, so it changes no size here.
+    std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                        int) override {
         FileInfo font;
         if (utf8.empty() || size <= 0 || storage().info(fontPath, font, true) || font.kind != FileKind::File)
             return nullptr;
@@ -127,7 +129,10 @@ public:
     // --- files
     std::string userDataDir(const std::string&, const std::string&) override { return {}; }
     // No PNG encoder here.
-    bool writePng(const Image&, const std::string&, bool) override { return false; }
+    bool encodePng(const Image&, bool, std::string& out) override {
+        out.clear();
+        return false;
+    }
 
     // --- the program
     ProgramFolders programFolders() override { return {}; }

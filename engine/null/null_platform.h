@@ -32,6 +32,7 @@ public:
     std::error_code create(const std::string& path, std::string_view bytes, bool durable) override;
     std::error_code overwrite(const std::string& path, std::string_view bytes) override;
     std::error_code writeThrough(const std::string& path, std::string_view bytes) override;
+    std::error_code resolve(const std::string& path, std::string& out) override;
     std::error_code syncFile(const std::string& path) override;
     std::error_code syncFolder(const std::string& dir) override;
     std::error_code rename(const std::string& from, const std::string& to) override;

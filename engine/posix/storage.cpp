@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace eng::posix {
 
@@ -171,11 +172,23 @@ public:
     }
 
     std::error_code writeThrough(const std::string& path, std::string_view bytes) override {
-        Fd f(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        // Non-blocking to open, so a FIFO nobody reads is an error, not a hang;
+        // blocking to write, so a slow reader gets every byte.
+        Fd f(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (f.fd < 0) return lastError();
+        int flags = ::fcntl(f.fd, F_GETFL);
+        if (flags < 0 || ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return lastError();
         bool ok = writeAll(f.fd, bytes.data(), bytes.size());
         ok = f.close() && ok;
         return ok ? std::error_code() : lastError();
+    }
+
+    std::error_code resolve(const std::string& path, std::string& out) override {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real) return lastError();
+        out = real;
+        std::free(real);
+        return {};
     }
 
     std::error_code syncFile(const std::string& path) override {
@@ -229,14 +242,32 @@ public:
         return {};
     }
 
+    std::error_code makeTempFolder(const std::string& prefix, std::string& path) override {
+        path.clear();
+        // TMPDIR only when it names a folder by its full path, as /tmp does.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = tmp && tmp[0] == '/' ? tmp : "/tmp";
+        if (dir.back() != '/') dir += '/';
+        std::string name = dir + prefix + "XXXXXX";
+        if (!::mkdtemp(name.data())) return lastError();
+        path = name + "/";
+        return {};
+    }
+
     std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) override {
         error.clear();
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd < 0) {
             error = lastError();
             return nullptr;
         }
         struct stat st;
+        // Only a plain file is a lock: a FIFO or a device would take a flock too.
+        if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            error = std::make_error_code(std::errc::invalid_argument);
+            return nullptr;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0) {
             error = errno == EWOULDBLOCK ? std::make_error_code(std::errc::operation_would_block) : lastError();
             ::close(fd);

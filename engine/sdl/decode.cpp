@@ -5,12 +5,10 @@
 #include "engine/sdl/decode.h"
 
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <utility>
+
+#include "engine/storage.h"
 
 namespace eng::sdl {
 
@@ -21,59 +19,31 @@ std::uint32_t bigEndian32(std::string_view b, std::size_t at) {
     return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
 
 bool readAssetFile(const std::string& path, std::size_t most, std::string& bytes, std::string& why) {
-    bytes.clear();
-    // Non-blocking, so a FIFO's open returns at once and fstat turns it away.
-    Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (f.fd < 0) {
-        why = errno == ENOENT ? "" : std::strerror(errno);
-        return false;
-    }
-    struct stat st{};
-    if (::fstat(f.fd, &st) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
-        return false;
-    }
-    if (st.st_size == 0) {
+    // The storage reads regular files only and never blocks: a FIFO's open
+    // would wait for a writer forever. Assets may be links (a packaged font).
+    FileRead r = storage().read(path, most, true);
+    bytes = std::move(r.bytes);
+    switch (r.state) {
+    case FileRead::State::Read:
+        if (!bytes.empty()) return true;
         why = "empty file";
         return false;
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > most) {
-        why = "larger than " + std::to_string(most >> 20) + " MiB";
+    case FileRead::State::Missing:
+        why.clear();
         return false;
-    }
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    // A file cut short while we read is what it now is.
-    bytes.resize(got);
-    if (got == 0) {
-        why = "empty file";
+    case FileRead::State::Refused:
+        why = r.kind == FileKind::File     ? "larger than " + std::to_string(most >> 20) + " MiB"
+              : r.kind == FileKind::Folder ? "a folder, not a file"
+                                           : "not a regular file";
         return false;
+    case FileRead::State::Failed:
+        break;
     }
-    return true;
+    why = errorText(r.error);
+    return false;
 }
 
 bool pngSize(std::string_view bytes, int& width, int& height, std::string& why) {

@@ -646,38 +646,74 @@ void SdlPlatform::unlockCanvas(Texture& canvas) {
     }
 }
 
-std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, int size, const std::string& utf8) {
-    auto key = std::make_pair(fontPath, size);
+TTF_Font* SdlPlatform::font(const std::string& path, int size, int outline) {
+    auto key = std::make_tuple(path, size, outline);
     auto it = fonts_.find(key);
-    if (it == fonts_.end()) {
-        TTF_Font* f = nullptr;
-        std::string why;
-        // FreeType reads the font as it draws: its bytes stay until the fonts go.
-        auto file = fontFiles_.find(fontPath);
-        if (file == fontFiles_.end()) {
-            std::string bytes;
-            if (readAssetFile(fontPath, kMostFontBytes, bytes, why) && isTrueType(bytes, why))
-                file = fontFiles_.emplace(fontPath, std::move(bytes)).first;
-        }
-        if (file != fontFiles_.end() && (TTF_WasInit() || TTF_Init() == 0)) {
-            const std::string& bytes = file->second;
-            if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
-                f = TTF_OpenFontRW(rw, 1, size);
-            if (!f) why = SDL_GetError();
-        }
-        if (!f) {
-            std::string name = fontPath.substr(fontPath.find_last_of('/') + 1);
-            if (why.empty())
-                log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
-            else
-                log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", name.c_str(),
-                           why.c_str());
-        }
-        it = fonts_.emplace(key, f).first;
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    std::string why;
+    // FreeType reads the font as it draws: its bytes stay until the fonts
+    // go. A file that can't be used is kept as no bytes, said once for all sizes.
+    auto file = fontFiles_.find(path);
+    const bool fresh = file == fontFiles_.end();
+    if (fresh) {
+        std::string bytes;
+        if (!readAssetFile(path, kMostFontBytes, bytes, why) || !isTrueType(bytes, why)) bytes.clear();
+        file = fontFiles_.emplace(path, std::move(bytes)).first;
     }
-    if (!it->second || utf8.empty()) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(it->second, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    const std::string& bytes = file->second;
+    if (!bytes.empty() && (TTF_WasInit() || TTF_Init() == 0)) {
+        if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
+            f = TTF_OpenFontRW(rw, 1, size);
+        if (!f) why = SDL_GetError();
+    }
+    // The plain face says it once; its outlined handle needs no line of its own.
+    if (!f && outline == 0 && (fresh || !bytes.empty())) {
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        if (why.empty())
+            log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
+        else
+            log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", name.c_str(), why.c_str());
+    }
+    if (f) TTF_SetFontOutline(f, outline);
+    return fonts_.emplace(key, f).first->second;
+}
+
+namespace {
+
+// Numbers must read on sea, sky and boards alike: a dark rim, and a shadow
+// of it a little lower, under the white letters.
+constexpr SDL_Color kRim{20, 28, 52, 255};
+constexpr Uint8 kShadowAlpha = 110;
+
+}  // namespace
+
+std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                                 int outline) {
+    TTF_Font* plain = font(fontPath, size, 0);
+    if (!plain || utf8.empty()) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(plain, utf8.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
+    TTF_Font* rimmed = outline > 0 ? font(fontPath, size, outline) : nullptr;
+    SDL_Surface* rim = rimmed ? TTF_RenderUTF8_Blended(rimmed, utf8.c_str(), kRim) : nullptr;
+    if (rim) {
+        // The rim's picture is 2 * outline larger each way; kept to the plain
+        // box, so the label's size (and every layout by it) stays.
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (out) {
+            SDL_FillRect(out, nullptr, 0);
+            SDL_Rect at{-outline, -outline + (outline + 1) / 2, 0, 0};
+            SDL_SetSurfaceAlphaMod(rim, kShadowAlpha);
+            SDL_BlitSurface(rim, nullptr, out, &at);
+            at.y = -outline;
+            SDL_SetSurfaceAlphaMod(rim, 255);
+            SDL_BlitSurface(rim, nullptr, out, &at);
+            SDL_BlitSurface(s, nullptr, out, nullptr);
+            SDL_FreeSurface(s);
+            s = out;
+        }
+        SDL_FreeSurface(rim);
+    }
     auto tex = fromSurface(s);
     SDL_FreeSurface(s);
     return tex;

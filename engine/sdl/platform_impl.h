@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/platform.h"
@@ -193,13 +194,14 @@ public:
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
-    std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8) override;
+    std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                        int outline) override;
     void releaseFonts() override;
 
     std::unique_ptr<AudioBackend> openAudio() override;
 
     std::string userDataDir(const std::string& org, const std::string& app) override;
-    bool writePng(const Image& image, const std::string& path, bool alpha) override;
+    bool encodePng(const Image& image, bool alpha, std::string& out) override;
 
     ProgramFolders programFolders() override;
     ProcessStats processStats() override;
@@ -253,9 +255,11 @@ private:
     SdlTexture* batchTex_ = nullptr;
     int batches_ = 0;
     bool copies_ = true;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    // By file, size and outline width: an outlined face is a handle of its own.
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
     std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by path
     std::string loadError_;                         // why the last picture failed
+    TTF_Font* font(const std::string& path, int size, int outline);
 };
 
 }  // namespace eng::sdl

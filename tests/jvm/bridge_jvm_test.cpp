@@ -141,13 +141,13 @@ TEST_F(JvmBridge, JavaNativesResolveAndTheirWorkWaitsForTheMainThread) {
     for (const auto& l : log().lines()) lines.push_back(l.text);
     EXPECT_EQ(lines, (std::vector<std::string>{"VideoAdFinished1", "VideoAdFinished1", "Call JNI"}));
     EXPECT_EQ(jvmtest::kitCalls(), std::vector<std::string>{"ShowFullscreenAdCB()"});
-    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRation), 1.0f);
+    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRatio), 1.0f);
     EXPECT_EQ(store().entries().size(), 1u);
 }
 
 TEST_F(JvmBridge, RewardsFromJavaInHardThenNotAvailableThenScaleDown) {
     currentMode = 2;
-    store().setInt(kKeyCurrentLevel, 7);
+    progress().requestReward(currentMode, 7);
     store().flush();
 
     jvmtest::callStatic(kRewards, "giveReward", "()V");
@@ -171,7 +171,7 @@ TEST_F(JvmBridge, RewardsFromJavaInHardThenNotAvailableThenScaleDown) {
     jvmtest::callStatic(jvmtest::kKit, "scaleDownView", "()V");
     frames(1);
     EXPECT_FALSE(store().getBool(kKeySaveIsAdLoaded, true));
-    EXPECT_FALSE(has(kKeyAdScaleRation));
+    EXPECT_FALSE(has(kKeyAdScaleRatio));
     EXPECT_FALSE(has("Easy7"));
 }
 
@@ -179,7 +179,7 @@ TEST_F(JvmBridge, RewardsFromJavaInHardThenNotAvailableThenScaleDown) {
 // grants the reward about a second later from a thread of its own.
 TEST_F(JvmBridge, RewardedVideoUnlocksTheLevelAboutASecondLater) {
     currentMode = 2;
-    store().setInt(kKeyCurrentLevel, 7);
+    progress().requestReward(currentMode, 7);
     store().flush();
     AdMobAdsReward::showFullscreenVideoAd();
     EXPECT_EQ(jvmtest::kitCalls(), std::vector<std::string>{"ShowRewaredVideoAdAdmob()"});
@@ -194,7 +194,7 @@ TEST_F(JvmBridge, RewardedVideoUnlocksTheLevelAboutASecondLater) {
 
 TEST_F(JvmBridge, NoVideoAvailableLowersTheFlag) {
     store().setBool(kKeyHintAdded, true);
-    store().setInt(kKeyCurrentLevel, 3);
+    progress().requestReward(currentMode, 3);
     jvmtest::callStatic(jvmtest::kKit, "setRewardedVideoAvailable", "(Z)V", {z(false)});
     AdMobAdsReward::showFullscreenVideoAd();
     framesUntil([&] { return !store().getBool(kKeyHintAdded, true); });
