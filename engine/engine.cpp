@@ -292,53 +292,70 @@ void Engine::pollPlatform() {
     if (w != view_.frameWidth || h != view_.frameHeight) fitView();
 }
 
+void Engine::handleEventsNow() {
+    if (!platform_) return;
+    pollPlatform();
+    dispatchInput();
+}
+
+void Engine::resetFrameClock() {
+    if (platform_) loopLast_ = platform_->now();
+    loopPending_ = 0.0;
+}
+
 void Engine::runWindow(const std::function<void(double now)>& onShown) {
     if (!window_ || !platform_) return;
-    const double step = view_.frameInterval;
-    double last = platform_->now();
-    double pending = 0.0;
-    while (!quitting_) {
-        pollPlatform();
-        ++wakeUps_;
-        if (!platform_->visible()) {
-            // Nothing to draw into: handle what came (the background
-            // handler runs now, not at the next frame), then sleep until
-            // an event. Game time stands still meanwhile.
-            dispatchInput();
-            platform_->waitEvents(0.25);
-            last = platform_->now();
-            pending = 0.0;
-            continue;
-        }
-        if (opts_.uncapped) {
-            // Benchmarks: as many frames as the machine gives, each one a
-            // fixed step of game time, so the game plays as it would paced.
-            frame(step);
-            if (onShown) onShown(platform_->now());
-            continue;
-        }
-        double now = platform_->now();
-        // Only the loop reads the real clock; after a long stall (debugger,
-        // a slow frame) it resumes instead of racing to catch up.
-        pending += std::min(now - last, 0.25);
-        last = now;
-        int steps = 0;
-        while (pending + 1e-4 >= step && steps < 4 && !quitting_) {
-            // Only the last step of a display frame is drawn.
-            skipDraw_ = pending - step + 1e-4 >= step && steps < 3;
-            frame(step);
-            skipDraw_ = false;
-            pending -= step;
-            ++steps;
-        }
-        if (pending > step * 4) pending = 0.0;
-        double done = platform_->now();
-        if (steps > 0 && onShown) onShown(done);
-        // Sleep until the next frame is due (unless vsync already held us
-        // that long), or until an event comes: one wake-up a frame.
-        double left = step - pending - (done - now);
-        if (left > 1e-4) platform_->waitEvents(left);
+    resetFrameClock();
+    // A host that owns the loop calls the pass itself, never to wait in it.
+    auto tick = [this, onShown] { windowTick(onShown, false); };
+    if (platform_->driveFrames(tick)) return;
+    while (windowTick(onShown, true)) {
     }
+}
+
+bool Engine::windowTick(const std::function<void(double now)>& onShown, bool mayWait) {
+    if (quitting_) return false;
+    const double step = view_.frameInterval;
+    pollPlatform();
+    ++wakeUps_;
+    if (!platform_->visible()) {
+        // Nothing to draw into: handle what came (the background
+        // handler runs now, not at the next frame), then sleep until
+        // an event. Game time stands still meanwhile.
+        dispatchInput();
+        if (mayWait) platform_->waitEvents(0.25);
+        resetFrameClock();
+        return !quitting_;
+    }
+    if (opts_.uncapped) {
+        // Benchmarks: as many frames as the machine gives, each one a
+        // fixed step of game time, so the game plays as it would paced.
+        frame(step);
+        if (onShown) onShown(platform_->now());
+        return !quitting_;
+    }
+    double now = platform_->now();
+    // Only the loop reads the real clock; after a long stall (debugger,
+    // a slow frame) it resumes instead of racing to catch up.
+    loopPending_ += std::min(now - loopLast_, 0.25);
+    loopLast_ = now;
+    int steps = 0;
+    while (loopPending_ + 1e-4 >= step && steps < 4 && !quitting_) {
+        // Only the last step of a display frame is drawn.
+        skipDraw_ = loopPending_ - step + 1e-4 >= step && steps < 3;
+        frame(step);
+        skipDraw_ = false;
+        loopPending_ -= step;
+        ++steps;
+    }
+    if (loopPending_ > step * 4) loopPending_ = 0.0;
+    double done = platform_->now();
+    if (steps > 0 && onShown) onShown(done);
+    // Sleep until the next frame is due (unless vsync already held us
+    // that long), or until an event comes: one wake-up a frame.
+    double left = step - loopPending_ - (done - now);
+    if (mayWait && left > 1e-4) platform_->waitEvents(left);
+    return !quitting_;
 }
 
 }  // namespace eng

@@ -126,6 +126,12 @@ public:
     // runs and nothing is drawn: the loop waits for events. onShown runs
     // after each drawn frame with the clock's time (frame statistics).
     void runWindow(const std::function<void(double now)>& onShown = {});
+    // Moves the platform's pending events in and handles them now, outside
+    // a frame (a page being hidden must run its background handler at once).
+    void handleEventsNow();
+    // The loop's clock starts again from now: time the app spent unseen is
+    // not played afterwards.
+    void resetFrameClock();
     // Times the window loop woke up (event, frame due), for frame statistics.
     std::uint64_t wakeUps() const { return wakeUps_; }
 
@@ -191,6 +197,8 @@ public:
 private:
     void dispatchInput();
     void pollPlatform();
+    // One pass of the window loop; false once it should stop.
+    bool windowTick(const std::function<void(double now)>& onShown, bool mayWait);
     void fitView();
     void draw();
     void openSound();
@@ -205,7 +213,6 @@ private:
     std::string language_;
     bool drawRequested_ = false;
     bool skipDraw_ = false;
-    std::int64_t finger_ = -1;
     std::string coverText_;
     std::shared_ptr<Texture> coverLine_;
     View view_;
@@ -225,6 +232,8 @@ private:
     int shapeW_ = 1024;    // the frame at start-up: the picture's shape
     int shapeH_ = 768;
     std::uint64_t wakeUps_ = 0;
+    double loopLast_ = 0.0;     // the window loop's clock at its last pass
+    double loopPending_ = 0.0;  // real time not yet played as frames
     std::vector<Hook> frameHooks_;
     const Scene* shownScene_ = nullptr;  // the running scene as of the last frame
     std::vector<Hook> afterHooks_;

@@ -135,6 +135,13 @@ public:
     // for the time-out (the loop sleeps to the next frame's due time with
     // it); returns at once for 0 or less.
     virtual void waitEvents(double seconds) = 0;
+    // Where the host owns the loop (a browser's animation frames), calls
+    // tick once per display frame from there and returns true; it may
+    // never return. False: the engine runs its own loop.
+    virtual bool driveFrames(const std::function<void()>& tick) {
+        (void)tick;
+        return false;
+    }
 
     // --- drawing, into the screen or the bound off-screen target
     virtual void beginFrame(int outW, int outH) = 0;

@@ -118,6 +118,18 @@ bool parseTimedPath(const std::string& spec, double& t, std::string& path) {
 
 // A script is a small regular file: a FIFO, a device or a folder in its
 // place is refused without reading it (a FIFO would block, /dev/zero never ends).
+// A dump to its file; "-" is standard output, as one line "qm-dump {...}"
+// that a reader picks out of everything else printed there.
+bool writeDump(const std::string& path) {
+    const json snap = snapshot();
+    if (path == "-") {
+        std::string line = "qm-dump " + snap.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+        bool ok = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+        return std::fflush(stdout) == 0 && ok;
+    }
+    return files::writeWhole(path, snap.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
+}
+
 bool readScriptFile(const std::string& path, std::string& text, std::string& why) {
     constexpr off_t kMost = 4 << 20;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -212,8 +224,9 @@ json snapshot() {
     j["input_enabled"] = e.events().enabled();
     j["paused"] = e.director().paused();
     json settings = json::object();
-    for (const auto& [k, v] : e.settings().entries())
-        std::visit([&](auto x) { settings[k] = x; }, v);
+    // Not a structured binding: the web toolchain's lambdas can't capture one.
+    for (const auto& entry : e.settings().entries())
+        std::visit([&](auto x) { settings[entry.first] = x; }, entry.second);
     j["settings"] = std::move(settings);
     const Audio& a = e.audio();
     json effects = json::array();
@@ -489,30 +502,47 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     e.launch();
     for (auto& fn : registry().launched) fn();
 
-    // A dump or a picture that could not be written fails the run, loudly
-    // even with --quiet: a script that asked for it relies on it.
-    bool outputLost = false;
-    auto outputFailed = [&](const char* what, const std::string& path) {
-        outputLost = true;
-        log().write("Can't write %s %s", what, path.c_str());
-        std::fprintf(stderr, "%s: can't write %s %s\n", name, what, script::printable(path, 200).c_str());
+    // What the frame hooks use lives on the heap: where the host owns the
+    // loop (a page), this function's frame is gone while the hooks still run.
+    struct Hooked {
+        std::string name;
+        bool headless = false;
+        double until = -1;
+        std::vector<ScriptEvent> events;
+        std::size_t next = 0;
+        std::vector<Timed> dumpAt, shotAt;
+        // A dump or a picture that could not be written fails the run,
+        // loudly even with --quiet: a script that asked for it relies on it.
+        bool outputLost = false;
+        void outputFailed(const char* what, const std::string& path) {
+            outputLost = true;
+            log().write("Can't write %s %s", what, path.c_str());
+            std::fprintf(stderr, "%s: can't write %s %s\n", name.c_str(), what, script::printable(path, 200).c_str());
+        }
     };
-    std::size_t next = 0;
-    e.addFrameHook([&] {
-        while (next < events.size() && events[next].t <= e.time() + kTimeEpsilon) events[next++].run();
-        if (!opts.headless && until >= 0 && e.time() + kTimeEpsilon >= until) e.quit(0);
+    auto run = std::make_shared<Hooked>();
+    run->name = name;
+    run->headless = opts.headless;
+    run->until = until;
+    run->events = std::move(events);
+    run->dumpAt = std::move(dumpAt);
+    run->shotAt = std::move(shotAt);
+    e.addFrameHook([run, &e] {
+        auto& events = run->events;
+        while (run->next < events.size() && events[run->next].t <= e.time() + kTimeEpsilon)
+            events[run->next++].run();
+        if (!run->headless && run->until >= 0 && e.time() + kTimeEpsilon >= run->until) e.quit(0);
     });
-    e.addAfterFrameHook([&] {
-        for (auto& d : dumpAt) {
+    e.addAfterFrameHook([run, &e] {
+        for (auto& d : run->dumpAt) {
             if (d.done || d.t > e.time() + kTimeEpsilon) continue;
             d.done = true;
-            std::string text = snapshot().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-            if (!files::writeWhole(d.path, text)) outputFailed("dump", d.path);
+            if (!writeDump(d.path)) run->outputFailed("dump", d.path);
         }
-        for (auto& s : shotAt) {
+        for (auto& s : run->shotAt) {
             if (s.done || s.t > e.time() + kTimeEpsilon) continue;
             s.done = true;
-            if (!e.screenshot().savePng(s.path, false)) outputFailed("screenshot", s.path);
+            if (!e.screenshot().savePng(s.path, false)) run->outputFailed("screenshot", s.path);
         }
     });
     if (frameStats) {
@@ -520,12 +550,12 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         stats.run(e, opts.headless, until);
     } else if (opts.headless) {
         double last = until;
-        if (last < 0 && events.empty()) {
+        if (last < 0 && run->events.empty()) {
             // Without --until a headless run ends when the app quits; a run
             // that only takes pictures ends after the last one.
-            for (const auto& d : dumpAt) last = std::max(last, d.t);
-            for (const auto& s : shotAt) last = std::max(last, s.t);
-            if (!dumpAt.empty() || !shotAt.empty()) last += 1.0 / 120.0;
+            for (const auto& d : run->dumpAt) last = std::max(last, d.t);
+            for (const auto& s : run->shotAt) last = std::max(last, s.t);
+            if (!run->dumpAt.empty() || !run->shotAt.empty()) last += 1.0 / 120.0;
         }
         e.runHeadless(last);
     } else {
@@ -536,7 +566,7 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     e.settings().flush();
     for (auto& fn : registry().exits)
         if (int r = fn(); r != 0 && rc == 0) rc = r;
-    if (outputLost && rc == 0) rc = 1;
+    if (run->outputLost && rc == 0) rc = 1;
     e.shutdown();
     return rc;
 }
