@@ -102,7 +102,8 @@ int quillmoor_main(int argc, char** argv) {
         play_register_runner_hooks();
         monkey_register_runner_hooks();
     }
-    eng::sdl::install();
+    // The page installs its own platform first.
+    if (!eng::platformFactory()) eng::sdl::install();
     return eng::runner::main(argc, argv, appInfo(), [demo] {
         if (demo) eng::makeDemoApp(kDemoArt);
         else if (!eng::Application::instance()) quillmoor_app_init(nullptr);
