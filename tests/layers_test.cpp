@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Lower first: a file may include its own folder and folders before it.
-const std::vector<std::string> kOrder = {"engine", "engine/sdl", "shell", "bridge", "play", "menus", "app",
-                                         "desktop"};
+const std::vector<std::string> kOrder = {"engine", "engine/sdl", "engine/web", "shell", "bridge", "play",
+                                         "menus", "app", "desktop", "web"};
 
 int rankOf(const std::string& folder) {
     for (std::size_t i = 0; i < kOrder.size(); ++i)
