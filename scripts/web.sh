@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 cache=${QM_WEB_CACHE:-/var/cache/quillmoor/web}
 out=${QM_WEB_BUILD_DIR:-$root/build-web}
-jobs=${QM_JOBS:-6}
+jobs=${QM_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 export DEBIAN_FRONTEND=noninteractive
 # Debian's acorn and friends, for a node that is not Debian's own.
 export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -189,9 +189,79 @@ serve() {
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out/page"
 }
 
+# Unit tests that need what a page has not: other processes (the game's
+# executable, a killed writer), threads, a FIFO, file locks, or a library
+# loaded at run time. They are not run under node and not counted.
+NOT_ON_THE_PAGE=(
+    "Golden.*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:PowerLoss.*:Soak.*"  # processes
+    "SettingsTest.SurvivesBeingKilledMidFlush"                                     # processes
+    "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread" # threads
+    "SettingsTest.OddThingsInTheFilesPlaceAreRenamedAsideUnread"                   # a FIFO
+    "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo"              # file locks
+    "Mixer.*:Bridge.EveryExportIsADynamicSymbolUnderItsJniName"                    # loaded libraries
+)
+
+# emcc's output under a node that is not Debian's wants its own fetch off.
+node_flags() {
+    node --no-experimental-fetch -e 0 2>/dev/null && echo --no-experimental-fetch
+}
+
+unit_tests() {
+    build_game quillmoor_tests
+    local skip
+    skip=$(IFS=:; echo "${NOT_ON_THE_PAGE[*]}")
+    echo "== Unit tests under node (not here: $skip) =="
+    # shellcheck disable=SC2046
+    (cd "$out" && node $(node_flags) "$out/cmake/quillmoor_tests.js" --gtest_filter="-$skip" --gtest_brief=1)
+}
+
+# puppeteer-core for the browser test, installed once into the cache: the
+# last release that runs on Debian's node 18, and talks to Debian's chromium.
+PUPPETEER_VERSION=24.43.1
+puppeteer_dir() {
+    local d=$cache/puppeteer-core-$PUPPETEER_VERSION
+    if [ ! -f "$d/.done" ]; then
+        if ! command -v npm >/dev/null; then
+            need_root_or_say npm
+            apt-get install -y -qq npm >/dev/null
+        fi
+        rm -rf "$d" && mkdir -p "$d"
+        (cd "$d" && npm install --no-audit --no-fund --silent --no-save "puppeteer-core@$PUPPETEER_VERSION" >&2) && touch "$d/.done"
+    fi
+    echo "$d"
+}
+
+# The native executable, for the picture the page is compared with.
+native_exe() {
+    local b=${QM_NATIVE_BUILD_DIR:-$root/build-tests}
+    if [ ! -x "$b/quillmoor" ]; then
+        cmake -S "$root" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        cmake --build "$b" -j "$jobs" --target quillmoor >&2
+    fi
+    echo "$b/quillmoor"
+}
+
+browser_tests() {
+    local mode=${1:-}
+    local pup exe
+    pup=$(puppeteer_dir)
+    exe=$(native_exe)
+    echo "== The page in Chromium =="
+    # shellcheck disable=SC2086
+    QM_PUPPETEER_DIR=$pup node "$root/tests/web/page_test.mjs" "$out/page" "$root/tests/scripts" "$exe" $mode
+}
+
 case "${1:-build}" in
     libs) install_packages; build_libs ;;
     build) install_packages; build_libs; mkdir -p "$out"; build_game quillmoor; assemble_page ;;
     serve) serve "${2:-8080}" ;;
+    unit) install_packages; build_libs; mkdir -p "$out"; unit_tests ;;
+    test)
+        install_packages; build_libs; mkdir -p "$out"
+        build_game quillmoor; assemble_page
+        unit_tests
+        browser_tests
+        ;;
+    bench) install_packages; build_libs; mkdir -p "$out"; build_game quillmoor; assemble_page; browser_tests --bench ;;
     *) echo "usage: scripts/web.sh build|serve [PORT]|test|bench" >&2; exit 2 ;;
 esac

@@ -53,8 +53,10 @@
     firstFrameAt: 0,
     frames: 0,
     frameTimes: new Float64Array(4096),
+    startShape: [0, 0],
     saves: 0,
     savesFailed: 0,
+    syncing: false,
     quitCode: null,
     lifecycle: [],
   });
@@ -69,9 +71,9 @@
       syncAgain = true;
       return;
     }
-    syncing = true;
+    syncing = page.syncing = true;
     FS.syncfs(false, (err) => {
-      syncing = false;
+      syncing = page.syncing = false;
       if (err) {
         ++page.savesFailed;
         console.warn('Quillmoor: progress could not be kept in this browser: ' + err);
@@ -128,6 +130,7 @@
     const h = Math.min(innerWidth, innerHeight);
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
+    page.startShape = [w, h];
   }
   function fillViewport() {
     canvas.style.width = '';
