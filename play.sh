@@ -30,7 +30,9 @@ fi
 out=demo-shots
 mkdir -p "$out"
 echo "No display found: playing a headless demo through the menus into a level; screenshots go to $out/"
+# Each shot when its screen has settled (scripts/demo.txt gives the times);
+# both level shots while the bot still plays level 1.
 exec ./build/quillmoor --headless --quiet --data-dir "$out/data" --autoplay --seed 1 \
-    --script tests/scripts/menus_to_level2.txt --until 60 \
-    --shot 1="$out/1-splash.png" --shot 2.5="$out/2-main.png" --shot 10="$out/3-mode.png" \
-    --shot 12.5="$out/4-grid.png" --shot 20="$out/5-level.png" --shot 45="$out/6-level.png" "$@"
+    --script scripts/demo.txt --until 40 \
+    --shot 1="$out/1-splash.png" --shot 4.2="$out/2-main.png" --shot 10.8="$out/3-mode.png" \
+    --shot 12.7="$out/4-grid.png" --shot 21.5="$out/5-level.png" --shot 33.5="$out/6-level.png" "$@"

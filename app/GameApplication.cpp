@@ -6,15 +6,10 @@
 #include <utility>
 
 #include "bridge/KorvoHelper.h"
-#include "engine/sdl/sdl_platform.h"
 #include "menus/LevelScreen.h"
 #include "menus/SplashScreen.h"
 #include "play/PlayLayer.h"
 #include "shell/globals.h"
-
-#ifdef __ANDROID__
-#include <android/log.h>
-#endif
 
 namespace {
 
@@ -72,13 +67,13 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     auto& settings = e.settings();
     if (!settings.getBool(kKeyGameLaunchFirstTime, false)) {
-        CurrentLanguage = languageIndex(e.language());
-        settings.setInt(kKeyCurrentLanguage, CurrentLanguage);
+        currentLanguage = languageIndex(e.language());
+        settings.setInt(kKeyCurrentLanguage, currentLanguage);
         settings.flush();
         settings.setBool(kKeyGameLaunchFirstTime, true);
         settings.flush();
     } else {
-        CurrentLanguage = settings.getInt(kKeyCurrentLanguage, 0);
+        currentLanguage = settings.getInt(kKeyCurrentLanguage, 0);
     }
 
     // Not truncated: only an exact size matches a device class.
@@ -108,8 +103,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     KorvoHelper::AdMob::preLoadFullscreenAd();
     AdMobAdsReward::preLoadFullscreenVideoAd();
 
-    I5Width = 120.0f;
-    IsIphone5 = true;
+    wideOffset = 120.0f;
+    wideLayout = true;
 
     // Pictures load a few a frame behind each scene, for the scenes it leads
     // to; the rest stay on disk until a scene asks.
@@ -147,21 +142,14 @@ void GameApplication::applicationDidEnterBackground() {
 void GameApplication::applicationWillEnterForeground() {
     auto& e = eng::engine();
     e.director().resume();
-    if (isPlaySond) {
+    if (soundOn) {
         e.audio().setMusicVolume(1.0f);
         e.audio().setEffectsVolume(1.0f);
     }
 }
 
-void quillmoor_app_init(JNIEnv* env) {
-    (void)env;
-#ifdef __ANDROID__
-    __android_log_print(ANDROID_LOG_DEBUG, "main", "%s", __func__);
-#else
-    eng::log().write("%s", __func__);
-#endif
-    // Java loads the library and calls this before anything boots the engine.
-    eng::sdl::install();
+void quillmoor_app_init() {
+    eng::log().system("main", "%s", __func__);
     // One application object for the life of the process.
     static std::unique_ptr<GameApplication> app;
     if (!app) app = std::make_unique<GameApplication>();

@@ -2,8 +2,6 @@
 // first scene, music) and the background and foreground handlers.
 #pragma once
 
-#include <jni.h>
-
 #include "engine/engine.h"
 
 class GameApplication : public eng::Application {
@@ -16,9 +14,9 @@ public:
     void initGLContextAttrs(eng::GlAttributes& attrs) override;
 };
 
-// The app-init entry: the library-load hook calls it once with the JNI
-// environment (null on desktop). Logs its name and creates the app object.
-void quillmoor_app_init(JNIEnv* env);
+// The app-init entry: the library-load hook calls it once (JNI stays in
+// the bridge). Logs its name and creates the app object.
+void quillmoor_app_init();
 
 // The whole program: command line, engine, app, main loop. Returns the exit code.
 int quillmoor_main(int argc, char** argv);

@@ -1,13 +1,15 @@
 // Finding the asset folder relative to the game library or the executable
-// (never a path of the machine that built it), or from an override.
+// (never a path of the machine that built it), or from an override. Where
+// the code lies is the platform's to say; the rules are the game's.
 #include "app/asset_dir.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+#include "engine/engine.h"
+#include "engine/storage.h"
 
 namespace fs = std::filesystem;
 
@@ -16,21 +18,9 @@ namespace {
 constexpr const char* kOverride = "QUILLMOOR_ASSETS";
 constexpr const char* kMarker = "LuckiestGuy.ttf";
 
-// Any object of the library: dladdr names the file it was loaded from.
-const char kAnchor = 0;
-
-fs::path folderOf(const fs::path& file) {
-    std::error_code ec;
-    fs::path p = fs::canonical(file, ec);
-    return ec ? fs::path{} : p.parent_path();
-}
-
-// Under a Java launcher the executable is the JVM: the library's own folder
-// is the one that says where the game is installed.
-fs::path libraryFolder() {
-    Dl_info info{};
-    if (dladdr(&kAnchor, &info) == 0 || info.dli_fname == nullptr) return {};
-    return folderOf(info.dli_fname);
+bool isA(const fs::path& path, eng::FileKind kind) {
+    eng::FileInfo info;
+    return !eng::storage().info(path.string(), info, true) && info.kind == kind;
 }
 
 std::string withSlash(const fs::path& p) {
@@ -42,19 +32,22 @@ std::string withSlash(const fs::path& p) {
 }  // namespace
 
 AssetSearch findAssets() {
-    std::error_code ec;
     if (const char* given = std::getenv(kOverride); given != nullptr && *given != '\0') {
-        if (fs::is_directory(given, ec)) return {withSlash(given), {}};
+        if (isA(given, eng::FileKind::Folder)) return {withSlash(given), {}};
         return {{}, std::string(kOverride) + "=" + given + " is not a folder"};
     }
+    eng::ProgramFolders code;
+    if (eng::Platform* p = eng::engine().platform()) code = p->programFolders();
     std::vector<fs::path> tried;
-    const std::pair<fs::path, const char*> bases[] = {{libraryFolder(), QM_LIB_TO_ASSETS},
-                                                      {folderOf("/proc/self/exe"), QM_BIN_TO_ASSETS}};
+    // Under a Java launcher the executable is the JVM: the library's own
+    // folder is the one that says where the game is installed.
+    const std::pair<fs::path, const char*> bases[] = {{code.library, QM_LIB_TO_ASSETS},
+                                                      {code.executable, QM_BIN_TO_ASSETS}};
     for (const auto& [base, installed] : bases) {
         if (base.empty()) continue;
         for (const fs::path& dir : {(base / installed).lexically_normal(), base / "assets"}) {
             if (std::find(tried.begin(), tried.end(), dir) != tried.end()) continue;
-            if (fs::is_regular_file(dir / kMarker, ec)) return {withSlash(dir), {}};
+            if (isA(dir / kMarker, eng::FileKind::File)) return {withSlash(dir), {}};
             tried.push_back(dir);
         }
     }

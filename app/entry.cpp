@@ -20,7 +20,6 @@
 #include "app/GameApplication.h"
 #include "app/asset_dir.h"
 #include "shell/globals.h"
-#include "shell/levels.h"
 #include "app/monkey.h"
 
 namespace {
@@ -37,8 +36,11 @@ const eng::DemoArt kDemoArt{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png"
 
 int startLevel = 0;
 
-// The JVM starts the game through the bridge's entry points; they call these.
+// The JVM starts the game through the bridge's entry points; they call
+// these. The backend is chosen here, once, as the library loads: before
+// the app-init entry and before any run.
 const bool kEntriesHandedIn = [] {
+    eng::sdl::install();
     setAppEntries({&quillmoor_app_init, &quillmoor_main, KorvoHelper::kKitClass});
     return true;
 }();
@@ -60,8 +62,8 @@ void registerShellHooks() {
                                  }});
     eng::runner::registerOption({"mode", "easy or hard (with --start-level)", false,
                                  [](const std::string& v, std::string& err) {
-                                     if (v == "easy") isEasyHard = 1;
-                                     else if (v == "hard") isEasyHard = 2;
+                                     if (v == "easy") currentMode = model::kEasy;
+                                     else if (v == "hard") currentMode = model::kHard;
                                      else {
                                          err = "expects easy or hard";
                                          return false;
@@ -70,21 +72,21 @@ void registerShellHooks() {
                                  }});
     eng::runner::onLaunched([] {
         if (startLevel == 0) return;
-        setLevelTargets(startLevel);
-        eng::engine().director().replaceScene(startLevel % 2 == 0 ? PlayArea1::createScene()
+        currentPlay.choose(currentMode, startLevel);
+        eng::engine().director().replaceScene(model::playKindOf(startLevel) == model::PlayKind::Targets ? PlayArea1::createScene()
                                                                   : PlayArea::createScene());
     });
     eng::runner::registerDumpField("globals", [] {
-        return nlohmann::json{{"WhichLevel", WhichLevel},
-                              {"isEasyHard", isEasyHard},
-                              {"TotalScore", TotalScore},
-                              {"TotalNumberOfFish", TotalNumberOfFish},
-                              {"isPlaySond", isPlaySond},
-                              {"IsIphone5", IsIphone5},
-                              {"I5Width", I5Width},
-                              {"CurrentLanguage", CurrentLanguage},
-                              {"isAdLoadedAndroid", isAdLoadedAndroid},
-                              {"AppActivityClassName", AppActivityClassName}};
+        return nlohmann::json{{"WhichLevel", currentPlay.level},
+                              {"isEasyHard", currentMode},
+                              {"TotalScore", currentPlay.pointsTarget},
+                              {"TotalNumberOfFish", currentPlay.fishLeft},
+                              {"isPlaySond", soundOn},
+                              {"IsIphone5", wideLayout},
+                              {"I5Width", wideOffset},
+                              {"CurrentLanguage", currentLanguage},
+                              {"isAdLoadedAndroid", fullscreenAdLoaded},
+                              {"AppActivityClassName", kActivityClass}};
     });
 }
 
@@ -102,10 +104,8 @@ int quillmoor_main(int argc, char** argv) {
         play_register_runner_hooks();
         monkey_register_runner_hooks();
     }
-    // The page installs its own platform first.
-    if (!eng::platformFactory()) eng::sdl::install();
     return eng::runner::main(argc, argv, appInfo(), [demo] {
         if (demo) eng::makeDemoApp(kDemoArt);
-        else if (!eng::Application::instance()) quillmoor_app_init(nullptr);
+        else if (!eng::Application::instance()) quillmoor_app_init();
     });
 }

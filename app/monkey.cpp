@@ -151,7 +151,7 @@ struct Monkey {
         int lost = 0, unlocked = 0;
         for (const auto& [k, v] : e.settings().entries()) {
             const bool* on = std::get_if<bool>(&v);
-            if ((k.rfind("Easy", 0) == 0 || k.rfind("Hard", 0) == 0) && on && *on) {
+            if (model::isUnlockKey(k) && on && *on) {
                 ++unlocked;
                 if (!disk.getBool(k, false)) ++lost;
             }

@@ -1,11 +1,13 @@
 // Frame cost of the real game: the play scene in its busiest steady state
 // (after 60 simulated seconds: 8 fish, 2 whales, 3 items, about 10 bubbles),
-// update alone and update plus draw into a 1024 x 768 software target,
-// beside a raw SDL loop drawing the same quads the fastest way, in the same run.
+// update alone and update plus draw into a 1024 x 768 software target, the
+// same with the boat turned, and beside the strongest plain SDL program
+// drawing the same quads, in the same run.
 //   build/bench/game_bench
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
 #include "play/PlayArea.h"
+#include "play/PlayLayer.h"
 #include "shell/globals.h"
 
 namespace {
@@ -33,8 +36,8 @@ void bootBusyPlayScene() {
     eng::engine().boot(o);
     play::packSeaFrames(eng::engine().textures());  // as start-up does
     resetGlobals();
-    IsIphone5 = true;
-    I5Width = 120;
+    wideLayout = true;
+    wideOffset = 120;
     eng::engine().director().runWithScene(PlayArea::createScene());
     for (int i = 0; i < 60 * 60; ++i) eng::engine().frame(1.0 / 60);
 }
@@ -93,102 +96,171 @@ void BM_PlaySceneDraw(benchmark::State& state) {
     e.shutdown();
 }
 
-// The quads of the busy scene, taken once, drawn by hand each iteration
-// the fastest way SDL offers: one copy of the whole picture per quad (turned
-// about its centre when it is turned; a skew too small to see counts as a
-// turn, as the engine counts it), triangles only for a visible skew. Placed
-// with the engine's own design-to-pixel mapping, so both draw the same pixels;
-// a flipped picture is drawn unflipped, which costs what a mirrored copy does;
-// a picture without alpha is copied unblended, as SDL makes its texture.
-void BM_PlaySceneRawSdl(benchmark::State& state) {
+// The busy scene with the boat turned as it rocks (a turned child of the
+// squeezed play layer: a skew), drawn again and again.
+void BM_PlaySceneBoatTurned(benchmark::State& state) {
     bootBusyPlayScene();
-    struct Quad {
-        SDL_Texture* tex;
-        SDL_FRect dst;
-        double angle;
-        std::uint8_t alpha;
-        bool skewed;
-        bool opaque;
-        SDL_Vertex v[4];
+    auto& e = eng::engine();
+    auto* layer = dynamic_cast<play::PlayLayer*>(e.director().runningScene()->children()[0].get());
+    if (layer && layer->boatLayer) {
+        layer->boatLayer->stopAllActions();
+        layer->boatLayer->setRotation(0.9f);
+    }
+    const eng::View& v = e.view();
+    auto draw = [&] {
+        e.renderer().setDesign(v.design, v.frameWidth, v.frameHeight, v.viewport);
+        e.renderer().drawScene(e.director().runningScene());
+        e.renderer().present();
     };
+    draw();
+    for (auto _ : state) draw();
+    e.shutdown();
+}
+
+// The strongest plain SDL program on the quads of the busy scene, taken once:
+// each picture converted to the target's format (ARGB8888) and scaled once to
+// its size on screen (mirrored first when flipped), run-length encoded where
+// it has clear pixels and is drawn plain, opaque ones copied unblended; each
+// frame one surface blit a quad, a turned one as SDL's turned copy of its
+// scaled picture. Placed with the engine's own design-to-pixel mapping; its
+// pixels are checked against the engine's frame (counters "differing %",
+// "over 5 %" and "worst").
+void BM_PlaySceneStrongestSdl(benchmark::State& state) {
+    bootBusyPlayScene();
+    auto& e = eng::engine();
+    struct Quad {
+        SDL_Surface* surface = nullptr;
+        SDL_Texture* turned = nullptr;
+        SDL_Rect dst{};
+        SDL_FRect fdst{};
+        double degrees = 0;
+    };
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* turner = SDL_CreateSoftwareRenderer(target);
     std::vector<Quad> quads;
-    // A packed frame is drawn from its whole picture, as a plain program holds it.
     std::map<std::string, std::shared_ptr<eng::Texture>> wholePictures;
-    auto wholeOf = [&](const eng::Node* n, const eng::Texture& t) -> SDL_Texture* {
-        if (SDL_Texture* tex = eng::sdl::textureOf(t)) return tex;
+    auto pixelsOf = [&](const eng::Node* n, const eng::Texture& t) -> SDL_Surface* {
+        if (SDL_Surface* s = eng::sdl::pixelsOf(t)) return s;
         const auto* sprite = dynamic_cast<const eng::Sprite*>(n);
         if (!sprite) return nullptr;
         auto& whole = wholePictures[sprite->image()];
-        if (!whole) whole = eng::engine().platform()->loadTexture(eng::engine().textures().pathOf(sprite->image()));
-        return whole ? eng::sdl::textureOf(*whole) : nullptr;
+        if (!whole) whole = e.platform()->loadTexture(e.textures().pathOf(sprite->image()));
+        return whole ? eng::sdl::pixelsOf(*whole) : nullptr;
     };
-    const eng::View& view = eng::engine().view();
+    const eng::View& view = e.view();
     const eng::Affine toPixels{view.scaleX(), 0, 0, -view.scaleY(), view.viewport.x,
                                view.viewport.y + view.viewport.height};
-    // Drawing order as the engine's: negative z, the node, the rest.
     std::function<void(const eng::Node*)> walk = [&](const eng::Node* n) {
         if (!n->visible()) return;
         const auto& ch = n->children();
         std::size_t i = 0;
         for (; i < ch.size() && ch[i]->localZ() < 0; ++i) walk(ch[i].get());
         const eng::Texture* t = n->drawTexture();
-        SDL_Texture* tex = t && n->opacity() > 0 ? wholeOf(n, *t) : nullptr;
-        if (tex) {
-            eng::Affine m = toPixels * n->toWorld();
-            eng::Size s = n->contentSize();
-            std::uint32_t format = 0;
-            SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
-            Quad q{tex, {}, 0, n->opacity(), false, !SDL_ISPIXELFORMAT_ALPHA(format), {}};
-            eng::Vec2 c[4] = {{0, 0}, {s.width, 0}, {s.width, s.height}, {0, s.height}};
-            float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-            for (int k = 0; k < 4; ++k) {
-                eng::Vec2 p = m.apply(c[k]);
-                q.v[k] = {{p.x, p.y}, {255, 255, 255, n->opacity()}, {uv[k][0], uv[k][1]}};
-            }
+        SDL_Surface* whole = t && n->opacity() > 0 ? pixelsOf(n, *t) : nullptr;
+        if (whole) {
+            const eng::Affine m = toPixels * n->toWorld();
+            const eng::Size sz = n->contentSize();
             const float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
-            const float w = sx * s.width, h = sy * s.height;
-            const float xAngle = std::atan2(m.b, m.a), yAngle = std::atan2(-m.d, -m.c);
-            const float skew = std::remainder(yAngle - 1.5707964f - xAngle, 6.2831855f);
-            const float halfDiagonal = 0.5f * std::hypot(w, h);
-            q.skewed = std::fabs(skew) * 0.5f * halfDiagonal > 0.35f;
-            const eng::Vec2 centre = m.apply({0.5f * s.width, 0.5f * s.height});
-            q.dst = {centre.x - 0.5f * w, centre.y - 0.5f * h, w, h};
-            q.angle = std::remainder(xAngle + 0.5f * skew, 6.2831855f) * 57.29577951308232;
-            quads.push_back(q);
+            const float angle = std::atan2(m.b, m.a);
+            const bool turned = std::fabs(angle) * std::hypot(sx * sz.width, sy * sz.height) > 0.5f;
+            const eng::Rect box = eng::transformRect(m, {0, 0, sz.width, sz.height});
+            Quad q;
+            const eng::Vec2 centre = m.apply({0.5f * sz.width, 0.5f * sz.height});
+            const int w = static_cast<int>(std::lround(sx * sz.width)), h = static_cast<int>(std::lround(sy * sz.height));
+            if (turned) {
+                q.fdst = {centre.x - 0.5f * w, centre.y - 0.5f * h, static_cast<float>(w), static_cast<float>(h)};
+                q.degrees = angle * 57.29577951308232;
+            } else {
+                const int x0 = static_cast<int>(std::round(box.minX())), y0 = static_cast<int>(std::round(box.minY()));
+                q.dst = {x0, y0, static_cast<int>(std::round(box.maxX())) - x0,
+                         static_cast<int>(std::round(box.maxY())) - y0};
+            }
+            const int sw = turned ? w : q.dst.w, sh = turned ? h : q.dst.h;
+            SDL_Surface* from = SDL_ConvertSurfaceFormat(whole, SDL_PIXELFORMAT_ARGB8888, 0);
+            const auto* sprite = dynamic_cast<const eng::Sprite*>(n);
+            if (from && sprite && sprite->flipX())
+                for (int y = 0; y < from->h; ++y) {
+                    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(from->pixels) + y * from->pitch);
+                    std::reverse(row, row + from->w);
+                }
+            SDL_Surface* scaled = from && sw > 0 && sh > 0
+                                      ? SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888)
+                                      : nullptr;
+            if (scaled) {
+                SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+                SDL_BlitScaled(from, nullptr, scaled, nullptr);
+                bool opaque = true;
+                for (int y = 0; y < sh && opaque; ++y)
+                    for (int x = 0; x < sw && opaque; ++x)
+                        opaque = (static_cast<std::uint32_t*>(scaled->pixels)[y * scaled->pitch / 4 + x] >> 24) == 255;
+                const bool plain = n->opacity() == 255 && n->color() == eng::colors::kWhite;
+                SDL_SetSurfaceBlendMode(scaled, opaque && n->opacity() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetSurfaceColorMod(scaled, n->color().r, n->color().g, n->color().b);
+                SDL_SetSurfaceAlphaMod(scaled, n->opacity());
+                if (!opaque && plain) SDL_SetSurfaceRLE(scaled, 1);
+                if (turned) {
+                    q.turned = SDL_CreateTextureFromSurface(turner, scaled);
+                    SDL_FreeSurface(scaled);
+                } else {
+                    q.surface = scaled;
+                }
+                quads.push_back(q);
+            }
+            if (from) SDL_FreeSurface(from);
         }
         for (; i < ch.size(); ++i) walk(ch[i].get());
     };
-    walk(eng::engine().director().runningScene());
-    SDL_Renderer* r = eng::sdl::rendererOf(*eng::engine().platform());
-    const int idx[6] = {0, 1, 2, 0, 2, 3};
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        for (const auto& q : quads) {
-            if (q.skewed) {
-                SDL_SetTextureAlphaMod(q.tex, 255);
-                SDL_RenderGeometry(r, q.tex, q.v, 4, idx, 6);
-                continue;
+    walk(e.director().runningScene());
+    auto drawPlain = [&] {
+        SDL_FillRect(target, nullptr, 0xFF000000u);
+        for (auto& q : quads) {
+            if (q.surface) {
+                SDL_Rect d = q.dst;
+                SDL_BlitSurface(q.surface, nullptr, target, &d);
+            } else if (q.turned) {
+                SDL_RenderCopyExF(turner, q.turned, nullptr, &q.fdst, q.degrees, nullptr, SDL_FLIP_NONE);
+                SDL_RenderFlush(turner);
             }
-            SDL_SetTextureAlphaMod(q.tex, q.alpha);
-            // As SDL makes a picture without alpha: copied, not blended.
-            SDL_SetTextureBlendMode(q.tex, q.opaque && q.alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            if (std::fabs(q.angle) < 1e-3) SDL_RenderCopyF(r, q.tex, nullptr, &q.dst);
-            else SDL_RenderCopyExF(r, q.tex, nullptr, &q.dst, q.angle, nullptr, SDL_FLIP_NONE);
         }
-        for (const auto& q : quads) {
-            SDL_SetTextureAlphaMod(q.tex, 255);
-            SDL_SetTextureBlendMode(q.tex, SDL_BLENDMODE_BLEND);
+    };
+    for (auto _ : state) drawPlain();
+    // Its pixels against the engine's frame of the same scene.
+    drawPlain();
+    e.renderer().setDesign(view.design, view.frameWidth, view.frameHeight, view.viewport);
+    e.renderer().drawScene(e.director().runningScene());
+    const eng::Image ours = e.platform()->readPixels();
+    long differing = 0, over5 = 0;
+    int worst = 0;
+    for (int y = 0; y < 768 && ours.valid(); ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const std::uint32_t p = static_cast<std::uint32_t*>(target->pixels)[y * target->pitch / 4 + x];
+            const int plain[3] = {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
+                                  static_cast<int>(p & 255)};
+            int most = 0;
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(plain[c] - ours.at(x, y, c)));
+            differing += most > 0;
+            over5 += most > 5;
+            worst = std::max(worst, most);
         }
-    }
     state.counters["quads"] = static_cast<double>(quads.size());
-    eng::engine().shutdown();
+    state.counters["differing %"] = 100.0 * differing / (1024.0 * 768);
+    state.counters["over 5 %"] = 100.0 * over5 / (1024.0 * 768);
+    state.counters["worst"] = worst;
+    for (auto& q : quads) {
+        if (q.surface) SDL_FreeSurface(q.surface);
+        if (q.turned) SDL_DestroyTexture(q.turned);
+    }
+    SDL_DestroyRenderer(turner);
+    SDL_FreeSurface(target);
+    wholePictures.clear();
+    e.shutdown();
 }
 
 BENCHMARK(BM_PlaySceneUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySceneDraw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlaySceneRawSdl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaySceneBoatTurned)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaySceneStrongestSdl)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -196,10 +268,13 @@ int main(int argc, char** argv) {
     eng::sdl::install();
     auto cpu = bench::runAll(argc, argv);
     double upd = cpu["BM_PlaySceneUpdate"], both = cpu["BM_PlaySceneUpdateAndDraw"],
-           draw = cpu["BM_PlaySceneDraw"], raw = cpu["BM_PlaySceneRawSdl"];
-    if (draw > 0 && raw > 0)
-        std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us; draw %.1f us, raw SDL %.1f us "
-                    "drawing the same quads, ratio %.3f (aim <= 1.1)\n",
-                    upd, both, draw, raw, draw / raw);
+           draw = cpu["BM_PlaySceneDraw"], plain = cpu["BM_PlaySceneStrongestSdl"],
+           turned = cpu["BM_PlaySceneBoatTurned"];
+    if (draw > 0 && plain > 0)
+        std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us; draw %.1f us, the strongest plain "
+                    "SDL program %.1f us on the same quads, ratio %.2f (aim <= 1.5)\n",
+                    upd, both, draw, plain, draw / plain);
+    if (draw > 0 && turned > 0)
+        std::printf("boat turned: %.1f us, ratio to the level frame %.2f (aim <= 1.5)\n", turned, turned / draw);
     return 0;
 }

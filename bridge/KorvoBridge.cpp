@@ -1,3 +1,6 @@
+// Owns what the Java side calls back: the exported native functions, each
+// posting its work to the main thread, and that work (the rewarded video's
+// answer handed to progress, the ad view's scale, pause and resume).
 #include "bridge/KorvoBridge.h"
 
 #include <cstring>
@@ -12,21 +15,11 @@
 #include "shell/globals.h"
 
 void KorvoBridge::increase_hint() {
-    eng::Settings& store = eng::engine().settings();
-    int level = store.getInt(kKeyCurrentLevel, 0);
-    // Files from before the mode was stored credit the mode on screen.
-    int mode = store.getInt(kKeyCurrentLevelMode, isEasyHard);
-    store.setBool(levelKey(mode, level), true);
-    store.flush();
-    store.setBool(kKeyHintAdded, true);
-    store.flush();
+    // Only a video asked for in this run and not yet answered pays out.
+    if (!progress().reward()) ENG_LOG("reward with no video asked for; ignored");
 }
 
-void KorvoBridge::FailedToLoadVideo() {
-    eng::Settings& store = eng::engine().settings();
-    store.setBool(kKeyHintAdded, false);
-    store.flush();
-}
+void KorvoBridge::FailedToLoadVideo() { progress().noReward(); }
 
 void KorvoBridge::isCompletedAdcolonyVideo() { ENG_LOG("Video Completed"); }
 

@@ -10,10 +10,10 @@
 
 class KorvoBridge {
 public:
-    // The rewarded hint: unlocks "CurrentLevel" in the current mode and
-    // raises "isHintAdded". Main thread.
+    // The rewarded video paid out: progress opens the level asked for.
+    // Main thread.
     static void increase_hint();
-    // Lowers "isHintAdded". Main thread.
+    // The video did not pay out. Main thread.
     static void FailedToLoadVideo();
     static void isCompletedAdcolonyVideo();
     static void ShareCallback();
@@ -66,7 +66,7 @@ JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scal
     JNIEnv* env, jclass cls, jint value);
 JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleDownView(
     JNIEnv* env, jclass cls);
-// The activity's, named from AppActivityClassName "quillmoor/app/AppActivity".
+// The activity's, named from kActivityClass "quillmoor/app/AppActivity".
 JNIEXPORT void JNICALL Java_quillmoor_app_AppActivity_ScaleRunningView(JNIEnv* env, jclass cls,
                                                                        jboolean flag);
 }

@@ -95,11 +95,11 @@ void Tweet(const char* tweet, const char* imagePath, const char*) {
 namespace Sharing {
 void Share(const char*, const char* imagePath) {
     ENG_LOG("ShareImage");
-    JniHelpers::jniCommonVoidCall("shareImage", AppActivityClassName, imagePath);
+    JniHelpers::jniCommonVoidCall("shareImage", kActivityClass, imagePath);
 }
 void addImageToGallery(const char* path) {
     ENG_LOG("addImageToGallery");
-    JniHelpers::jniCommonVoidCall("addImageToGallery", AppActivityClassName, path);
+    JniHelpers::jniCommonVoidCall("addImageToGallery", kActivityClass, path);
 }
 }  // namespace Sharing
 
@@ -121,8 +121,8 @@ void hideBannerAd(int position) {
 void showFullscreenAd() { kit("ShowFullscreenAdAM"); }
 void preLoadFullscreenAd() { kit("PreLoadFullscreenAdAM"); }
 void showPreLoadedFullscreenAd() { kit("ShowPreLoadedFullscreenAdAM"); }
-bool isFullAdLoaded() { return isAdLoadedAndroid; }
-void changeAdStatus(bool loaded) { isAdLoadedAndroid = loaded; }
+bool isFullAdLoaded() { return fullscreenAdLoaded; }
+void changeAdStatus(bool loaded) { fullscreenAdLoaded = loaded; }
 }  // namespace AdMob
 
 namespace RevMob {

@@ -4,10 +4,8 @@
 // hands both in when the library loads.
 #pragma once
 
-#include <jni.h>
-
 struct AppEntries {
-    void (*init)(JNIEnv* env) = nullptr;    // creates the application object
+    void (*init)() = nullptr;               // creates the application object
     int (*main)(int argc, char** argv) = nullptr;  // the whole program; the exit code
     const char* classAnchor = nullptr;      // a class of the app's own, for its class loader
 };

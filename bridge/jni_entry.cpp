@@ -24,7 +24,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
     eng::jni::setVM(vm, env, gEntries.classAnchor);
-    if (gEntries.init != nullptr) gEntries.init(env);
+    if (gEntries.init != nullptr) gEntries.init();
     return JNI_VERSION_1_6;
 }
 

@@ -3,9 +3,9 @@
 #include "engine/audio.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/log.h"
+#include "engine/storage.h"
 
 namespace eng {
 
@@ -41,9 +41,8 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
 
 bool Audio::usable(const std::string& file) {
     if (checked_.insert(file).second) {
-        std::error_code ec;
-        auto size = std::filesystem::file_size(assetDir_ + file, ec);
-        if (ec || size == 0) {
+        FileInfo at;
+        if (storage().info(assetDir_ + file, at, true) || at.kind != FileKind::File || at.size == 0) {
             missing_.insert(file);
             log().warn("Missing or unreadable sound \"%s\": playing nothing for it", file.c_str());
         }

@@ -292,30 +292,29 @@ void Engine::pollPlatform() {
     if (w != view_.frameWidth || h != view_.frameHeight) fitView();
 }
 
+void Engine::runWindow(const std::function<void(double now)>& onShown) {
+    if (!window_ || !platform_) return;
+    restartClock_ = true;
+    while (!quitting_) {
+        double wait = windowStep(onShown);
+        if (wait > 1e-4) platform_->waitEvents(wait);
+    }
+}
+
 void Engine::handleEventsNow() {
     if (!platform_) return;
     pollPlatform();
     dispatchInput();
 }
 
-void Engine::resetFrameClock() {
-    if (platform_) loopLast_ = platform_->now();
-    loopPending_ = 0.0;
-}
-
-void Engine::runWindow(const std::function<void(double now)>& onShown) {
-    if (!window_ || !platform_) return;
-    resetFrameClock();
-    // A host that owns the loop calls the pass itself, never to wait in it.
-    auto tick = [this, onShown] { windowTick(onShown, false); };
-    if (platform_->driveFrames(tick)) return;
-    while (windowTick(onShown, true)) {
-    }
-}
-
-bool Engine::windowTick(const std::function<void(double now)>& onShown, bool mayWait) {
-    if (quitting_) return false;
+double Engine::windowStep(const std::function<void(double now)>& onShown) {
+    if (!window_ || !platform_) return 0.0;
     const double step = view_.frameInterval;
+    if (restartClock_) {
+        loopLast_ = platform_->now();
+        loopPending_ = 0.0;
+        restartClock_ = false;
+    }
     pollPlatform();
     ++wakeUps_;
     if (!platform_->visible()) {
@@ -323,16 +322,15 @@ bool Engine::windowTick(const std::function<void(double now)>& onShown, bool may
         // handler runs now, not at the next frame), then sleep until
         // an event. Game time stands still meanwhile.
         dispatchInput();
-        if (mayWait) platform_->waitEvents(0.25);
-        resetFrameClock();
-        return !quitting_;
+        restartClock_ = true;
+        return 0.25;
     }
     if (opts_.uncapped) {
         // Benchmarks: as many frames as the machine gives, each one a
         // fixed step of game time, so the game plays as it would paced.
         frame(step);
         if (onShown) onShown(platform_->now());
-        return !quitting_;
+        return 0.0;
     }
     double now = platform_->now();
     // Only the loop reads the real clock; after a long stall (debugger,
@@ -353,9 +351,7 @@ bool Engine::windowTick(const std::function<void(double now)>& onShown, bool may
     if (steps > 0 && onShown) onShown(done);
     // Sleep until the next frame is due (unless vsync already held us
     // that long), or until an event comes: one wake-up a frame.
-    double left = step - loopPending_ - (done - now);
-    if (mayWait && left > 1e-4) platform_->waitEvents(left);
-    return !quitting_;
+    return step - loopPending_ - (done - now);
 }
 
 }  // namespace eng

@@ -126,12 +126,17 @@ public:
     // runs and nothing is drawn: the loop waits for events. onShown runs
     // after each drawn frame with the clock's time (frame statistics).
     void runWindow(const std::function<void(double now)>& onShown = {});
+    // One pass of that loop, for a platform that owns the loop (a browser's
+    // animation frame): events, then the frames due on the platform's clock
+    // (at most four, only the last drawn). Returns the seconds until the next
+    // frame is due, which runWindow sleeps (or until an event).
+    double windowStep(const std::function<void(double now)>& onShown = {});
     // Moves the platform's pending events in and handles them now, outside
     // a frame (a page being hidden must run its background handler at once).
     void handleEventsNow();
-    // The loop's clock starts again from now: time the app spent unseen is
-    // not played afterwards.
-    void resetFrameClock();
+    // The window loop's clock starts again at its next pass: time the app
+    // spent unseen is not played afterwards.
+    void resetFrameClock() { restartClock_ = true; }
     // Times the window loop woke up (event, frame due), for frame statistics.
     std::uint64_t wakeUps() const { return wakeUps_; }
 
@@ -197,8 +202,6 @@ public:
 private:
     void dispatchInput();
     void pollPlatform();
-    // One pass of the window loop; false once it should stop.
-    bool windowTick(const std::function<void(double now)>& onShown, bool mayWait);
     void fitView();
     void draw();
     void openSound();
@@ -232,8 +235,11 @@ private:
     int shapeW_ = 1024;    // the frame at start-up: the picture's shape
     int shapeH_ = 768;
     std::uint64_t wakeUps_ = 0;
-    double loopLast_ = 0.0;     // the window loop's clock at its last pass
-    double loopPending_ = 0.0;  // real time not yet played as frames
+    // The window loop's clock: the time of its last pass, and the frame
+    // time due but not yet run; restarted after a pause.
+    bool restartClock_ = true;
+    double loopLast_ = 0.0;
+    double loopPending_ = 0.0;
     std::vector<Hook> frameHooks_;
     const Scene* shownScene_ = nullptr;  // the running scene as of the last frame
     std::vector<Hook> afterHooks_;

@@ -1,96 +1,107 @@
-// Whole-or-nothing output files: the temporary name, the checks and the rename.
+// Output files on the installed Storage: the whole-or-nothing replace (a
+// temporary name, its sync, the rename) and the rules for a path a user
+// named, which may be a FIFO, a device or a link.
 #include "engine/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
+#include "engine/storage.h"
 
 namespace eng::files {
 
 namespace {
 
-std::string tempBeside(const std::string& path) { return path + ".part"; }
-
-// An exclusive create that never follows a link; a stale temp (or a link
-// someone left there) is removed first, which removes the link, not its target.
-int createTemp(const std::string& tmp) {
-    ::unlink(tmp.c_str());
-    return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+std::string folderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool readAll(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
+// What a refused target is, for the one line that says so.
+const char* kindName(FileKind kind) {
+    switch (kind) {
+        case FileKind::Folder: return "a folder";
+        case FileKind::BlockDevice: return "a block device";
+        case FileKind::Socket: return "a socket";
+        default: return "not a file";
     }
-    ::close(fd);
+}
+
+bool replaceWhole(const std::string& path, const std::string& data, std::string& why) {
+    if (path.empty()) {
+        why = "no file name";
+        return false;
+    }
+    Storage& st = storage();
+    const std::string tmp = path + ".part";
+    // Made here, exclusively and never through a link. A stale temp (or a
+    // link someone left there) goes first: removing a link leaves its target.
+    st.remove(tmp);
+    std::error_code e = st.create(tmp, data, true);
+    FileInfo at;
+    // Never replace a folder (rename would fail anyway, but say so plainly).
+    if (!e && !st.info(path, at, true) && at.kind == FileKind::Folder) e = std::make_error_code(std::errc::is_a_directory);
+    if (!e) e = st.rename(tmp, path);
+    if (e) {
+        st.remove(tmp);
+        why = errorText(e);
+        return false;
+    }
+    st.afterDurableWrite(folderOf(path));
     return true;
+}
+
+bool through(const std::string& path, const std::string& data, FileKind kind, std::string& why) {
+    std::error_code e = storage().writeThrough(path, data);
+    if (!e) return true;
+    why = kind == FileKind::Fifo && e == std::errc::no_such_device_or_address ? "a FIFO nobody reads" : errorText(e);
+    return false;
 }
 
 }  // namespace
 
-bool writeAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 bool writeWhole(const std::string& path, const std::string& data) {
-    return replaceThrough(path, [&](const std::string& tmp) {
-        // replaceThrough made the temp file already, safely; only fill it.
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return false;
-        bool ok = writeAll(fd, data.data(), data.size());
-        ok = ::close(fd) == 0 && ok;
-        return ok;
-    });
+    std::string why;
+    return replaceWhole(path, data, why);
 }
 
-bool replaceThrough(const std::string& path, const std::function<bool(const std::string& tmp)>& write,
-                    const std::function<bool(const std::string& bytes)>& check) {
-    if (path.empty()) return false;
-    const std::string tmp = tempBeside(path);
-    // The writer may not create the file itself through a link: make it here.
-    int fd = createTemp(tmp);
-    if (fd < 0) return false;
-    ::close(fd);
-    bool ok = write(tmp);
-    if (ok && check) {
-        std::string bytes;
-        ok = readAll(tmp, bytes) && check(bytes);
+bool writeOutput(const std::string& path, const std::string& data, std::string& why) {
+    Storage& st = storage();
+    FileInfo at;
+    if (std::error_code e = st.info(path, at)) {
+        why = errorText(e);
+        return false;
     }
-    if (ok) {
-        // Flush the bytes before the name points at them.
-        int sync = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        ok = sync >= 0 && ::fsync(sync) == 0;
-        if (sync >= 0) ::close(sync);
+    switch (at.kind) {
+        case FileKind::Missing:
+        case FileKind::File: return replaceWhole(path, data, why);
+        case FileKind::Fifo:
+        case FileKind::CharDevice: return through(path, data, at.kind, why);
+        case FileKind::Link: break;
+        default: why = kindName(at.kind); return false;
     }
-    struct stat st{};
-    // Never replace a folder (rename would fail anyway, but say so plainly).
-    if (ok && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ok = false;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    FileInfo end;
+    std::error_code e = st.info(path, end, true);
+    if (e == std::errc::too_many_symbolic_link_levels) {
+        why = "a link loop";
+        return false;
+    }
+    if (e) {
+        why = errorText(e);
+        return false;
+    }
+    switch (end.kind) {
+        case FileKind::Fifo:
+        case FileKind::CharDevice: return through(path, data, end.kind, why);
+        case FileKind::File: {
+            // The file the link leads to is replaced; the link stays.
+            std::string target;
+            if ((e = st.resolve(path, target))) {
+                why = errorText(e);
+                return false;
+            }
+            return replaceWhole(target, data, why);
+        }
+        case FileKind::Missing: why = "a link to nothing"; return false;
+        default: why = std::string("a link to ") + kindName(end.kind); return false;
+    }
 }
 
 bool looksLikeWholePng(const std::string& bytes) {

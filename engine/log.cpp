@@ -22,6 +22,16 @@ void Log::write(const char* fmt, ...) { QM_LOG_AT(Level::Info); }
 void Log::notice(const char* fmt, ...) { QM_LOG_AT(Level::Notice); }
 void Log::warn(const char* fmt, ...) { QM_LOG_AT(Level::Warning); }
 
+void Log::system(const char* tag, const char* fmt, ...) {
+    char buf[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
+    if (SystemSink sink = sink_.load()) sink(tag, buf);
+    else writeText(buf, Level::Info);
+}
+
 void Log::writeText(std::string text, Level level) {
     double t = time_.load(std::memory_order_relaxed);
     std::lock_guard lock(mutex_);

@@ -30,6 +30,12 @@ public:
     void notice(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void warn(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void writeText(std::string text, Level level = Level::Info);
+    // A debug line for the system's own log under tag (Android's), where
+    // the backend gives one; elsewhere it is an ordinary line of this log.
+    void system(const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+    // What the backend hands system() lines to; null: this log.
+    using SystemSink = void (*)(const char* tag, const char* text);
+    void setSystemSink(SystemSink sink) { sink_ = sink; }
 
     // The simulated clock that stamps lines; set by the engine each frame.
     void setTime(double t) { time_.store(t, std::memory_order_relaxed); }
@@ -54,6 +60,7 @@ private:
     std::atomic<double> time_{0.0};
     std::atomic<bool> echo_{true};
     std::atomic<Level> echoLevel_{Level::Info};
+    std::atomic<SystemSink> sink_{nullptr};
 };
 
 // The process-wide log.

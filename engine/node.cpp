@@ -249,10 +249,11 @@ void Sprite::setTexture(std::shared_ptr<Texture> tex, const std::string& file) {
 Label::~Label() = default;
 
 std::unique_ptr<Label> Label::create(const std::string& text, const std::string& fontFile,
-                                     float size) {
+                                     float size, int outline) {
     auto l = std::make_unique<Label>();
     l->fontFile_ = fontFile;
     l->fontSize_ = size;
+    l->outline_ = outline;
     l->text_ = text;
     l->render();
     return l;

@@ -272,8 +272,10 @@ public:
     Label() = default;
     ~Label() override;
     const char* typeName() const override { return "label"; }
+    // outline: the width in pixels of a dark rim round the letters, 0 for
+    // none; the label's size is the plain line's either way.
     static std::unique_ptr<Label> create(const std::string& text, const std::string& fontFile,
-                                         float size);
+                                         float size, int outline = 0);
     void setText(const std::string& text);
     const std::string& text() const { return text_; }
     float fontSize() const { return fontSize_; }
@@ -284,6 +286,7 @@ private:
     std::string text_;
     std::string fontFile_;
     float fontSize_ = 12.0f;
+    int outline_ = 0;
     std::shared_ptr<Texture> texture_;
 };
 

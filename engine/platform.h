@@ -1,10 +1,12 @@
 // Platform: everything the engine asks of the machine it runs on, in one
-// place. A new platform implements this class and nothing else; the engine
-// core (scene graph, actions, scheduler, input dispatch, settings, runner)
-// never sees what is behind it. The SDL backend in engine/sdl/ is today's
-// one implementation: a desktop window, Android through SDL's own backend,
-// and headless (no window, no sound device, a software target) as a mode
-// of it.
+// place. A backend implements this class and Storage (engine/storage.h)
+// and nothing else; the engine core (scene graph, actions, scheduler, input
+// dispatch, settings, runner) never sees what is behind them. Each backend
+// is a folder and a target of its own: engine/sdl/ (a desktop window,
+// Android through SDL's own backend, and headless with pictures as a mode
+// of it, all on the POSIX storage of engine/posix/), and engine/null/ (no
+// window, no drawing, no sound, files in memory): the template a new
+// backend copies, as it lists every duty.
 //
 // Duties, in the order the engine uses them:
 //   start and stop   open() once per boot, close() at shutdown;
@@ -17,7 +19,12 @@
 //                    readPixels(), and off-screen targets;
 //   textures, text   pictures from files or pixels, lines of text in a font;
 //   audio            the sound device, or nothing;
-//   files            the user's data folder, writing PNG files.
+//   files            the user's data folder, encoding PNG files, and the
+//                    Storage the backend installs beside its factory;
+//   the program      where its code was loaded from (the asset lookup
+//                    starts there), its CPU time and memory (frame stats).
+// A platform that owns its loop (a browser's animation frame) calls the
+// runner's Session::step() once a frame instead of running the loop.
 // Everything is called on the main thread.
 #pragma once
 
@@ -25,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +54,10 @@ struct Image {
     }
     // Pixel (x, y) from the top-left; channel 0..3 = r, g, b, a.
     std::uint8_t at(int x, int y, int channel) const { return rgba[(y * width + x) * 4 + channel]; }
-    // Writes a PNG through the platform; alpha false writes RGB. False on failure.
+    // The PNG file's bytes, encoded by the platform; alpha false writes RGB.
+    // False on failure.
+    bool encodePng(bool alpha, std::string& out) const;
+    // Writes a PNG at path, replacing what is there whole (files::writeWhole).
     bool savePng(const std::string& path, bool alpha) const;
 };
 
@@ -95,6 +106,17 @@ struct SpriteQuad {
     bool flipX = false;
 };
 
+// Folders the program's code was loaded from; empty when unknown.
+struct ProgramFolders {
+    std::string library;     // the game library (under a Java launcher the executable is the JVM)
+    std::string executable;
+};
+
+struct ProcessStats {
+    double cpuSeconds = 0;       // user and system time so far
+    double peakMemoryBytes = 0;  // peak resident memory; 0 when unknown
+};
+
 struct PlatformConfig {
     bool headless = true;
     std::string title;
@@ -135,16 +157,20 @@ public:
     // for the time-out (the loop sleeps to the next frame's due time with
     // it); returns at once for 0 or less.
     virtual void waitEvents(double seconds) = 0;
-    // Where the host owns the loop (a browser's animation frames), calls
-    // tick once per display frame from there and returns true; it may
-    // never return. False: the engine runs its own loop.
-    virtual bool driveFrames(const std::function<void()>& tick) {
-        (void)tick;
+    // Where the host owns the loop (a browser's animation frames): keeps
+    // the run's step, calls it once per display frame from there until it
+    // gives the run's exit code, and returns true at once. False: the
+    // caller runs its own loop.
+    virtual bool driveFrames(std::function<std::optional<int>()> step) {
+        (void)step;
         return false;
     }
 
     // --- drawing, into the screen or the bound off-screen target
     virtual void beginFrame(int outW, int outH) = 0;
+    // Nothing is drawn outside the box (output pixels) until the next
+    // beginFrame, so the bars around the game's box stay black.
+    virtual void clipTo(const Rect& box) { (void)box; }
     virtual void drawSprite(const SpriteQuad& quad) = 0;
     // A colour over the whole output (fades).
     virtual void fill(Color color, std::uint8_t alpha) = 0;
@@ -164,11 +190,16 @@ public:
     virtual std::shared_ptr<Texture> loadTexture(const std::string& path) = 0;
     // The file's pixels, decoded; empty when it is missing or unreadable.
     virtual Image loadImage(const std::string& path) = 0;
+    // Why the last loadTexture or loadImage gave nothing, for its warning;
+    // "" when the file is simply not there (or the platform can't say).
+    virtual std::string loadError() const { return {}; }
     virtual std::shared_ptr<Texture> makeTexture(const Image& image) = 0;
-    // One line in white, or null (no font, empty text). The platform keeps
-    // its fonts; a missing one is logged once.
-    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size,
-                                                const std::string& utf8) = 0;
+    // One line in white, or null (no font, empty text). With outline > 0 the
+    // letters get a dark rim that many pixels wide and a soft shadow below,
+    // inside the plain line's box, so the picture keeps the plain size. The
+    // platform keeps its fonts; a missing one is logged once.
+    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                                int outline) = 0;
     // Drops every font.
     virtual void releaseFonts() = 0;
     // A w x h picture whose pixels the engine rewrites (a canvas), all
@@ -187,11 +218,18 @@ public:
     // --- files
     // The user's writable folder for this app, ending with '/'; empty if none.
     virtual std::string userDataDir(const std::string& org, const std::string& app) = 0;
-    virtual bool writePng(const Image& image, const std::string& path, bool alpha) = 0;
+    // The picture as a PNG file's bytes (RGB when alpha is false); false
+    // when it can't be encoded. Where the bytes go is the engine's business.
+    virtual bool encodePng(const Image& image, bool alpha, std::string& out) = 0;
+
+    // --- the program
+    virtual ProgramFolders programFolders() = 0;
+    virtual ProcessStats processStats() = 0;
 };
 
 // The engine makes its platform through the factory the build installs
-// (for example eng::sdl::install()).
+// (eng::sdl::install(), eng::null::install()); installing a backend also
+// installs its Storage.
 using PlatformFactory = std::unique_ptr<Platform> (*)();
 void setPlatformFactory(PlatformFactory factory);
 PlatformFactory platformFactory();

@@ -11,16 +11,20 @@
 
 namespace eng {
 
-bool Image::savePng(const std::string& path, bool alpha) const {
+bool Image::encodePng(bool alpha, std::string& out) const {
+    out.clear();
     if (!valid()) return false;
     PlatformFactory make = platformFactory();
     if (!make) return false;
-    // Writing a file needs no open window: a fresh platform object will do.
+    // Encoding needs no open window: a fresh platform object will do.
     auto platform = make();
-    // A full disk can leave a PNG without its end and still say it was written.
-    return files::replaceThrough(
-        path, [&](const std::string& tmp) { return platform->writePng(*this, tmp, alpha); },
-        &files::looksLikeWholePng);
+    // A PNG without its end would still open as a picture in some viewers.
+    return platform->encodePng(*this, alpha, out) && files::looksLikeWholePng(out);
+}
+
+bool Image::savePng(const std::string& path, bool alpha) const {
+    std::string bytes;
+    return encodePng(alpha, bytes) && files::writeWhole(path, bytes);
 }
 
 void Renderer::setDesign(Size design, int outW, int outH) {
@@ -83,6 +87,7 @@ void Renderer::pushQuad(const DrawItem& item) {
 void Renderer::drawScene(Node* root, Color overlay, std::uint8_t overlayAlpha) {
     if (!platform_) return;
     platform_->beginFrame(outW_, outH_);
+    platform_->clipTo(viewport_);
     ++pass_;
     quads_ = 0;
     items_.clear();

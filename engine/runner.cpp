@@ -2,35 +2,32 @@
 // and screenshots at simulated times, frame statistics, and the run itself.
 #include "engine/runner.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/data_dir.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/main_queue.h"
 #include "engine/script.h"
+#include "engine/storage.h"
 
 namespace eng::runner {
 
 using nlohmann::json;
 
 namespace {
+
+constexpr const char* kStandardOutput = "-";
 
 struct Registry {
     std::vector<std::pair<std::string, std::function<json()>>> fields;
@@ -118,47 +115,16 @@ bool parseTimedPath(const std::string& spec, double& t, std::string& path) {
 
 // A script is a small regular file: a FIFO, a device or a folder in its
 // place is refused without reading it (a FIFO would block, /dev/zero never ends).
-// A dump to its file; "-" is standard output, as one line "qm-dump {...}"
-// that a reader picks out of everything else printed there.
-bool writeDump(const std::string& path) {
-    const json snap = snapshot();
-    if (path == "-") {
-        std::string line = "qm-dump " + snap.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-        bool ok = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
-        return std::fflush(stdout) == 0 && ok;
-    }
-    return files::writeWhole(path, snap.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
-}
-
 bool readScriptFile(const std::string& path, std::string& text, std::string& why) {
-    constexpr off_t kMost = 4 << 20;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
+    constexpr std::size_t kMost = 4 << 20;
+    FileRead r = storage().read(path, kMost, true);
+    switch (r.state) {
+        case FileRead::State::Read: text = std::move(r.bytes); return true;
+        case FileRead::State::Missing: why = errorText(std::make_error_code(std::errc::no_such_file_or_directory)); break;
+        case FileRead::State::Refused: why = r.kind == FileKind::File ? "larger than 4 MiB" : "not a regular file"; break;
+        case FileRead::State::Failed: why = errorText(r.error); break;
     }
-    struct stat st{};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        ok = false;
-    } else if (ok && st.st_size > kMost) {
-        why = "larger than 4 MiB";
-        ok = false;
-    }
-    if (ok) {
-        text.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < text.size()) {
-            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        text.resize(got);
-    }
-    ::close(fd);
-    return ok;
+    return false;
 }
 
 // Digits only, within 64 bits: "-1" or a 30-digit number is a mistake.
@@ -172,19 +138,6 @@ bool parseSeed(const std::string& v, std::uint64_t& out) {
         n = n * 10 + d;
     }
     out = n;
-    return true;
-}
-
-bool makeDirs(const std::string& dir) {
-    std::string cur;
-    std::stringstream ss(dir);
-    std::string part;
-    if (!dir.empty() && dir[0] == '/') cur = "/";
-    while (std::getline(ss, part, '/')) {
-        if (part.empty()) continue;
-        cur += part + "/";
-        if (mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
     return true;
 }
 
@@ -257,12 +210,11 @@ struct FrameStats {
     double cpuAtStart = 0;   // seconds of CPU when the frames began
     double wallMs = 0;       // from the first frame to the last
 
-    static double cpuSeconds() {
-        rusage ru{};
-        getrusage(RUSAGE_SELF, &ru);
-        return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-               static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    static ProcessStats process() {
+        Platform* p = engine().platform();
+        return p ? p->processStats() : ProcessStats{};
     }
+    static double cpuSeconds() { return process().cpuSeconds; }
 
     void run(Engine& e, bool headless, double until) {
         window = !headless;
@@ -310,14 +262,12 @@ struct FrameStats {
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
         auto worst = std::max_element(ms.begin(), ms.end()) - ms.begin();
-        rusage ru{};
-        getrusage(RUSAGE_SELF, &ru);
         double cpuMs = (cpuSeconds() - cpuAtStart) * 1000.0;
         std::printf("frame-stats: start-up %.1f ms; %zu frames; median %.3f ms, p99 %.3f ms, "
                     "max %.3f ms (frame %td, %.2f x median); peak memory %.1f MB\n",
                     startupMs, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
                     sorted.back(), worst + 1, sorted.back() / std::max(1e-9, sorted[sorted.size() / 2]),
-                    ru.ru_maxrss / 1024.0);
+                    process().peakMemoryBytes / (1024.0 * 1024.0));
         std::printf("frame-stats: CPU %.3f ms a frame (%.1f %% of a core)", cpuMs / static_cast<double>(ms.size()),
                     wallMs > 0 ? 100.0 * cpuMs / wallMs : 0.0);
         if (window)
@@ -329,21 +279,20 @@ struct FrameStats {
 
 }  // namespace
 
-int main(int argc, char** argv, const AppInfo& app, const std::function<void()>& makeApp) {
-    FrameStats stats;
+std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& out) {
     CLI::App cli{app.about};
     const char* name = app.name.c_str();
-    Options opts;
+    RunConfig config;
+    Options& opts = config.engine;
     opts.headless = false;
     opts.title = app.title;
     opts.appId = app.name;
     opts.assetDir = app.assetDir;
-    double until = -1;
-    std::string window, script, dataDir, assets;
+    std::string window, script, assets;
     std::vector<std::string> dumps, shots;
     std::string seedText;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
-    cli.add_option("--until", until, "Stop after this many simulated seconds")->check([](const std::string& v) {
+    cli.add_option("--until", config.until, "Stop after this many simulated seconds")->check([](const std::string& v) {
         double t = 0;
         return script::parseNumber(v, t) && t >= 0 ? std::string() : std::string("must be a number of seconds, 0 or more");
     });
@@ -355,8 +304,9 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
                             return parseSeed(v, s) ? std::string()
                                                    : std::string("expects a whole number from 0 to 18446744073709551615");
                         });
-    cli.add_option("--data-dir", dataDir,
-                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken");
+    cli.add_option("--data-dir", config.dataDir,
+                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken. "
+                   "Headless without it: a fresh temporary folder, removed at exit");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
     cli.add_option("--window", window, "Window size at launch, WxH (1280x768; headless 1024x768)")->check([](const std::string& s) {
         int w = 0, h = 0;
@@ -368,7 +318,9 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     });
     cli.add_option("--lang", opts.language, "Device language, a two-letter code");
     cli.add_option("--script", script, "Timed input, one event a line");
-    cli.add_option("--dump", dumps, "T=PATH: JSON snapshot at simulated time T");
+    cli.add_option("--dump", dumps,
+                   "T=PATH: JSON snapshot at simulated time T (PATH - : on standard output, one line "
+                   "starting \"qm-dump \")");
     cli.add_option("--shot", shots, "T=PATH.png: screenshot at simulated time T");
     cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
     cli.add_flag("--uncapped", opts.uncapped,
@@ -376,10 +328,8 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
                  "(SDL_RENDER_VSYNC=0 drops vsync too); for measuring frame rates");
     bool quiet = false;
     cli.add_flag("--quiet", quiet, "Do not echo the log to stderr");
-    bool verbose = false;
-    cli.add_flag("--verbose", verbose, "Window: echo the whole log to stderr, not just warnings");
-    bool frameStats = false;
-    cli.add_flag("--frame-stats", frameStats,
+    cli.add_flag("--verbose", config.verbose, "Window: echo the whole log to stderr, not just warnings");
+    cli.add_flag("--frame-stats", config.frameStats,
                  "At exit, print start-up time, frame times (median, max), late frames (window), "
                  "CPU per frame and peak memory");
     std::map<std::string, std::string> extraValues;
@@ -416,11 +366,12 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
     if (!opts.headless && seedOpt->count() == 0) {
         std::random_device entropy;
         opts.seed = (static_cast<std::uint64_t>(entropy()) << 32 | entropy()) % 1000000000ULL + 1;
+        config.announceSeed = true;
     }
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
-    std::error_code assetsError;
-    if (!assets.empty() && !std::filesystem::is_directory(assets, assetsError)) {
+    FileInfo assetsAt;
+    if (!assets.empty() && (storage().info(assets, assetsAt, true) || assetsAt.kind != FileKind::Folder)) {
         std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, assets.c_str());
         return 1;
     }
@@ -429,25 +380,23 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         return 1;
     }
 
-    struct Timed {
-        double t;
-        std::string path;
-        bool done = false;
-    };
-    std::vector<Timed> dumpAt, shotAt;
-    using Pair = std::pair<std::vector<std::string>*, std::vector<Timed>*>;
-    for (Pair pair : {Pair{&dumps, &dumpAt}, Pair{&shots, &shotAt}}) {
+    using Pair = std::pair<std::vector<std::string>*, std::vector<TimedOutput>*>;
+    for (Pair pair : {Pair{&dumps, &config.dumps}, Pair{&shots, &config.shots}}) {
         for (const auto& s : *pair.first) {
-            Timed t{0, {}};
+            TimedOutput t;
             if (!parseTimedPath(s, t.t, t.path)) {
                 std::fprintf(stderr, "%s: \"%s\" should be T=PATH (see --help)\n", name,
+                             script::printable(s, 200).c_str());
+                return 2;
+            }
+            if (pair.second == &config.shots && t.path == kStandardOutput) {
+                std::fprintf(stderr, "%s: a screenshot can't go to standard output (\"%s\"); name a file\n", name,
                              script::printable(s, 200).c_str());
                 return 2;
             }
             pair.second->push_back(t);
         }
     }
-    std::vector<ScriptEvent> events;
     if (!script.empty()) {
         std::string text, err;
         if (!readScriptFile(script, text, err)) {
@@ -455,34 +404,125 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
                          err.c_str());
             return 2;
         }
-        if (!parseScript(text, script, events, err)) {
+        if (!parseScript(text, script, config.script, err)) {
             std::fprintf(stderr, "%s: %s\n", name, err.c_str());
             return 2;
         }
     }
-    for (const auto& o : registry().options) {
-        std::string err;
-        bool given = cli.get_option("--" + o.name)->count() > 0;
-        if (!given) continue;
-        if (!o.apply(o.flag ? "1" : extraValues[o.name], err)) {
-            std::fprintf(stderr, "%s: --%s: %s\n", name, o.name.c_str(), err.c_str());
+    for (const auto& o : registry().options)
+        if (cli.get_option("--" + o.name)->count() > 0)
+            config.extras.emplace_back(o.name, o.flag ? "1" : extraValues[o.name]);
+    out = std::move(config);
+    return std::nullopt;
+}
+
+struct Session::Impl {
+    RunConfig config;
+    AppInfo app;
+    std::function<void()> makeApp;
+    FrameStats stats;
+    std::size_t nextEvent = 0;
+    // A dump or a picture that could not be written fails the run, loudly
+    // even with --quiet: a script that asked for it relies on it.
+    bool outputLost = false;
+    std::vector<bool> dumpDone, shotDone;
+    double last = -1;  // headless: the simulated time the run ends at; < 0: when the app quits
+    bool started = false;
+    bool finished = false;
+    DataFolder data;
+
+    void outputFailed(const char* what, const std::string& path, const std::string& why) {
+        outputLost = true;
+        log().write("Can't write %s %s: %s", what, path.c_str(), why.c_str());
+        std::fprintf(stderr, "%s: can't write %s %s: %s\n", app.name.c_str(), what,
+                     script::printable(path, 200).c_str(), script::printable(why, 200).c_str());
+    }
+
+    // "-" is standard output: the dump as one line, for a reader that takes
+    // lines (a pipe, the web page's console).
+    void writeDump(const std::string& path) {
+        const auto replace = nlohmann::json::error_handler_t::replace;
+        std::string why;
+        if (path == kStandardOutput) {
+            std::string line = std::string(kDumpLinePrefix) + snapshot().dump(-1, ' ', false, replace) + "\n";
+            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
+                outputFailed("dump", path, "standard output is closed");
+            return;
+        }
+        std::string text = snapshot().dump(1, ' ', false, replace) + "\n";
+        if (!files::writeOutput(path, text, why)) outputFailed("dump", path, why);
+    }
+
+    void writeShot(const std::string& path) {
+        std::string png, why;
+        if (!engine().screenshot().encodePng(false, png)) outputFailed("screenshot", path, "no picture to encode");
+        else if (!files::writeOutput(path, png, why)) outputFailed("screenshot", path, why);
+    }
+
+    void frameHook() {
+        auto& e = engine();
+        auto& events = config.script;
+        while (nextEvent < events.size() && events[nextEvent].t <= e.time() + kTimeEpsilon) events[nextEvent++].run();
+        if (!config.engine.headless && config.until >= 0 && e.time() + kTimeEpsilon >= config.until) e.quit(0);
+    }
+
+    void afterFrameHook() {
+        auto& e = engine();
+        for (std::size_t i = 0; i < config.dumps.size(); ++i) {
+            const TimedOutput& d = config.dumps[i];
+            if (dumpDone[i] || d.t > e.time() + kTimeEpsilon) continue;
+            dumpDone[i] = true;
+            writeDump(d.path);
+        }
+        for (std::size_t i = 0; i < config.shots.size(); ++i) {
+            const TimedOutput& s = config.shots[i];
+            if (shotDone[i] || s.t > e.time() + kTimeEpsilon) continue;
+            shotDone[i] = true;
+            writeShot(s.path);
+        }
+    }
+};
+
+Session::Session(RunConfig config, AppInfo app, std::function<void()> makeApp,
+                 std::chrono::steady_clock::time_point started)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->config = std::move(config);
+    impl_->app = std::move(app);
+    impl_->makeApp = std::move(makeApp);
+    impl_->stats.start = started;
+}
+
+Session::~Session() {
+    if (impl_->started && !impl_->finished) engine().shutdown();
+}
+
+std::optional<int> Session::start() {
+    Impl& s = *impl_;
+    RunConfig& c = s.config;
+    const char* name = s.app.name.c_str();
+    for (const auto& extra : c.extras) {
+        // Not a structured binding: the web toolchain's lambdas can't capture one.
+        const std::string& optName = extra.first;
+        const std::string& value = extra.second;
+        auto& opts = registry().options;
+        auto o = std::find_if(opts.begin(), opts.end(), [&](const ExtraOption& x) { return x.name == optName; });
+        std::string err = "no such option";
+        if (o == opts.end() || !o->apply(value, err)) {
+            std::fprintf(stderr, "%s: --%s: %s\n", name, optName.c_str(), err.c_str());
             return 2;
         }
     }
-
-    if (dataDir.empty()) {
-        if (Platform* p = engine().platform()) dataDir = p->userDataDir(app.title, app.name);
-        if (dataDir.empty()) dataDir = "./" + app.name + "-data/";
-    }
-    if (dataDir.back() != '/') dataDir += '/';
-    if (!makeDirs(dataDir)) std::fprintf(stderr, "%s: can't create %s; progress will not be saved\n", name, dataDir.c_str());
+    Options& opts = c.engine;
+    // Held by the session: a temporary folder goes after the engine's shutdown.
+    s.data.choose(c.dataDir, opts.headless, engine().platform(), s.app.title, s.app.name, name);
+    const std::string& dataDir = s.data.path();
     opts.dataDir = dataDir;
 
     // Benchmarks measure the frames a device would draw: all of them.
-    if (frameStats && opts.headless) opts.renderEveryFrame = true;
+    if (c.frameStats && opts.headless) opts.renderEveryFrame = true;
     // Tests read the whole log headless; a player sees only what failed.
-    log().setEchoLevel(!opts.headless && !verbose ? Log::Level::Notice : Log::Level::Info);
-    if (!opts.headless && seedOpt->count() == 0)
+    log().setEchoLevel(!opts.headless && !c.verbose ? Log::Level::Notice : Log::Level::Info);
+    if (c.announceSeed)
         log().notice("Seed %llu (replay with --seed %llu)", static_cast<unsigned long long>(opts.seed),
                      static_cast<unsigned long long>(opts.seed));
     auto& e = engine();
@@ -490,85 +530,120 @@ int main(int argc, char** argv, const AppInfo& app, const std::function<void()>&
         // 4: another running instance holds the data folder.
         if (e.settings().folderInUse()) {
             // The log has said it already unless it is quiet.
-            if (!opts.echoLog)
+            const std::string& refusal = e.settings().refusal();
+            if (!opts.echoLog && refusal.empty())
                 std::fprintf(stderr, "%s: the data folder %s is in use by another running game\n", name,
                              script::printable(dataDir, 200).c_str());
+            else if (!opts.echoLog)
+                std::fprintf(stderr, "%s: %s\n", name, script::printable(refusal, 400).c_str());
             return 4;
         }
         std::fprintf(stderr, "%s: the engine could not start\n", name);
         return 1;
     }
-    makeApp();
+    s.started = true;
+    s.makeApp();
     e.launch();
     for (auto& fn : registry().launched) fn();
 
-    // What the frame hooks use lives on the heap: where the host owns the
-    // loop (a page), this function's frame is gone while the hooks still run.
-    struct Hooked {
-        std::string name;
-        bool headless = false;
-        double until = -1;
-        std::vector<ScriptEvent> events;
-        std::size_t next = 0;
-        std::vector<Timed> dumpAt, shotAt;
-        // A dump or a picture that could not be written fails the run,
-        // loudly even with --quiet: a script that asked for it relies on it.
-        bool outputLost = false;
-        void outputFailed(const char* what, const std::string& path) {
-            outputLost = true;
-            log().write("Can't write %s %s", what, path.c_str());
-            std::fprintf(stderr, "%s: can't write %s %s\n", name.c_str(), what, script::printable(path, 200).c_str());
-        }
-    };
-    auto run = std::make_shared<Hooked>();
-    run->name = name;
-    run->headless = opts.headless;
-    run->until = until;
-    run->events = std::move(events);
-    run->dumpAt = std::move(dumpAt);
-    run->shotAt = std::move(shotAt);
-    e.addFrameHook([run, &e] {
-        auto& events = run->events;
-        while (run->next < events.size() && events[run->next].t <= e.time() + kTimeEpsilon)
-            events[run->next++].run();
-        if (!run->headless && run->until >= 0 && e.time() + kTimeEpsilon >= run->until) e.quit(0);
-    });
-    e.addAfterFrameHook([run, &e] {
-        for (auto& d : run->dumpAt) {
-            if (d.done || d.t > e.time() + kTimeEpsilon) continue;
-            d.done = true;
-            if (!writeDump(d.path)) run->outputFailed("dump", d.path);
-        }
-        for (auto& s : run->shotAt) {
-            if (s.done || s.t > e.time() + kTimeEpsilon) continue;
-            s.done = true;
-            if (!e.screenshot().savePng(s.path, false)) run->outputFailed("screenshot", s.path);
-        }
-    });
-    if (frameStats) {
+    s.dumpDone.assign(c.dumps.size(), false);
+    s.shotDone.assign(c.shots.size(), false);
+    e.addFrameHook([&s] { s.frameHook(); });
+    e.addAfterFrameHook([&s] { s.afterFrameHook(); });
+    s.last = c.until;
+    if (s.last < 0 && c.script.empty()) {
+        // Without --until a headless run ends when the app quits; a run
+        // that only takes pictures ends after the last one.
+        for (const auto& d : c.dumps) s.last = std::max(s.last, d.t);
+        for (const auto& sh : c.shots) s.last = std::max(s.last, sh.t);
+        if (!c.dumps.empty() || !c.shots.empty()) s.last += 1.0 / 120.0;
+    }
+    return std::nullopt;
+}
+
+bool Session::step() {
+    Impl& s = *impl_;
+    auto& e = engine();
+    if (!s.started || s.finished || e.quitting()) return false;
+    if (s.config.engine.headless) {
+        if (s.last >= 0 && e.time() + kTimeEpsilon >= s.last) return false;
+        e.frame(e.view().frameInterval);
+    } else {
+        e.windowStep();
+    }
+    return !e.quitting();
+}
+
+void Session::runToEnd() {
+    Impl& s = *impl_;
+    if (!s.started || s.finished) return;
+    auto& e = engine();
+    if (s.config.frameStats) {
         // Headless drawing every frame, or the window's own loop, timed.
-        stats.run(e, opts.headless, until);
-    } else if (opts.headless) {
-        double last = until;
-        if (last < 0 && run->events.empty()) {
-            // Without --until a headless run ends when the app quits; a run
-            // that only takes pictures ends after the last one.
-            for (const auto& d : run->dumpAt) last = std::max(last, d.t);
-            for (const auto& s : run->shotAt) last = std::max(last, s.t);
-            if (!run->dumpAt.empty() || !run->shotAt.empty()) last += 1.0 / 120.0;
-        }
-        e.runHeadless(last);
+        s.stats.run(e, s.config.engine.headless, s.config.until);
+    } else if (s.config.engine.headless) {
+        e.runHeadless(s.last);
     } else {
         e.runWindow();
     }
-    if (frameStats) stats.print(e);
+}
+
+int Session::finish() {
+    Impl& s = *impl_;
+    if (!s.started || s.finished) return 1;
+    s.finished = true;
+    auto& e = engine();
+    if (s.config.frameStats) s.stats.print(e);
+    // Asked for, never written: the run ended first. As loud as a lost file.
+    auto late = [&](const TimedOutput& o) {
+        char why[96];
+        std::snprintf(why, sizeof why, "the run ended at %.3f s, before %g s", e.time(), o.t);
+        return std::string(why);
+    };
+    for (std::size_t i = 0; i < s.config.dumps.size(); ++i)
+        if (!s.dumpDone[i]) s.outputFailed("dump", s.config.dumps[i].path, late(s.config.dumps[i]));
+    for (std::size_t i = 0; i < s.config.shots.size(); ++i)
+        if (!s.shotDone[i]) s.outputFailed("screenshot", s.config.shots[i].path, late(s.config.shots[i]));
     int rc = e.exitCode();
     e.settings().flush();
     for (auto& fn : registry().exits)
         if (int r = fn(); r != 0 && rc == 0) rc = r;
-    if (run->outputLost && rc == 0) rc = 1;
+    if (s.outputLost && rc == 0) rc = 1;
     e.shutdown();
     return rc;
+}
+
+namespace {
+
+int runFrom(const RunConfig& config, const AppInfo& app, const std::function<void()>& makeApp,
+            std::chrono::steady_clock::time_point started) {
+    auto session = std::make_shared<Session>(config, app, makeApp, started);
+    if (auto rc = session->start()) return *rc;
+    // A platform that owns the loop (a page) steps the run from there; the
+    // session lives on with it after this returns.
+    if (Platform* p = engine().platform()) {
+        auto step = [session]() -> std::optional<int> {
+            if (session->step()) return std::nullopt;
+            return session->finish();
+        };
+        if (p->driveFrames(step)) return 0;
+    }
+    session->runToEnd();
+    return session->finish();
+}
+
+}  // namespace
+
+int run(const RunConfig& config, const AppInfo& app, const std::function<void()>& makeApp) {
+    return runFrom(config, app, makeApp, std::chrono::steady_clock::now());
+}
+
+int main(int argc, char** argv, const AppInfo& app, const std::function<void()>& makeApp) {
+    // Start-up is timed from here, before the command line is read.
+    const auto started = std::chrono::steady_clock::now();
+    RunConfig config;
+    if (auto rc = parseCommandLine(argc, argv, app, config)) return *rc;
+    return runFrom(config, app, makeApp, started);
 }
 
 }  // namespace eng::runner

@@ -1,15 +1,24 @@
 // Runner: the game's own command line (window or headless), the replay
 // script, JSON dumps and screenshots at given simulated times.
 // Game and bridge code extend it with script verbs and dump fields.
+//
+// A run is two steps: the command line becomes a RunConfig (plain data),
+// and a Session runs a RunConfig. A page or an Android entry has no argv:
+// it fills a RunConfig itself, and, when the platform owns the loop (a
+// browser's animation frame), calls Session::step() once a frame.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/engine.h"
 #include "engine/script.h"
 
 namespace eng {
@@ -50,6 +59,8 @@ bool parseScript(const std::string& text, const std::string& name,
 
 // The snapshot that --dump writes.
 nlohmann::json snapshot();
+// What starts the one line of a dump written to standard output (--dump T=-).
+inline constexpr const char* kDumpLinePrefix = "qm-dump ";
 
 // What the game tells the runner about itself.
 struct AppInfo {
@@ -60,8 +71,68 @@ struct AppInfo {
     std::string noAssets;         // why assetDir is empty: printed with exit code 1 unless --assets is given
 };
 
-// Full entry: parses argv, boots the engine, creates the app through
-// makeApp, runs, and returns the exit code (2 for usage errors).
+// A dump or a screenshot asked for at a simulated time.
+struct TimedOutput {
+    double t = 0;
+    std::string path;
+};
+
+// Everything a run needs, as plain data.
+struct RunConfig {
+    Options engine;                    // window or headless, size, seed, language, assets, log echo
+    double until = -1;                 // simulated seconds; < 0: until the app quits
+    std::string dataDir;               // empty: the platform's user folder, else ./NAME-data/
+    std::vector<ScriptEvent> script;   // timed input, in time order
+    std::vector<TimedOutput> dumps;    // JSON snapshots
+    std::vector<TimedOutput> shots;    // PNG screenshots
+    bool frameStats = false;           // print frame statistics at the end
+    bool verbose = false;              // window: echo the whole log, not just warnings
+    bool announceSeed = false;         // the seed was drawn: log it for a replay
+    // The game's own options given (registerOption): name, value ("1" for a flag).
+    std::vector<std::pair<std::string, std::string>> extras;
+};
+
+// Reads the command line into config. Nothing when the run should go
+// ahead; else the exit code to end with at once (0 after --help, 2 for a
+// usage error or an unreadable script, 1 when there are no assets), with
+// the reason printed.
+std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& config);
+
+// One run of a configuration. start() boots the engine and launches the
+// app; then either runToEnd() (the desktop's loops) or step() from the
+// platform's own loop; finish() ends it and gives the exit code. Main thread.
+class Session {
+public:
+    // started: when start-up began, for frame statistics.
+    Session(RunConfig config, AppInfo app, std::function<void()> makeApp,
+            std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now());
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Applies the game's options, prepares the data folder, boots, creates
+    // the app through makeApp and launches it. Nothing on success, else the
+    // exit code (2 a bad game option, 4 the data folder in use, 1 no engine).
+    std::optional<int> start();
+    // One step for a loop the platform owns: headless one frame, in a window
+    // one pass of the window loop (the frames due on its clock). False once
+    // the run is over; then call finish().
+    bool step();
+    // Runs to the end in the desktop's own loop (headless, window, or timed).
+    void runToEnd();
+    // Ends the run: statistics, the game's exit hooks, the engine stopped.
+    // The exit code (1 when a dump or a screenshot was lost).
+    int finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// start(), runToEnd(), finish(): the exit code.
+int run(const RunConfig& config, const AppInfo& app, const std::function<void()>& makeApp);
+
+// The desktop's entry: parseCommandLine, then run.
 int main(int argc, char** argv, const AppInfo& app, const std::function<void()>& makeApp);
 
 // Clears verbs, fields and options added by the game (tests).

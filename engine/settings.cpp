@@ -2,12 +2,11 @@
 // set-aside copies of damaged files and the data folder's lock.
 #include "engine/settings.h"
 
-#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/storage.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,12 +16,6 @@
 #include <cctype>
 #include <exception>
 #include <string_view>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace eng {
 namespace {
@@ -136,36 +129,19 @@ std::string joined(const std::vector<std::string_view>& f) {
     return s;
 }
 
-std::string errorText(int err) { return std::strerror(err); }
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    // Close reporting the error: a failed close can mean lost writes.
-    bool close() {
-        int f = fd;
-        fd = -1;
-        return ::close(f) == 0;
-    }
-};
-
-using files::writeAll;
 
 // What stands at a store file's name, when it is not a file we may read.
-std::string oddKind(const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return "a folder";
-    if (S_ISLNK(st.st_mode)) return "a symbolic link";
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxBytes) return "larger than 1 MiB";
-    return {};
+std::string oddKind(FileKind kind) {
+    switch (kind) {
+        case FileKind::Folder: return "a folder";
+        case FileKind::Link: return "a symbolic link";
+        case FileKind::Fifo: return "a FIFO";
+        case FileKind::CharDevice:
+        case FileKind::BlockDevice: return "a device";
+        case FileKind::Socket: return "a socket";
+        case FileKind::File: return "larger than 1 MiB";
+        default: return "not a regular file";
+    }
 }
 
 struct Source {
@@ -177,69 +153,35 @@ struct Source {
 // Reads a store file without ever following a link, blocking on a FIFO or
 // reading more than kMaxBytes: those are Refused before a byte is read.
 Source readSource(const std::string& path) {
+    FileRead r = storage().read(path, kMaxBytes);
     Source s;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return s;
-        s.state = Source::Failed;
-        s.why = errorText(errno);
-        return s;
-    }
-    s.why = oddKind(st);
-    if (!s.why.empty()) {
-        s.state = Source::Refused;
-        return s;
-    }
-    Fd f(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (f.fd < 0) {
-        if (errno == ENOENT) return s;
-        s.state = errno == ELOOP ? Source::Refused : Source::Failed;
-        s.why = errno == ELOOP ? "a symbolic link" : errorText(errno);
-        return s;
-    }
-    // It may have been swapped since the lstat.
-    if (::fstat(f.fd, &st) != 0 || !(s.why = oddKind(st)).empty()) {
-        s.state = Source::Refused;
-        if (s.why.empty()) s.why = errorText(errno);
-        return s;
-    }
-    char buf[64 * 1024];
-    for (;;) {
-        ssize_t r = ::read(f.fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            s.state = Source::Failed;
-            s.why = errorText(errno);
-            s.bytes.clear();
-            return s;
-        }
-        if (r == 0) break;
-        if (s.bytes.size() + static_cast<std::size_t>(r) > kMaxBytes) {
+    switch (r.state) {
+        case FileRead::State::Missing: break;
+        case FileRead::State::Read:
+            s.state = Source::Read;
+            s.bytes = std::move(r.bytes);
+            break;
+        case FileRead::State::Refused:
             s.state = Source::Refused;
-            s.why = "larger than 1 MiB";
-            s.bytes.clear();
-            return s;
-        }
-        s.bytes.append(buf, static_cast<std::size_t>(r));
+            s.why = oddKind(r.kind);
+            break;
+        case FileRead::State::Failed:
+            s.state = Source::Failed;
+            s.why = errorText(r.error);
+            break;
     }
-    s.state = Source::Read;
     return s;
 }
 
-bool fsyncDir(const std::string& dir) {
-    Fd d(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return d.fd >= 0 && ::fsync(d.fd) == 0;
-}
+bool fsyncDir(const std::string& dir) { return !storage().syncFolder(dir); }
 
 // The numbers of the set-aside copies of dir/name ("name.corrupt" is 0,
 // "name.corrupt.N" is N), ascending.
 std::vector<unsigned long> asideNumbers(const std::string& dir, const std::string& name) {
     std::vector<unsigned long> out;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return out;
     const std::string stem = name + ".corrupt";
-    while (dirent* e = ::readdir(d)) {
-        std::string_view n(e->d_name);
+    for (const std::string& entry : storage().list(dir)) {
+        std::string_view n(entry);
         if (!n.starts_with(stem)) continue;
         n.remove_prefix(stem.size());
         unsigned long k = 0;
@@ -250,7 +192,6 @@ std::vector<unsigned long> asideNumbers(const std::string& dir, const std::strin
             out.push_back(k);
         }
     }
-    ::closedir(d);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -268,26 +209,32 @@ std::string nextAside(const std::string& dir, const std::string& name) {
     while (nums.size() - drop >= static_cast<std::size_t>(Settings::kMaxAsideCopies)) {
         std::string old = asideName(path, nums[drop++]);
         // A set-aside folder goes only if empty: it is someone's, not ours.
-        if (::unlink(old.c_str()) != 0) ::rmdir(old.c_str());
+        if (storage().remove(old)) storage().removeFolder(old);
     }
     return asideName(path, nums.empty() ? 0 : nums.back() + 1);
+}
+
+bool exists(const std::string& path) {
+    FileInfo i;
+    return !storage().info(path, i) && i.kind != FileKind::Missing;
 }
 
 // Moves whatever is at dir/name aside by rename (never a copy: it may be a
 // FIFO, a device or a huge sparse file). The new name in aside.
 bool moveAside(const std::string& dir, const std::string& name, std::string& aside, std::string& why) {
     const std::string path = dir + name;
+    std::error_code e;
     for (int tries = 0; tries < 3; ++tries) {
         aside = nextAside(dir, name);
-        struct stat st;
-        if (::lstat(aside.c_str(), &st) == 0) continue;  // raced: take the next
-        if (::rename(path.c_str(), aside.c_str()) == 0) {
+        if (exists(aside)) continue;  // raced: take the next
+        e = storage().rename(path, aside);
+        if (!e) {
             fsyncDir(dir);
             return true;
         }
         break;
     }
-    why = errorText(errno);
+    why = errorText(e);
     return false;
 }
 
@@ -303,35 +250,28 @@ bool keepCopy(const std::string& dir, const std::string& name, const std::string
         Source newest = readSource(aside);
         if (newest.state == Source::Read && newest.bytes == bytes) return true;
     }
+    std::error_code e;
     for (int tries = 0; tries < 3; ++tries) {
         aside = nextAside(dir, name);
-        Fd dst(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (dst.fd < 0) {
-            if (errno == EEXIST) continue;
-            break;
-        }
-        bool ok = writeAll(dst.fd, bytes.data(), bytes.size()) && ::fsync(dst.fd) == 0;
-        ok = dst.close() && ok;
-        if (ok) {
+        e = storage().create(aside, bytes, true);
+        if (e == std::errc::file_exists) continue;
+        if (!e) {
             fsyncDir(dir);
             return true;
         }
-        int err = errno;
-        ::unlink(aside.c_str());
-        errno = err;
         break;
     }
-    why = errorText(errno);
+    why = errorText(e);
     return false;
 }
 
 // Makes dir/name free for an exclusive create: a file or link there is
-// removed (unlink takes a link, not its target); a folder is moved aside.
+// removed (removing a link leaves its target); a folder is moved aside.
 bool clearName(const std::string& dir, const std::string& name, std::string& why) {
     const std::string path = dir + name;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return true;  // the create that follows says why
-    if (S_ISDIR(st.st_mode)) {
+    FileInfo st;
+    if (storage().info(path, st) || st.kind == FileKind::Missing) return true;  // the create that follows says why
+    if (st.kind == FileKind::Folder) {
         std::string aside, err;
         if (!moveAside(dir, name, aside, err)) {
             why = path + " is a folder in the way (" + err + ")";
@@ -340,22 +280,17 @@ bool clearName(const std::string& dir, const std::string& name, std::string& why
         log().warn("Settings: %s was a folder in the way; moved it to %s", path.c_str(), aside.c_str());
         return true;
     }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        why = path + ": " + errorText(errno);
+    if (std::error_code e = storage().remove(path); e && e != std::errc::no_such_file_or_directory) {
+        why = path + ": " + errorText(e);
         return false;
     }
     return true;
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
+std::error_code copyFile(const std::string& from, const std::string& to) {
     Source src = readSource(from);
-    if (src.state != Source::Read) {
-        errno = EIO;
-        return false;
-    }
-    Fd dst(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    bool ok = dst.fd >= 0 && writeAll(dst.fd, src.bytes.data(), src.bytes.size()) && ::fsync(dst.fd) == 0;
-    return (dst.fd < 0 || dst.close()) && ok;
+    if (src.state != Source::Read) return std::make_error_code(std::errc::io_error);
+    return storage().create(to, src.bytes, true);
 }
 
 // Makes "<name>.bak" the current file without ever leaving a partial backup.
@@ -363,23 +298,23 @@ bool keepBackup(const std::string& dir, std::string& why) {
     const std::string name = Settings::kFileName;
     const std::string path = dir + name, bak = path + ".bak", bakTmp = bak + ".tmp";
     if (!clearName(dir, name + ".bak.tmp", why)) return false;
-    if (::link(path.c_str(), bakTmp.c_str()) != 0) {
-        if (errno == ENOENT) return true;  // removed behind our back: nothing to keep
+    if (std::error_code e = storage().link(path, bakTmp)) {
+        if (e == std::errc::no_such_file_or_directory) return true;  // removed behind our back: nothing to keep
         // No hard links on this file system: copy, fsync, then publish.
-        if (!copyFile(path, bakTmp)) {
-            why = bakTmp + ": " + errorText(errno);
-            ::unlink(bakTmp.c_str());
+        if (std::error_code c = copyFile(path, bakTmp)) {
+            why = bakTmp + ": " + errorText(c);
+            storage().remove(bakTmp);
             return false;
         }
     }
-    struct stat st;
-    if (::lstat(bak.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !clearName(dir, name + ".bak", why)) {
-        ::unlink(bakTmp.c_str());
+    FileInfo st;
+    if (!storage().info(bak, st) && st.kind == FileKind::Folder && !clearName(dir, name + ".bak", why)) {
+        storage().remove(bakTmp);
         return false;
     }
-    if (::rename(bakTmp.c_str(), bak.c_str()) != 0) {
-        why = bak + ": " + errorText(errno);
-        ::unlink(bakTmp.c_str());
+    if (std::error_code e = storage().rename(bakTmp, bak)) {
+        why = bak + ": " + errorText(e);
+        storage().remove(bakTmp);
         return false;
     }
     return true;
@@ -571,22 +506,6 @@ std::string Settings::serialise(const std::map<std::string, Value>& values, cons
     return s + buf;
 }
 
-Settings::LockFd& Settings::LockFd::operator=(LockFd&& o) noexcept {
-    if (this != &o) {
-        reset();
-        fd = o.fd;
-        o.fd = -1;
-    }
-    return *this;
-}
-
-Settings::LockFd::~LockFd() { reset(); }
-
-void Settings::LockFd::reset() {
-    if (fd >= 0) ::close(fd);  // closing drops the flock
-    fd = -1;
-}
-
 Settings::Batch::~Batch() {
     if (--s_.batchDepth_ == 0 && s_.writeWanted_) s_.flushNow();
 }
@@ -594,24 +513,80 @@ Settings::Batch::~Batch() {
 bool Settings::open(const std::string& dir, const std::string& tag) {
     release();
     folderInUse_ = false;
+    refusal_.clear();
     tag_ = tag;
     std::string d = dir;
     if (!d.empty() && d.back() != '/') d += '/';
-    std::string lockPath = d + kFileName + ".lock";
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(fd);
-            values_.clear();
-            dir_ = d;
-            path_ = d + kFileName;
-            folderInUse_ = true;
-            log().warn("Settings: the data folder %s is in use by another running instance", d.c_str());
-            return false;
-        }
-        lock_.fd = fd;  // any other flock error: play on unlocked
+    if (!takeLock(d)) {
+        values_.clear();
+        dir_ = d;
+        path_ = d + kFileName;
+        folderInUse_ = true;
+        return false;
     }
     load(dir);
+    return true;
+}
+
+bool Settings::takeLock(const std::string& d) {
+    const std::string name = std::string(kFileName) + ".lock";
+    const std::string lockPath = d + name;
+    std::error_code e;
+    lock_ = storage().lock(lockPath, e);
+    if (!lock_ && e != std::errc::operation_would_block) {
+        FileInfo at;
+        storage().info(lockPath, at);
+        // Missing: the folder can't hold a lock file; play on unlocked.
+        if (at.kind != FileKind::Missing) {
+            const std::string what = at.kind == FileKind::File ? "a file that can't be opened (" + errorText(e) + ")"
+                                     : at.kind == FileKind::Link ? "a symbolic link"
+                                                                 : oddKind(at.kind);
+            std::string aside, why;
+            if (!moveAside(d, name, aside, why)) {
+                refusal_ = "can't take the lock " + lockPath + ": it is " + what + " and can't be moved aside (" +
+                           why + ")";
+            } else {
+                log().warn("Settings: %s was %s; moved it to %s", lockPath.c_str(), what.c_str(), aside.c_str());
+                lock_ = storage().lock(lockPath, e);
+                if (!lock_ && e != std::errc::operation_would_block)
+                    refusal_ = "can't take the lock " + lockPath + " (" + errorText(e) + ")";
+            }
+            if (!refusal_.empty()) {
+                log().warn("Settings: %s; not using the data folder %s", refusal_.c_str(), d.c_str());
+                return false;
+            }
+        }
+    }
+    if (!lock_ && e == std::errc::operation_would_block) {
+        log().warn("Settings: the data folder %s is in use by another running instance", d.c_str());
+        return false;
+    }
+    FileInfo folder;
+    folderId_ = lock_ && !storage().info(d.empty() ? "." : d, folder, true) ? folder.id : FileId{};
+    return true;
+}
+
+bool Settings::stillOurFolder(std::string& why) {
+    if (!lock_) return true;  // played unlocked from the start
+    const std::string lockPath = dir_ + kFileName + ".lock";
+    FileInfo folder, lockFile;
+    bool same = !storage().info(dir_.empty() ? "." : dir_, folder, true) && folder.id == folderId_ &&
+                !storage().info(lockPath, lockFile) && lockFile.kind == FileKind::File && lockFile.id == lock_->id();
+    if (same) return true;
+    // Our folder was deleted or replaced while we ran: whoever holds the
+    // lock there now owns the files; if nobody does, it is ours again.
+    std::error_code e;
+    auto again = storage().lock(lockPath, e);
+    if (!again) {
+        if (e == std::errc::operation_would_block) {
+            why = "the data folder " + dir_ + " was replaced while the game ran and another running game uses it now";
+            return false;
+        }
+        return true;  // gone: the write that follows says why it fails
+    }
+    lock_ = std::move(again);
+    if (!storage().info(dir_.empty() ? "." : dir_, folder, true)) folderId_ = folder.id;
+    log().warn("Settings: the data folder %s was replaced while the game ran; took its lock again", dir_.c_str());
     return true;
 }
 
@@ -746,9 +721,10 @@ bool Settings::write() {
             dirty_ = writeFailing_ = false;
             return true;
         }
-        if (bytes.size() > kMaxBytes) return fail(errorText(EFBIG));
+        if (bytes.size() > kMaxBytes) return fail(errorText(std::make_error_code(std::errc::file_too_large)));
         const std::string name = kFileName;
         std::string why, aside;
+        if (!stillOurFolder(why)) return fail(why);
         if (asidePending_) {
             // Load could not keep the damaged file; it must not be lost now.
             Source main = readSource(path_);
@@ -759,31 +735,27 @@ bool Settings::write() {
         }
         const std::string tmp = path_ + ".tmp";
         if (!clearName(dir_, name + ".tmp", why)) return fail(why);
-        Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (f.fd < 0) return fail(errorText(errno));
-        if (!writeAll(f.fd, bytes.data(), bytes.size()) || ::fsync(f.fd) != 0 || !f.close()) {
-            why = errorText(errno);
-            ::unlink(tmp.c_str());
-            return fail(why);
-        }
+        if (std::error_code e = storage().create(tmp, bytes, true)) return fail(errorText(e));
         // Only a file known to be valid may replace the backup.
         if (mainValid_ && !keepBackup(dir_, why)) {
-            ::unlink(tmp.c_str());
+            storage().remove(tmp);
             return fail(why);
         }
-        if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        if (std::error_code e = storage().rename(tmp, path_)) {
             // A folder took the file's name since load: move it aside once.
-            bool retried = (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST) &&
-                           clearName(dir_, name, why) && ::rename(tmp.c_str(), path_.c_str()) == 0;
+            bool retried = (e == std::errc::is_a_directory || e == std::errc::directory_not_empty ||
+                            e == std::errc::file_exists) &&
+                           clearName(dir_, name, why) && !(e = storage().rename(tmp, path_));
             if (!retried) {
-                if (why.empty()) why = errorText(errno);
-                ::unlink(tmp.c_str());
+                if (why.empty()) why = errorText(e);
+                storage().remove(tmp);
                 return fail(why);
             }
         }
         mainValid_ = true;
         diskBytes_ = std::move(bytes);
-        if (!fsyncDir(dir_)) return fail(errorText(errno));
+        if (std::error_code e = storage().syncFolder(dir_)) return fail(errorText(e));
+        storage().afterDurableWrite(dir_);
         ++saves_;
     } catch (const std::exception& e) {
         return fail(e.what());

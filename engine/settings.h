@@ -33,9 +33,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "engine/storage.h"
 
 namespace eng {
 
@@ -52,14 +55,22 @@ public:
 
     // The engine's way in: takes the data folder for this process (an
     // exclusive lock on "<dir>/settings.txt.lock", held until release()),
-    // then loads. False, with one log line naming the folder, when another
-    // process holds it; then nothing is loaded. A folder that can't hold a
-    // lock file (unwritable) is used unlocked: saving will say why it fails.
+    // then loads. Something at the lock's name that is not a plain file we
+    // can open (a folder, a link, a FIFO, a file we may not open) is moved
+    // aside like a stray store file, and the lock taken then. False, with
+    // one log line naming the folder, when another process holds the lock
+    // or it can't be taken at all; then nothing is loaded. A folder that
+    // can't hold a lock file (unwritable, missing) is used unlocked: saving
+    // will say why it fails.
     bool open(const std::string& dir, const std::string& tag);
     // Drops the folder lock, if held. Values stay in memory.
     void release();
-    // True when the last open() was refused because the folder is in use.
+    // True when the last open() was refused: the folder is in use, or its
+    // lock could not be taken (refusal() says why).
     bool folderInUse() const { return folderInUse_; }
+    // Why the last open() was refused when the lock could not be taken;
+    // empty when it was refused because another process holds it.
+    const std::string& refusal() const { return refusal_; }
 
     // Loads "<dir>/settings.txt" (dir ends with a separator or not). Replaces
     // what is in memory. A missing file is a fresh install: empty, no log line.
@@ -122,16 +133,6 @@ public:
                                  const std::string& tag = {});
 
 private:
-    // Move-only owner of the folder lock's descriptor.
-    struct LockFd {
-        int fd = -1;
-        LockFd() = default;
-        LockFd(LockFd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-        LockFd& operator=(LockFd&& o) noexcept;
-        ~LockFd();
-        void reset();
-    };
-
     std::map<std::string, Value> values_;
     std::string dir_;
     std::string path_;
@@ -151,7 +152,16 @@ private:
     int batchDepth_ = 0;
     bool writeWanted_ = false;  // a flush came inside a batch
     std::uint64_t saves_ = 0;
-    LockFd lock_;
+    std::unique_ptr<FileLock> lock_;  // the data folder's, while held
+    FileId folderId_;                 // the folder the lock was taken in
+    std::string refusal_;
+
+    // Takes the lock on dir (ending with '/'); see open().
+    bool takeLock(const std::string& dir);
+    // Before a durable write: the folder and its lock are still the ones
+    // taken (a folder deleted and made anew is not), or the lock is taken
+    // again. False when another game holds the folder now.
+    bool stillOurFolder(std::string& why);
 
     void set(const std::string& key, Value v);
     bool write();

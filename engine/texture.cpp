@@ -24,9 +24,10 @@ std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
     return platform_->makeTexture(image);
 }
 
-std::shared_ptr<Texture> TextureCache::text(const std::string& fontFile, int size, const std::string& utf8) {
+std::shared_ptr<Texture> TextureCache::text(const std::string& fontFile, int size, const std::string& utf8,
+                                           int outline) {
     if (!platform_ || utf8.empty()) return nullptr;
-    return platform_->renderText(pathOf(fontFile), size, utf8);
+    return platform_->renderText(pathOf(fontFile), size, utf8, outline);
 }
 
 std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
@@ -45,7 +46,11 @@ std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
         }
     auto tex = fromImage(img);
     if (tex) tex->markPlaceholder();
-    log().warn("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
+    const std::string why = platform_ ? platform_->loadError() : std::string();
+    if (why.empty())
+        log().warn("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
+    else
+        log().warn("Missing or unreadable picture \"%s\" (%s): showing a placeholder", file.c_str(), why.c_str());
     return tex;
 }
 
@@ -139,7 +144,7 @@ void TextureCache::clear() {
 
 void Label::render() {
     auto& tc = Engine::get().textures();
-    texture_ = tc.text(fontFile_, static_cast<int>(fontSize_ + 0.5f), text_);
+    texture_ = tc.text(fontFile_, static_cast<int>(fontSize_ + 0.5f), text_, outline_);
     if (texture_) {
         setContentSize(texture_->size());
     } else {

@@ -32,8 +32,9 @@ public:
     void packFrames(const std::string& format, int first, int last);
     // A texture of the pixels (the image stays the caller's).
     std::shared_ptr<Texture> fromImage(const Image& image);
-    // One line of text in the font file at the size, or null.
-    std::shared_ptr<Texture> text(const std::string& fontFile, int size, const std::string& utf8);
+    // One line of text in the font file at the size, outlined when outline > 0
+    // (pixels), or null.
+    std::shared_ptr<Texture> text(const std::string& fontFile, int size, const std::string& utf8, int outline = 0);
     // Drops the cache's references; textures in use stay with their nodes.
     void purge();
     std::size_t size() const { return cache_.size(); }

@@ -1,3 +1,5 @@
+// Owns the level grid: its pages and arrows, each level's lock as progress
+// has it, the start of an open level and the rewarded video of a locked one.
 #include "menus/LevelScreen.h"
 
 #include <string>
@@ -8,19 +10,16 @@
 #include "play/PlayArea.h"
 #include "play/PlayArea1.h"
 #include "shell/globals.h"
-#include "shell/levels.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr int kLevels = 24;
+using model::kLevels;
 constexpr int kPerPage = 6;
 constexpr int kPages = kLevels / kPerPage;
 constexpr float kOpen = 255;
 constexpr float kDimmed = 150;
-// Made once: the hint check looks it up every frame.
-const std::string kHintKey = kKeyHintAdded;
 
 // The six places of a page: three across, two rows.
 Vec2 placeOf(int level) {
@@ -40,30 +39,28 @@ bool LevelScreen::init() {
     menu::addSprite(*this, "LSSelectLevel.png", {0.5f, 1.0f}, titleAt, 10);
     addSky();
     addSeaAndWaves();
-    create_playarea();
+    addButtons();
     startFish();
     squeeze();
     // A reward that came while the grid was not shown is already in the
     // unlock keys; the flag must not open anything by itself.
-    Settings& store = engine().settings();
-    store.setBool(kHintKey, false);
-    store.flush();
+    progress().gridShown();
+    progress().listen(this, [this](const model::RewardRequest& paid) { onRewarded(paid); });
     startBubbles();
-    scheduleUpdate();
     return true;
 }
 
-void LevelScreen::create_playarea() {
-    nextArrow = add(Sprite::create("LSNext.png"), 10, 1);
-    nextArrow->setPosition(visibleSize.width - 80 + I5Width, visibleSize.height / 2 - 50);
+LevelScreen::~LevelScreen() { progress().stopListening(this); }
+
+void LevelScreen::addButtons() {
+    // The arrow's tag shows the page in dumps; the page itself is a field.
+    nextArrow = add(Sprite::create("LSNext.png"), 10, page);
+    nextArrow->setPosition(visibleSize.width - 80 + wideOffset, visibleSize.height / 2 - 50);
     prevArrow = add(Sprite::create("LSNext.png"), 10);
-    prevArrow->setPosition(80 - I5Width, visibleSize.height / 2 - 50);
+    prevArrow->setPosition(80 - wideOffset, visibleSize.height / 2 - 50);
     prevArrow->setFlipX(true);
     prevArrow->setOpacity(kDimmed);
 
-    const Settings& store = engine().settings();
-    // Modes other than Easy and Hard lock nothing.
-    bool locks = isEasyHard == 1 || isEasyHard == 2;
     for (int i = 1; i <= kLevels; ++i) {
         Sprite* button = add(Sprite::create("LSLevelBtn.png"), 100);
         levelButtons[i] = button;
@@ -71,12 +68,13 @@ void LevelScreen::create_playarea() {
         Size size = button->contentSize();
         Vec2 centre{size.width / 2, size.height / 2};
 
-        Label* label = button->add(Label::create(std::to_string(i), "LuckiestGuy.ttf", 80), 100);
+        Label* label = button->add(Label::create(std::to_string(i), "LuckiestGuy.ttf", 80, 5), 100);
         label->setPosition(centre);
         label->setColor(colors::kYellow);
         levelLabels[i] = label;
 
-        if (locks && i > 1 && !store.getBool(levelKey(isEasyHard, i), false)) {
+        locked[i] = !progress().isOpen(currentMode, i);
+        if (locked[i]) {
             button->setOpacity(kDimmed);
             label->setVisible(false);
             button->add(Sprite::create("VideoAdsButton.png"), 300, kVideoIconTag)->setPosition(centre);
@@ -94,15 +92,11 @@ bool LevelScreen::onTouchBegan(const Touch& t) {
     }
     int level = levelAt(touchPoint);
     if (level == 0) return true;
-    TapSounddd();
-    if (levelButtons[level]->opacity() == kOpen) {
+    playTapSound();
+    if (!locked[level]) {
         startLevel(level);
     } else {
-        Settings& store = engine().settings();
-        store.setInt(kKeyCurrentLevel, level);
-        store.flush();
-        store.setInt(kKeyCurrentLevelMode, isEasyHard);
-        store.flush();
+        progress().requestReward(currentMode, level);
         AdMobAdsReward::showFullscreenVideoAd();
     }
     return true;
@@ -111,15 +105,16 @@ bool LevelScreen::onTouchBegan(const Touch& t) {
 // A usable arrow under the touch shows the next (or previous) page and
 // closes the gate while its buttons pop in.
 bool LevelScreen::turnPage(Sprite* arrow, int step) {
-    bool usable = arrow->opacity() == kOpen && arrow->runningActions() == 0;
+    const bool usable = page + step >= 1 && page + step <= kPages;
     if (!usable || !arrow->boundingBox().contains(touchPoint)) return false;
-    TapSounddd();
-    Touch_Method(0.4f);
+    playTapSound();
+    // The gate holds touches for as long as the arrow's press runs.
+    closeTouchGate(0.4f);
     menu::press(arrow, 0.9f);
     for (int i = 1; i <= kLevels; ++i) levelButtons[i]->setScale(0.0f);
     prevArrow->setOpacity(kOpen);
     nextArrow->setOpacity(kOpen);
-    int page = nextArrow->tag() + step;
+    page += step;
     nextArrow->setTag(page);
     if (page == kPages) nextArrow->setOpacity(kDimmed);
     if (page == 1) prevArrow->setOpacity(kDimmed);
@@ -137,22 +132,23 @@ int LevelScreen::levelAt(Vec2 p) const {
 }
 
 void LevelScreen::startLevel(int level) {
-    setLevelTargets(level);
+    currentPlay.choose(currentMode, level);
     menu::press(levelButtons[level], 0.9f);
     menu::setInput(false);
     KorvoHelper::AdMob::showFullscreenAd();
-    menu::changeScene(*this, 1.0f, level % 2 == 0 ? &PlayArea1::createScene : &PlayArea::createScene);
+    const bool targets = model::playKindOf(level) == model::PlayKind::Targets;
+    menu::changeScene(*this, 1.0f, targets ? &PlayArea1::createScene : &PlayArea::createScene);
 }
 
-void LevelScreen::update(float) {
-    Settings& store = engine().settings();
-    if (!store.getBool(kHintKey, false)) return;
-    store.setBool(kHintKey, false);
-    store.flush();
-    int level = store.getInt(kKeyCurrentLevel, 0);
-    if (level < 1 || level > kLevels) return;
+void LevelScreen::onRewarded(const model::RewardRequest& paid) {
+    if (paid.level < 1 || paid.level > kLevels) return;
     // A reward for the other mode's level opens nothing on this grid.
-    if (store.getInt(kKeyCurrentLevelMode, isEasyHard) != isEasyHard) return;
+    if (paid.mode != currentMode) return;
+    showOpen(paid.level);
+}
+
+void LevelScreen::showOpen(int level) {
+    locked[level] = false;
     Sprite* button = levelButtons[level];
     if (Node* icon = button->childByTag(kVideoIconTag)) icon->setVisible(false);
     levelLabels[level]->setVisible(true);

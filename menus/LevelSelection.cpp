@@ -14,13 +14,13 @@ bool LevelSelection::init() {
     addLoadingPicture();
     addHomeButton();
     addSeaAndWaves();
-    create_playarea();
+    addButtons();
     squeeze();
     startBubbles();
     return true;
 }
 
-void LevelSelection::create_playarea() {
+void LevelSelection::addButtons() {
     // The two rock against each other.
     auto rock = [](float from, float to) {
         return act::forever(act::seq(act::rotateTo(2.0, from), act::rotateTo(2.0, to)));
@@ -47,8 +47,8 @@ bool LevelSelection::onTouchBegan(const Touch& t) {
 
 // The mode is set at once, so the grid built after the wait shows it.
 void LevelSelection::pickMode(int mode, Sprite* button) {
-    TapSounddd();
-    isEasyHard = mode;
+    playTapSound();
+    currentMode = mode;
     menu::press(button, 0.5f);
     menu::setInput(false);
     menu::changeScene(*this, 0.4f, &LevelScreen::createScene);

@@ -17,7 +17,7 @@ public:
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void create_playarea();
+    void addButtons();
 
     eng::Sprite* homeButton = nullptr;
     eng::Sprite* easyButton = nullptr;

@@ -29,7 +29,7 @@ bool MainScreen::init() {
     addPlants();
     addFrontWave();
     addOverlay();
-    create_playarea();
+    addButtons();
     startFish();
     // Every build, whatever the sound state: with sound off it plays at volume 0.
     engine().audio().playMusic("BgMusic.mp3", true);
@@ -38,7 +38,7 @@ bool MainScreen::init() {
     return true;
 }
 
-void MainScreen::create_playarea() {
+void MainScreen::addButtons() {
     title = add(Sprite::create("MS_Title.png"), 5);
     title->setPosition(visibleSize.width / 2, 516);
     title->setScale(0.0f);
@@ -63,7 +63,7 @@ void MainScreen::create_playarea() {
 
     soundButton = add(Sprite::create("MS_Sound on.png"), 5);
     soundButton->setPosition(272, 156);
-    if (!isPlaySond) soundButton->setImage("MS_Sound off.png");
+    if (!soundOn) soundButton->setImage("MS_Sound off.png");
 
     shareButton = add(Sprite::create("MS_Share.png"), 5);
     shareButton->setPosition(738, 156);
@@ -84,7 +84,7 @@ bool MainScreen::onTouchBegan(const Touch& t) {
 void MainScreen::play() {
     menu::press(playButton, 0.9f);
     menu::setInput(false);
-    TapSounddd();
+    playTapSound();
     KorvoHelper::AdMob::showFullscreenAd();
     Sprite* loading = loadingScreen;
     runAction(act::seq(act::delay(0.4), act::call([loading] { loading->setVisible(true); }), act::delay(0.4),
@@ -96,10 +96,10 @@ void MainScreen::play() {
 void MainScreen::switchSound() {
     menu::press(soundButton, 0.9f);
     // The click starts before the volumes change, so it is heard going off.
-    TapSounddd();
-    isPlaySond = !isPlaySond;
-    soundButton->setImage(isPlaySond ? "MS_Sound on.png" : "MS_Sound off.png");
-    float volume = isPlaySond ? 1.0f : 0.0f;
+    playTapSound();
+    soundOn = !soundOn;
+    soundButton->setImage(soundOn ? "MS_Sound on.png" : "MS_Sound off.png");
+    float volume = soundOn ? 1.0f : 0.0f;
     engine().audio().setMusicVolume(volume);
     engine().audio().setEffectsVolume(volume);
 }
@@ -129,7 +129,7 @@ void dropOldSharePictures(const std::string& dir, const std::string& keep) {
 }  // namespace
 
 void MainScreen::share() {
-    TapSounddd();
+    playTapSound();
     engine().textures().purge();
     RenderTarget target(engine().renderer(), 1024, 768);
     unsigned n = rng(Stream::Share).next() % 10000 + 1;

@@ -16,14 +16,14 @@ inline constexpr int kExitDialogTag = 2373;
 class MainScreen : public menu::MenuLayer<MainScreen> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{
-        {3, 17.0f, 16.5f}, {"Water-Upper-LayerTransparent.png", {0.5f, 0.0f}, 0.0f, 2, 255}};
+        {3, 17.0f, 16.5f}, {"Water-Upper-LayerTransparent.png", {0.5f, 0.0f}, 0.0f, 2, 255}, true};
 
     const char* className() const override { return "MainScreen"; }
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void create_playarea();
+    void addButtons();
     void FishGenerate() { menu::releaseFish(*this, fishCount, swimFrames); }
 
     int fishCount = 0;

@@ -2,6 +2,10 @@
 // fades between menus, the button press, and the menus' numbers for the sea.
 #include "menus/menu_backdrop.h"
 
+#include <vector>
+
+#include "model/kinds.h"
+
 namespace menu {
 
 using namespace eng;
@@ -22,9 +26,10 @@ void logTouchCancelled() { ENG_LOG("touch cancelled"); }
 
 void setInput(bool on) { engine().events().setEnabled(on); }
 
-void closeGate(Node* water, float seconds) { water->runAction(act::delay(seconds)); }
-
-bool gateClosed(const Node* water) { return water->runningActions() > 0; }
+void closeGate(Node* water, float seconds, bool& closed) {
+    closed = true;
+    water->runAction(act::seq(act::delay(seconds), act::call([&closed] { closed = false; })));
+}
 
 Sprite* addSprite(Node& layer, const char* file, Vec2 anchor, Vec2 pos, int z) {
     auto* s = layer.add(Sprite::create(file), z);
@@ -44,8 +49,9 @@ void releaseFish(Node& layer, int& fishCount, play::SwimFrames& frames) {
     if (fishCount == play::kMaxFish) return;
     ++fishCount;
     Random& r = rng(Stream::Main);
-    int kind = static_cast<int>(r.next() % 6) + 1;
-    Sprite* fish = play::placeSprite(layer, play::format("PA_Fish_%d_1.png", kind), {}, play::kCentre, 0, kind);
+    static const std::vector<int> kKinds = model::kindsReleasedBy(model::kMenus);
+    const int kind = play::drawKind(r, kKinds);
+    Sprite* fish = play::placeSprite(layer, model::restPicture(kind), {}, play::kCentre, 0, kind);
     // The side comes from a generator of its own.
     bool fromLeft = (rng(Stream::Side).next() & 1u) != 0;
     if (fromLeft) fish->setFlipX(true);

@@ -30,6 +30,11 @@ struct Overlay {
 struct BackdropStyle {
     play::WaveConveyor wave;
     Overlay overlay;
+    // The squeeze shows the layer from x -128, left of where the first strip
+    // starts, so its left end shows against the bare water line until it has
+    // moved off. A menu entered without a fade, whose strip is slow, makes
+    // that strip one picture longer to the left.
+    bool leadingPiece = false;
 };
 
 // The touch in the layer's own space (undoes the squeeze).
@@ -38,9 +43,9 @@ void logTouchEnded(eng::Vec2 touchPoint);
 void logTouchCancelled();
 // All input dispatch of the application.
 void setInput(bool on);
-// The gate: a do-nothing delay on the sea; closed while it runs.
-void closeGate(eng::Node* water, float seconds);
-bool gateClosed(const eng::Node* water);
+// The gate: closed for seconds, timed by a do-nothing delay run on the sea
+// so that it ends with the scene; closed is the scene's own field.
+void closeGate(eng::Node* water, float seconds, bool& closed);
 
 eng::Sprite* addSprite(eng::Node& layer, const char* file, eng::Vec2 anchor, eng::Vec2 pos, int z);
 // Where the menus put the far pieces of the sea.
@@ -69,7 +74,8 @@ public:
     void BubbleEffect() { releaseBubble(*this); }
     void TouchOn() { setInput(true); }
     void TouchOff() { setInput(false); }
-    void Touch_Method(float seconds) { closeGate(water, seconds); }
+    // Touches are ignored for seconds (the page turn's pop-in).
+    void closeTouchGate(float seconds) { closeGate(water, seconds, touchGateClosed); }
 
     void onTouchMoved(const eng::Touch& t) override { touchPoint = layerPoint(*this, t); }
     void onTouchEnded(const eng::Touch& t) override {
@@ -80,8 +86,9 @@ public:
 
     eng::Sprite* sky = nullptr;
     eng::Sprite* backWave = nullptr;
-    // Also carries the touch gate.
+    // Also runs the touch gate's delay.
     eng::Sprite* water = nullptr;
+    bool touchGateClosed = false;
     eng::Sprite* waterPlant = nullptr;
     // The first strip only; later ones are kept by the layer alone.
     eng::Sprite* frontWave = nullptr;
@@ -104,7 +111,7 @@ protected:
     // Stores the touch; false while the gate holds it back.
     bool passesGate(const eng::Touch& t) {
         touchPoint = layerPoint(*this, t);
-        return !gateClosed(water);
+        return !touchGateClosed;
     }
 
     // The backdrop steps, in whatever order the scene builds them.
@@ -114,6 +121,9 @@ protected:
     void addPlants() { waterPlant = play::addPlants(*this, seaLayout(visibleSize)); }
     void addFrontWave() {
         frontWave = play::addFrontWave(*this, Self::kBackdrop.wave.y, Self::kBackdrop.wave.z);
+        // The piece travels and leaves with the strip.
+        if (Self::kBackdrop.leadingPiece)
+            addSprite(*frontWave, frontWave->image().c_str(), {0, 0}, {-frontWave->contentSize().width, 0}, 0);
         addAction(frontWave);
     }
     void addOverlay() {
@@ -138,19 +148,19 @@ protected:
     void startFish() { schedule(&Self::FishGenerate, 1.5f); }
     // Wide devices: narrower about the layer's centre.
     void squeeze() {
-        if (IsIphone5) setScaleX(0.8f);
+        if (wideLayout) setScaleX(0.8f);
     }
     void startBubbles() { schedule(&MenuLayer::BubbleEffect, 1.0f); }
 
     // The home button of the mode choice and the grid, top right; its x
-    // includes I5Width and the squeeze brings it on screen.
+    // includes wideOffset and the squeeze brings it on screen.
     void addHomeButton() {
-        eng::Vec2 at{visibleSize.width - 90 + I5Width, visibleSize.height - 90};
+        eng::Vec2 at{visibleSize.width - 90 + wideOffset, visibleSize.height - 90};
         self().homeButton = addSprite(*this, "LShome.png", {0.5f, 0.5f}, at, 10);
     }
     // Home: a click and a press, then after 0.4 s the fade.
     void goHome(SceneFactory next) {
-        TapSounddd();
+        playTapSound();
         press(self().homeButton, 0.9f);
         setInput(false);
         changeScene(*this, 0.4f, next);

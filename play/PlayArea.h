@@ -1,4 +1,4 @@
-// The play scene of odd levels: collect TotalScore points in 99 seconds.
+// The play scene of odd levels: collect the points target in 99 seconds.
 #pragma once
 
 #include <memory>
@@ -20,14 +20,12 @@ public:
     void onTouchCancelled(const eng::Touch& t) override;
 
     void ResolveCatch(int kind) override;
-    void TimerPointIncrease(int gained);
+    // A settled catch's points fly to the board and count.
+    void addCatchPoints(int gained);
     void UpdateTargetLabel();
-
-    // What one settled catch of a kind is worth; whales and items cost.
-    static int catchPoints(int kind);
 
 protected:
     void buildTargetBoard() override;
-    // Uniform over 1..8; a 6 brings no fish.
+    // Uniform over the fish kinds; one this scene does not release brings none.
     int drawFishKind() override;
 };

@@ -2,20 +2,33 @@
 // towards the target, and the count of target fish still to catch.
 #include "play/PlayArea1.h"
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 #include "engine/scene_factory.h"
+#include "model/kinds.h"
 #include "shell/globals.h"
 
 using namespace eng;
 
 namespace {
 
-// A fish kind, 1..8 with a 6 redrawn among 1..5: the bubble's target, and
-// the redraw that keeps a second target fish out of the sea.
+const std::vector<int>& fishKinds() {
+    static const std::vector<int> kFish = model::kindsOf(model::Category::Fish);
+    return kFish;
+}
+
+// A fish kind, one the scene does not release redrawn among the kinds below
+// it: the bubble's target, and the redraw that keeps a second target fish
+// out of the sea.
 int drawTargetKind() {
     Random& r = rng(Stream::Main);
-    int kind = static_cast<int>(r.next() % 8) + 1;
-    if (kind == 6) kind = static_cast<int>(r.next() % 5) + 1;
-    return kind;
+    const std::vector<int>& fish = fishKinds();
+    const int kind = play::drawKind(r, fish);
+    if (model::releasedBy(kind, model::kTargetScene)) return kind;
+    const auto below = static_cast<std::size_t>(std::find(fish.begin(), fish.end(), kind) - fish.begin());
+    return play::drawKind(r, std::span<const int>(fish).first(below));
 }
 
 }  // namespace
@@ -28,7 +41,7 @@ void PlayArea1::buildTargetBoard() {
     // The bubble; its parts sit in its own unscaled space, the water and the
     // fish behind the bubble picture, the count in front.
     targetBoard = play::placeSprite(*this, "MS_Play-btn_0000_Btn-Bubble.png",
-                                    {visibleSize.width - 70 + I5Width, visibleSize.height - 70},
+                                    {visibleSize.width - 70 + wideOffset, visibleSize.height - 70},
                                     play::kCentre, 5);
     targetBoard->setScale(0.58f);
     const Size bubble = targetBoard->contentSize();
@@ -41,34 +54,36 @@ void PlayArea1::buildTargetBoard() {
         ->runAction(act::forever(act::animate(Animation::fromFormat("MS_UperSideWaterAni_%d.png", 1, 6, 0.3))));
     Sprite* count = play::placeSprite(*targetBoard, "PA_FishCount.png", {5, 171}, play::kCentre, 1);
     count->setScale(1.6f);
-    targetLabel = count->add(Label::create(play::format("%d", TotalNumberOfFish), "LuckiestGuy.ttf", 33), 0);
+    targetLabel = count->add(Label::create(play::format("%d", session().fishLeft), "LuckiestGuy.ttf", 33, 2), 0);
     targetLabel->setColor(colors::kYellow);
     const Size badge = count->contentSize();
     targetLabel->setPosition(badge.width / 2 - 3, badge.height / 2 - 3);
-    FishChangeOnScoreBord();
+    nextTargetFish();
 }
 
 int PlayArea1::drawFishKind() {
     Random& r = rng(Stream::Main);
-    int kind = static_cast<int>(r.next() % 8) + 1;
-    if (kind == 6) return 0;
-    if (r.coin()) kind = var_RandomNo;
+    int kind = play::drawKind(r, fishKinds());
+    if (!model::releasedBy(kind, model::kTargetScene)) return 0;
+    const int target = session().targetKind;
+    if (r.coin()) kind = target;
     // Never a second target fish while one is in the sea.
-    while (kind == var_RandomNo && childByTag(kind)) kind = drawTargetKind();
+    while (kind == target && childByTag(kind)) kind = drawTargetKind();
     return kind;
 }
 
-void PlayArea1::FishChangeOnScoreBord() {
-    --TotalNumberOfFish;
-    var_RandomNo = drawTargetKind();
+void PlayArea1::nextTargetFish() {
+    model::PlaySession& play = session();
+    const bool done = play.countTargetCaught();
+    play.targetKind = drawTargetKind();
     // The last catch leaves the previous fish showing.
-    if (TotalNumberOfFish != 0) {
+    if (!done) {
         targetFishImage->stopAllActions();
-        targetFishImage->setImage(play::format("PA_Fish_%d_1.png", var_RandomNo));
-        targetFishImage->runAction(play::swimLoop(swimFrames.of(var_RandomNo)));
+        targetFishImage->setImage(model::restPicture(play.targetKind));
+        targetFishImage->runAction(play::swimLoop(swimFrames.of(play.targetKind)));
     }
-    targetLabel->setText(play::format("%d", TotalNumberOfFish));
-    if (TotalNumberOfFish == 0) {
+    targetLabel->setText(play::format("%d", play.fishLeft));
+    if (done) {
         unschedule(&PlayArea1::TimerDecrease);
         sky->runAction(act::seq(act::delay(0.3), act::call([this] { ShowLevelCompleted(); })));
     }
@@ -78,18 +93,19 @@ bool PlayArea1::onTouchBegan(const Touch& t) {
     auto [claim, hit] = beginTouch(t);
     if (!hit) return claim;
     log().write("Fish Tapped");
-    Touch_Method(2.2f);
+    pauseInputFor(2.2f);
     cast(*hit, play::aimAt(*rope, touchPoint));
     return true;
 }
 
 void PlayArea1::ResolveCatch(int kind) {
     if (!takeHooked(kind)) return;
-    if (kind == var_RandomNo) {
-        log().write("var_RandomNo :: %d", var_RandomNo);
+    const int target = session().targetKind;
+    if (kind == target) {
+        log().write("var_RandomNo :: %d", target);
         keepFish(kind);
-        Char_Smily();
-        FishChangeOnScoreBord();
+        Char_Smile();
+        nextTargetFish();
         return;
     }
     Char_Shock();

@@ -18,13 +18,12 @@ public:
 
     bool onTouchBegan(const eng::Touch& t) override;
 
-    void FishChangeOnScoreBord();
+    // One target fish fewer on the board, and the next target drawn.
+    void nextTargetFish();
     void ResolveCatch(int kind) override;
 
     // The fish in the bubble.
     eng::Sprite* targetFishImage = nullptr;
-    // Kind of the fish to catch next (1..8, never 6).
-    int var_RandomNo = 0;
 
 protected:
     void buildTargetBoard() override;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "shell/globals.h"
 
@@ -41,12 +42,7 @@ void swingRope(Node& rope, Aim aim) {
 
 }  // namespace
 
-Category categoryOf(int kind) {
-    if (kind >= 1 && kind <= 8) return Category::Fish;
-    if (kind == 9 || kind == 10) return Category::Whale;
-    if (kind == 11 || kind == 12) return Category::Item;
-    return Category::None;
-}
+using model::Category;
 
 void setExitScene(SceneMaker make) { exitScene() = std::move(make); }
 
@@ -61,15 +57,12 @@ bool leaveToLevelGrid() {
     return true;
 }
 
-void unlockNextLevel() {
-    Settings& s = engine().settings();
-    s.setBool(levelKey(isEasyHard, WhichLevel + 1), true);
-    s.flush();
-}
+void unlockNextLevel() { progress().recordWin(currentMode, currentPlay.level); }
 
 Sprite* creatureAt(const Node& layer, Vec2 p) {
     // Only the first of each kind counts; the lower kind wins an overlap.
-    for (int kind = 1; kind <= kLastKind; ++kind) {
+    for (const auto& k : model::creatureKinds()) {
+        const int kind = k.kind;
         auto* c = dynamic_cast<Sprite*>(layer.childByTag(kind));
         if (c && c->boundingBox().contains(p)) return c;
     }
@@ -134,14 +127,14 @@ void PlayLayer::buildStage() {
     hook = placeSprite(*rope, "FishingHook.png", {3, 0}, kCentre, 0);
     hook->setScale(0.75f);
 
-    timerButton = placeSprite(*this, "PA_TimerBtn.png", {75 - ::I5Width, vh - 75}, kCentre, 100);
-    timerLabel = timerButton->add(Label::create("99", "LuckiestGuy.ttf", 60), 0);
+    timerButton = placeSprite(*this, "PA_TimerBtn.png", {75 - ::wideOffset, vh - 75}, kCentre, 100);
+    timerLabel = timerButton->add(Label::create("99", "LuckiestGuy.ttf", 60, 4), 0);
     timerLabel->setColor(colors::kYellow);
     Size badge = timerButton->contentSize();
     timerLabel->setPosition(badge.width / 2, badge.height / 2 - 6);
 
-    timeLeft = 99;
-    schedule(&PlayLayer::TimerDecrease, 1.0f, 99, 1.0f);
+    session().start();
+    schedule(&PlayLayer::TimerDecrease, 1.0f, model::kLevelSeconds, 1.0f);
 }
 
 // After the board: the creatures' schedules, the hook's frame step, the
@@ -151,7 +144,7 @@ void PlayLayer::startSea() {
     schedule(&PlayLayer::WhaleGenerate, 4.0f);
     schedule(&PlayLayer::OtherItems, 6.0f);
     scheduleUpdate();
-    if (::IsIphone5) setScaleX(0.8f);
+    if (::wideLayout) setScaleX(0.8f);
     schedule(&PlayLayer::BubbleEffect, 1.0f);
 }
 
@@ -184,37 +177,43 @@ void PlayLayer::FishGenerate() {
     releaseCreature(kind, fishCount);
 }
 
-void PlayLayer::WhaleGenerate() { releaseUpTo(whaleCount, kMaxWhales, 9, 10); }
+void PlayLayer::WhaleGenerate() {
+    static const std::vector<int> kWhales = model::kindsOf(Category::Whale);
+    releaseUpTo(whaleCount, kMaxWhales, kWhales);
+}
 
-void PlayLayer::OtherItems() { releaseUpTo(itemCount, kMaxItems, 11, 12); }
+void PlayLayer::OtherItems() {
+    static const std::vector<int> kItems = model::kindsOf(Category::Item);
+    releaseUpTo(itemCount, kMaxItems, kItems);
+}
 
-void PlayLayer::releaseUpTo(int& counter, int cap, int lo, int hi) {
+void PlayLayer::releaseUpTo(int& counter, int cap, std::span<const int> kinds) {
     if (counter == cap) return;
     ++counter;
-    releaseCreature(rng(Stream::Main).range(lo, hi), counter);
+    releaseCreature(drawKind(rng(Stream::Main), kinds), counter);
 }
 
 void PlayLayer::releaseCreature(int kind, int& counter) {
     Random& r = rng(Stream::Main);
-    const Category cat = categoryOf(kind);
-    const bool item = cat == Category::Item;
-    Sprite* s = placeSprite(*this, format("PA_Fish_%d_%d.png", kind, item ? 13 : 1), {}, kCentre, 0, kind);
+    const model::CreatureKind& k = *model::findKind(kind);
+    const bool item = k.category == Category::Item;
+    Sprite* s = placeSprite(*this, model::restPicture(kind), {}, kCentre, 0, kind);
 
     // Heads it comes from the right as drawn; tails from the left, mirrored
-    // to face its way (whales by scale, which the catch reads back).
+    // to face its way.
     const bool fromRight = r.coin();
     if (!fromRight) {
-        if (cat == Category::Whale) s->setScaleX(-1.0f);
+        if (k.mirror == model::Mirror::Scale) s->setScaleX(-1.0f);
         else s->setFlipX(true);
     }
     const Path path = drawPath(r, fromRight);
     const Legs& legs = !item ? kSea.swim : fromRight ? kSea.itemFromRight : kSea.itemFromLeft;
     swimAcross(*s, path, legs, counter);
-    if (!item) s->runAction(swimLoop(swimFrames.of(kind)));
+    if (k.swimFrames > 0) s->runAction(swimLoop(swimFrames.of(kind)));
 }
 
 int& PlayLayer::counterOf(int kind) {
-    switch (categoryOf(kind)) {
+    switch (model::categoryOf(kind)) {
         case Category::Whale: return whaleCount;
         case Category::Item: return itemCount;
         default: return fishCount;
@@ -227,7 +226,7 @@ void PlayLayer::TouchOn() { engine().events().setEnabled(true); }
 
 void PlayLayer::TouchOff() { engine().events().setEnabled(false); }
 
-void PlayLayer::Touch_Method(float delay) {
+void PlayLayer::pauseInputFor(float delay) {
     TouchOff();
     scheduleOnce(ScheduleKey::of(&PlayLayer::TouchOn), [this] { TouchOn(); }, delay);
 }
@@ -242,7 +241,7 @@ PlayLayer::TouchStart PlayLayer::beginTouch(const Touch& t) {
         leaveLevel();
         return {false, nullptr};
     }
-    if (timeLeft == 0) return {true, nullptr};
+    if (session().timeLeft == 0) return {true, nullptr};
     return {true, creatureAt(*this, touchPoint)};
 }
 
@@ -253,7 +252,7 @@ PlayLayer::TouchStart PlayLayer::beginTouch(const Touch& t) {
 void PlayLayer::cast(Sprite& creature, Aim aim) {
     swingRope(*rope, aim);
     engine().audio().playEffect("Fish_Rope.mp3");
-    var_GetScale = static_cast<int>(creature.scaleX());
+    castScaleX = static_cast<int>(creature.scaleX());
     const int kind = creature.tag();
     Sprite* c = &creature;
     creature.runAction(act::seq(act::delay(0.5), act::call([this, c] { HookCreature(*c); })));
@@ -267,20 +266,18 @@ void PlayLayer::HookCreature(Sprite& creature) {
     hook->addChild(creature.detach(true), 0);
     Size h = hook->contentSize();
     creature.setPosition(h.width / 2, h.height / 2);
-    creature.setImage(format("PA_Fish_%d_13.png", kind));
+    creature.setImage(model::hookedPicture(kind));
     creature.runAction(act::seq(act::delay(1.0), act::removeSelf()));
-    hookedKind = kind;
+    session().hookedKind = kind;
 }
 
-bool PlayLayer::takeHooked(int kind) {
-    if (hookedKind != kind) return false;
-    hookedKind = 0;
-    return true;
-}
+bool PlayLayer::takeHooked(int kind) { return session().takeHooked(kind); }
+
+model::PlaySession& PlayLayer::session() const { return currentPlay; }
 
 void PlayLayer::keepFish(int kind) {
     --fishCount;
-    Sprite* fish = placeSprite(*this, format("PA_Fish_%d_1.png", kind), {630, 606}, kCentre, 100);
+    Sprite* fish = placeSprite(*this, model::restPicture(kind), {630, 606}, kCentre, 100);
     fish->runAction(act::seq(
         act::together(act::jumpTo(0.4, {348, 588}, 100.0f, 1), act::rotateBy(0.4, -360.0f)),
         act::removeSelf()));
@@ -293,18 +290,19 @@ void PlayLayer::keepFish(int kind) {
 }
 
 void PlayLayer::releaseAgain(int kind) {
-    const bool item = categoryOf(kind) == Category::Item;
-    auto s = Sprite::create(format("PA_Fish_%d_%d.png", kind, item ? 13 : 1));
+    const model::CreatureKind& k = *model::findKind(kind);
+    const bool item = k.category == Category::Item;
+    auto s = Sprite::create(model::restPicture(kind));
     s->setTag(kind);
-    s->setScaleX(static_cast<float>(var_GetScale));
+    s->setScaleX(static_cast<float>(castScaleX));
     s->setPosition(619, 595);
     Sprite* c = add(std::move(s), item ? 2 : 3);
     // Items always drift right; the others keep the way they faced.
-    const float side = item || var_GetScale == -1 ? 1000.0f : -1000.0f;
+    const float side = item || castScaleX == -1 ? 1000.0f : -1000.0f;
     int& counter = counterOf(kind);
     c->runAction(act::seq(act::moveBy(2.6, {0, -450}), act::moveBy(5.0, {side, 0}),
                           act::call([&counter] { --counter; }), act::removeSelf()));
-    if (!item) c->runAction(swimLoop(swimFrames.of(kind)));
+    if (k.swimFrames > 0) c->runAction(swimLoop(swimFrames.of(kind)));
 }
 
 // --- the angler's face ---
@@ -315,7 +313,7 @@ void PlayLayer::showMouth(const char* picture) {
     mouth->runAction(act::seq(act::delay(0.8), act::call([this] { RestoreMouth(); })));
 }
 
-void PlayLayer::Char_Smily() { showMouth("CH_Face_Smiling-Mouth.png"); }
+void PlayLayer::Char_Smile() { showMouth("CH_Face_Smiling-Mouth.png"); }
 
 void PlayLayer::Char_Shock() { showMouth("CH_Face_Shock-Mouth.png"); }
 
@@ -324,9 +322,9 @@ void PlayLayer::RestoreMouth() { mouth->setImage("CH_Face_Normal-Mouth.png"); }
 // --- the outcome ---
 
 void PlayLayer::TimerDecrease() {
-    --timeLeft;
-    timerLabel->setText(format("%d", timeLeft));
-    if (timeLeft == 0) showPopup("PA_Level Failed.png");
+    const bool over = session().tick();
+    timerLabel->setText(format("%d", session().timeLeft));
+    if (over) showPopup("PA_Level Failed.png");
 }
 
 void PlayLayer::ShowLevelCompleted() {

@@ -6,8 +6,11 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "engine/engine.h"
+#include "model/kinds.h"
+#include "model/session.h"
 #include "play/sea.h"
 
 namespace play {
@@ -18,10 +21,6 @@ inline constexpr int kPopupTag = 2000;
 inline constexpr int kMaxWhales = 2;
 inline constexpr int kMaxItems = 3;
 
-enum class Category { None, Fish, Whale, Item };
-// 1..8 fish (6 never swims), 9 and 10 whales, 11 and 12 other items.
-Category categoryOf(int kind);
-
 // The scene a play scene goes back to (the level grid). Play sits below the
 // menus and does not know them, so start-up hands it in once.
 using SceneMaker = std::function<std::unique_ptr<eng::Scene>()>;
@@ -29,7 +28,7 @@ void setExitScene(SceneMaker make);
 // Input off, then a 1 s fade to the exit scene. With none set it logs one
 // line and the level stays.
 bool leaveToLevelGrid();
-// Writes the unlock key of the next level and flushes it.
+// A win of the level being played opens the next one.
 void unlockNextLevel();
 
 // The first creature of each kind, lowest kind first, whose box holds p.
@@ -61,11 +60,11 @@ public:
     void TouchOn();
     void TouchOff();
     // Input stays off for delay seconds, then comes back on.
-    void Touch_Method(float delay);
+    void pauseInputFor(float delay);
     void HookCreature(eng::Sprite& creature);
     // Settles the catch of a kind 1.5 s after the cast.
     virtual void ResolveCatch(int kind) = 0;
-    void Char_Smily();
+    void Char_Smile();
     void Char_Shock();
     void RestoreMouth();
     void ShowLevelCompleted();
@@ -104,20 +103,17 @@ public:
     bool hasLeft = false;
     eng::Sprite* backWave = nullptr;
     // Horizontal scale of the creature last hit: -1 for a mirrored whale.
-    int var_GetScale = 0;
+    int castScaleX = 0;
     eng::Sprite* timerButton = nullptr;
     eng::Label* timerLabel = nullptr;
-    int timeLeft = 0;
     eng::Sprite* targetBoard = nullptr;
     eng::Label* targetLabel = nullptr;
-    // Only PlayArea adds to it; PlayArea1 counts fish, not points.
-    int points = 0;
     eng::Vec2 touchPoint;
     eng::Size visibleSize;
-
-    // Kind of the creature on the hook, 0 when none: only that one is settled.
-    int hookedKind = 0;
     SwimFrames swimFrames;
+
+    // The play this scene shows: countdown, points, hook, targets.
+    model::PlaySession& session() const;
 
 protected:
     // The class's board, built between the stage and the sea's schedules.
@@ -147,8 +143,8 @@ private:
     // A new creature at the start of a random path; counter, already raised,
     // goes down when it has swum off.
     void releaseCreature(int kind, int& counter);
-    // Unless cap are out: one more, of kind lo or hi drawn after the count rises.
-    void releaseUpTo(int& counter, int cap, int lo, int hi);
+    // Unless cap are out: one more, of one of kinds drawn after the count rises.
+    void releaseUpTo(int& counter, int cap, std::span<const int> kinds);
     void showMouth(const char* picture);
     void showPopup(const char* picture);
 };

@@ -3,20 +3,19 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/runner.h"
+#include "model/kinds.h"
 #include "play/PlayArea.h"
 #include "play/PlayArea1.h"
 #include "play/PlayLayer.h"
-#include "shell/globals.h"
 
 using namespace eng;
 
 namespace {
 
-// Fish kinds, best paid first.
-constexpr int kByPoints[] = {7, 8, 2, 4, 5, 1, 3};
 // Creatures swim between y 98 and 385; above this is the boat.
 constexpr float kSeaTop = 480.0f;
 
@@ -47,7 +46,7 @@ std::optional<Vec2> pick(const Layer& layer, std::span<const int> kinds) {
 }
 
 bool castOut(const play::PlayLayer& p) {
-    return p.rope->runningActions() > 0 || p.hookedKind != 0;
+    return p.rope->runningActions() > 0 || p.session().hookedKind != 0;
 }
 
 Layer* runningPlayLayer() {
@@ -62,12 +61,15 @@ Layer* runningPlayLayer() {
 
 std::optional<Vec2> autoplayTarget(const Layer& playLayer) {
     if (auto* a = dynamic_cast<const PlayArea*>(&playLayer)) {
-        if (a->timeLeft == 0 || a->points >= TotalScore || castOut(*a)) return std::nullopt;
+        static const std::vector<int> kByPoints = model::fishByPoints();
+        const model::PlaySession& s = a->session();
+        if (s.timeLeft == 0 || s.won() || castOut(*a)) return std::nullopt;
         return pick(playLayer, kByPoints);
     }
     if (auto* b = dynamic_cast<const PlayArea1*>(&playLayer)) {
-        if (b->timeLeft == 0 || TotalNumberOfFish <= 0 || castOut(*b)) return std::nullopt;
-        const int target[] = {b->var_RandomNo};
+        const model::PlaySession& s = b->session();
+        if (s.timeLeft == 0 || s.fishLeft <= 0 || castOut(*b)) return std::nullopt;
+        const int target[] = {s.targetKind};
         return pick(playLayer, target);
     }
     return std::nullopt;

@@ -3,7 +3,10 @@
 // cached swim frames.
 #include "play/sea.h"
 
+#include "model/kinds.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -16,9 +19,15 @@ namespace {
 constexpr const char* kStrip = "PA_WaterWaveupsidetheboat.png";
 constexpr Vec2 kBottom{0.5f, 0.0f};
 
-float uniform(Random& r) { return static_cast<float>(r.uniform()); }
+float uniform(Random& r) { return unitFloat(r.uniform()); }
 
 }  // namespace
+
+float unitFloat(double u) {
+    // The top 128 draws round to 1.0f; they keep the float just below it.
+    const float f = static_cast<float>(u);
+    return f < 1.0f ? f : std::nextafter(1.0f, 0.0f);
+}
 
 std::string format(const char* fmt, ...) {
     char buf[256];
@@ -39,17 +48,25 @@ Sprite* placeSprite(Node& parent, const std::string& file, Vec2 pos, Vec2 anchor
 namespace {
 constexpr const char* kPlantFrames = "PA_WaterPlantEffect_%d.png";
 constexpr int kPlantFrameCount = 24;
-constexpr int kSwimFrameCount = 12;
 }  // namespace
 
 void packSeaFrames(eng::TextureCache& textures) {
     textures.packFrames(kPlantFrames, 1, kPlantFrameCount);
-    for (int kind = 1; kind <= kLastKind; ++kind) textures.packFrames(format("PA_Fish_%d_%%d.png", kind), 1, kSwimFrameCount);
+    for (const auto& k : model::creatureKinds())
+        if (k.swimFrames > 0) textures.packFrames(k.pictures, 1, k.swimFrames);
+}
+
+int drawKind(Random& r, std::span<const int> kinds) {
+    return kinds[static_cast<std::size_t>(r.range(0, static_cast<int>(kinds.size()) - 1))];
 }
 
 const std::shared_ptr<const Animation>& SwimFrames::of(int kind) {
-    auto& a = anims_[static_cast<std::size_t>(std::clamp(kind, 0, kLastKind))];
-    if (!a) a = Animation::fromFormat(format("PA_Fish_%d_%%d.png", kind), 1, kSwimFrameCount, 0.1);
+    static const std::shared_ptr<const Animation> kNone;
+    const model::CreatureKind* k = model::findKind(kind);
+    if (!k || k->swimFrames == 0) return kNone;
+    if (anims_.empty()) anims_.resize(static_cast<std::size_t>(model::lastKind()) + 1);
+    auto& a = anims_[static_cast<std::size_t>(kind)];
+    if (!a) a = Animation::fromFormat(k->pictures, 1, k->swimFrames, 0.1);
     return a;
 }
 

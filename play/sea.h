@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 #include <string>
 
 #include "engine/engine.h"
@@ -16,10 +18,12 @@ namespace play {
 
 // The default anchor of sprites and labels.
 inline constexpr eng::Vec2 kCentre{0.5f, 0.5f};
-// Creature kinds are 1..12; a creature's tag is its kind.
-inline constexpr int kLastKind = 12;
 // At most this many fish swim at once, in play and behind the menus.
 inline constexpr int kMaxFish = 8;
+
+// A uniform draw in [0, 1) as a float, still below 1: the cast alone rounds
+// the highest draws up to 1.
+float unitFloat(double u);
 
 // printf into a string, for picture names and label texts.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -31,15 +35,18 @@ eng::Sprite* placeSprite(eng::Node& parent, const std::string& file, eng::Vec2 p
 // (the plants, each kind's swim), so they load packed. Before any loads.
 void packSeaFrames(eng::TextureCache& textures);
 
-// The 12-frame swim of each kind, built the first time a scene needs it, so
+// The swim of each kind that has one, built the first time a scene needs it, so
 // that later releases cost no file look-ups.
 class SwimFrames {
 public:
     const std::shared_ptr<const eng::Animation>& of(int kind);
 
 private:
-    std::array<std::shared_ptr<const eng::Animation>, kLastKind + 1> anims_;
+    std::vector<std::shared_ptr<const eng::Animation>> anims_;
 };
+
+// One of kinds, uniform: one draw from r.
+int drawKind(eng::Random& r, std::span<const int> kinds);
 
 // Forwards, then backwards, for ever.
 eng::ActionPtr swimLoop(const std::shared_ptr<const eng::Animation>& anim);

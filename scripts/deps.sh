@@ -5,7 +5,7 @@ QM_PACKAGES="build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   default-jdk-headless libcairo2-dev libmp3lame-dev
-  xvfb xdotool python3"
+  xvfb xdotool python3 lintian"
 
 # Installs what is missing when run as root; otherwise says what to run.
 qm_install_deps() {

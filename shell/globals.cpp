@@ -1,28 +1,45 @@
+// Owns the process-wide game state and the progress kept in the engine's
+// settings store.
 #include "shell/globals.h"
 
-int WhichLevel = 1;
-int isEasyHard = 1;
-int TotalScore = 160;
-int TotalNumberOfFish = 8;
-bool isPlaySond = true;
-bool IsIphone5 = false;
-float I5Width = 0.0f;
-int CurrentLanguage = 11;
-bool isAdLoadedAndroid = false;
-const char* AppActivityClassName = "quillmoor/app/AppActivity";
+#include "engine/engine.h"
 
-std::string levelKey(int mode, int level) {
-    return (mode == 1 ? "Easy" : "Hard") + std::to_string(level);
+model::PlaySession currentPlay;
+int currentMode = model::kEasy;
+bool soundOn = true;
+bool wideLayout = false;
+float wideOffset = 0.0f;
+int currentLanguage = 11;
+bool fullscreenAdLoaded = false;
+
+namespace {
+
+// The store is looked up at each use: tests boot the engine anew.
+class SettingsStore : public model::Store {
+public:
+    bool getBool(const std::string& key, bool fallback) const override {
+        return eng::engine().settings().getBool(key, fallback);
+    }
+    void setBool(const std::string& key, bool value) override { eng::engine().settings().setBool(key, value); }
+    void setInt(const std::string& key, int value) override { eng::engine().settings().setInt(key, value); }
+    void flush() override { eng::engine().settings().flush(); }
+};
+
+}  // namespace
+
+model::Progress& progress() {
+    static SettingsStore store;
+    static model::Progress p(store);
+    return p;
 }
 
 void resetGlobals() {
-    WhichLevel = 1;
-    isEasyHard = 1;
-    TotalScore = 160;
-    TotalNumberOfFish = 8;
-    isPlaySond = true;
-    IsIphone5 = false;
-    I5Width = 0.0f;
-    CurrentLanguage = 11;
-    isAdLoadedAndroid = false;
+    currentPlay = {};
+    currentMode = model::kEasy;
+    soundOn = true;
+    wideLayout = false;
+    wideOffset = 0.0f;
+    currentLanguage = 11;
+    fullscreenAdLoaded = false;
+    progress().reset();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,26 +72,26 @@ protected:
 }  // namespace
 
 TEST(Globals, InitialValuesAndLevelKeys) {
-    WhichLevel = 9;
-    isEasyHard = 2;
-    isPlaySond = false;
-    I5Width = 120.0f;
+    currentPlay.level = 9;
+    currentMode = 2;
+    soundOn = false;
+    wideOffset = 120.0f;
     resetGlobals();
-    EXPECT_EQ(WhichLevel, 1);
-    EXPECT_EQ(isEasyHard, 1);
-    EXPECT_EQ(TotalScore, 160);
-    EXPECT_EQ(TotalNumberOfFish, 8);
-    EXPECT_TRUE(isPlaySond);
-    EXPECT_FALSE(IsIphone5);
-    EXPECT_EQ(I5Width, 0.0f);
-    EXPECT_EQ(CurrentLanguage, 11);
-    EXPECT_FALSE(isAdLoadedAndroid);
-    EXPECT_STREQ(AppActivityClassName, "quillmoor/app/AppActivity");
+    EXPECT_EQ(currentPlay.level, 1);
+    EXPECT_EQ(currentMode, 1);
+    EXPECT_EQ(currentPlay.pointsTarget, 160);
+    EXPECT_EQ(currentPlay.fishLeft, 8);
+    EXPECT_TRUE(soundOn);
+    EXPECT_FALSE(wideLayout);
+    EXPECT_EQ(wideOffset, 0.0f);
+    EXPECT_EQ(currentLanguage, 11);
+    EXPECT_FALSE(fullscreenAdLoaded);
+    EXPECT_STREQ(kActivityClass, "quillmoor/app/AppActivity");
 
-    EXPECT_EQ(levelKey(1, 7), "Easy7");
-    EXPECT_EQ(levelKey(2, 7), "Hard7");
-    EXPECT_EQ(levelKey(0, 24), "Hard24");
-    EXPECT_EQ(levelKey(1, 0), "Easy0");
+    EXPECT_EQ(model::unlockKey(1, 7), "Easy7");
+    EXPECT_EQ(model::unlockKey(2, 7), "Hard7");
+    EXPECT_EQ(model::unlockKey(0, 24), "Hard24");
+    EXPECT_EQ(model::unlockKey(1, 0), "Easy0");
 }
 
 // Without a JVM every facade call is a no-op, but the record shows exactly
@@ -114,15 +115,15 @@ TEST_F(Bridge, NoOpOperationsCallNothingAndChangeNothing) {
     for (const auto& op : facade_cases::noOps()) op();
     EXPECT_TRUE(jni::calls().empty());
     EXPECT_TRUE(store().entries().empty());
-    EXPECT_FALSE(isAdLoadedAndroid);
+    EXPECT_FALSE(fullscreenAdLoaded);
 }
 
 TEST_F(Bridge, ChangeAdStatusOnlyStoresTheFlag) {
     KorvoHelper::AdMob::changeAdStatus(true);
-    EXPECT_TRUE(isAdLoadedAndroid);
+    EXPECT_TRUE(fullscreenAdLoaded);
     EXPECT_TRUE(KorvoHelper::AdMob::isFullAdLoaded());
     KorvoHelper::AdMob::changeAdStatus(false);
-    EXPECT_FALSE(isAdLoadedAndroid);
+    EXPECT_FALSE(fullscreenAdLoaded);
     EXPECT_TRUE(jni::calls().empty());
 }
 
@@ -139,7 +140,7 @@ TEST_F(Bridge, FacadeLogLinesComeFirst) {
 }
 
 TEST_F(Bridge, EveryExportIsADynamicSymbolUnderItsJniName) {
-    std::string activity = AppActivityClassName;
+    std::string activity = kActivityClass;
     std::replace(activity.begin(), activity.end(), '/', '_');
     const std::vector<std::string> names = {
         kGive,
@@ -164,8 +165,8 @@ TEST_F(Bridge, EveryExportIsADynamicSymbolUnderItsJniName) {
 
 // The exports only post: nothing changes until the main thread's next frame.
 TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
-    isEasyHard = 2;
-    store().setInt(kKeyCurrentLevel, 7);
+    currentMode = 2;
+    progress().requestReward(currentMode, 7);
     store().flush();
     fire(kGive);
     EXPECT_FALSE(has("Hard7"));
@@ -179,21 +180,26 @@ TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
     EXPECT_TRUE(disk.getBool(kKeyHintAdded));
 }
 
-TEST_F(Bridge, RewardSequences) {
+// Only a video asked for in this run, and not yet answered, pays out; any
+// other reward is logged and writes nothing.
+TEST_F(Bridge, RewardsCountOnlyForTheVideoAskedForInThisRun) {
     struct Case {
         const char* what;
-        int mode;
-        int level;  // 0: "CurrentLevel" never written
+        int askMode, askLevel;  // level 0: no ask in this run
+        int modeAtReward;
         std::vector<const char*> exports;
-        std::string unlocked;
-        bool hint;
+        std::vector<std::string> unlocked;  // every unlock key afterwards
+        std::optional<bool> hint;           // empty: never written
+        int ignored;                        // rewards logged and ignored
     };
     const Case cases[] = {
-        {"easy", 1, 7, {kGive}, "Easy7", true},
-        {"any mode but 1 is hard", 3, 4, {kGive}, "Hard4", true},
-        {"two rewards in a row", 2, 7, {kGive, kGive}, "Hard7", true},
-        {"not available after a reward", 2, 7, {kGive, kNoReward}, "Hard7", false},
-        {"reward without a level", 1, 0, {kGive}, "Easy0", true},
+        {"the normal path", 1, 7, 1, {kGive}, {"Easy7"}, true, 0},
+        {"any mode but 1 is hard", 3, 4, 3, {kGive}, {"Hard4"}, true, 0},
+        {"nothing asked for", 0, 0, 1, {kGive}, {}, std::nullopt, 1},
+        {"reward twice", 2, 7, 2, {kGive, kGive}, {"Hard7"}, true, 1},
+        {"reward after no-reward", 2, 3, 2, {kNoReward, kGive}, {}, false, 1},
+        {"no-reward after a reward", 2, 7, 2, {kGive, kNoReward}, {"Hard7"}, false, 0},
+        {"reward after a mode change", 2, 3, 1, {kGive}, {"Hard3"}, true, 0},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -202,15 +208,38 @@ TEST_F(Bridge, RewardSequences) {
         std::string dir = engine().writablePath() + "case" + std::to_string(n++) + "/";
         std::filesystem::create_directory(dir);
         store().load(dir);
-        isEasyHard = c.mode;
-        if (c.level != 0) store().setInt(kKeyCurrentLevel, c.level);
+        progress().reset();
+        log().clear();
+        currentMode = c.askMode;
+        if (c.askLevel != 0) progress().requestReward(c.askMode, c.askLevel);
+        currentMode = c.modeAtReward;
         for (const char* e : c.exports) fire(e);
         frames(1);
-        EXPECT_TRUE(store().getBool(c.unlocked));
-        EXPECT_EQ(store().getBool(kKeyHintAdded, !c.hint), c.hint);
-        std::string other = (c.unlocked[0] == 'E' ? "Hard" : "Easy") + c.unlocked.substr(4);
-        EXPECT_FALSE(has(other));
+        std::vector<std::string> unlocked;
+        for (const auto& [key, value] : store().entries())
+            if (model::isUnlockKey(key)) unlocked.push_back(key);
+        EXPECT_EQ(unlocked, c.unlocked);
+        if (c.hint) EXPECT_EQ(store().getBool(kKeyHintAdded, !*c.hint), *c.hint);
+        else EXPECT_FALSE(has(kKeyHintAdded));
+        int ignored = 0;
+        for (const auto& l : log().lines()) ignored += l.text == "reward with no video asked for; ignored";
+        EXPECT_EQ(ignored, c.ignored);
     }
+}
+
+// A video refused, then the game quits; in the next run a stray reward
+// finds the old ask in the file and must not open it.
+TEST_F(Bridge, ARewardInALaterRunOpensNothing) {
+    currentMode = 2;
+    progress().requestReward(2, 3);
+    fire(kNoReward);
+    frames(1);
+    progress().reset();  // the next run
+    fire(kGive);
+    frames(1);
+    EXPECT_EQ(store().getInt(kKeyCurrentLevel), 3);
+    EXPECT_FALSE(has("Hard3"));
+    EXPECT_FALSE(reloaded().getBool("Hard3", false));
 }
 
 TEST_F(Bridge, ScaleDownWithoutARunningSceneWritesOnlyTheAdFlag) {
@@ -278,7 +307,7 @@ TEST_F(Bridge, BridgeStatics) {
     EXPECT_EQ(texts, (std::vector<std::string>{"View Pause", "View Resume", "Video Completed",
                                                "addImageToGallery"}));
     ASSERT_EQ(jni::calls().size(), 1u);
-    EXPECT_EQ(jni::calls()[0].classPath, AppActivityClassName);
+    EXPECT_EQ(jni::calls()[0].classPath, kActivityClass);
     EXPECT_EQ(jni::calls()[0].args, std::vector<std::string>{"/tmp/g.png"});
 
     engine().director().pause();
@@ -300,8 +329,8 @@ TEST_F(Bridge, RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread) {
         EXPECT_EQ(err.rfind("s:1: ", 0), 0u) << err;
     }
 
-    isEasyHard = 2;
-    store().setInt(kKeyCurrentLevel, 5);
+    currentMode = 2;
+    progress().requestReward(currentMode, 5);
     ASSERT_TRUE(runner::parseScript("1 reward\n"
                                     "2 no-reward\n"
                                     "3 callback Java_quillmoor_app_AppActivity_ScaleRunningView true\n"
@@ -391,7 +420,7 @@ TEST_F(Toggles, AllAudioToggleMutesThenRestoresMusicToPointSix) {
     EXPECT_EQ(ui.audioButton->pressedImage(), "onP.png");
     // Volumes only: nothing stored, sound flag untouched.
     EXPECT_TRUE(store().entries().empty());
-    EXPECT_TRUE(isPlaySond);
+    EXPECT_TRUE(soundOn);
 }
 
 TEST_F(Toggles, MusicAndEffectsTogglesTouchOnlyTheirOwnVolume) {

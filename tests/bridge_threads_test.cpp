@@ -21,13 +21,13 @@ using BridgeThreads = EngineTest;
 
 TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
     resetGlobals();
-    isEasyHard = 2;
+    currentMode = 2;
     Settings& store = engine().settings();
-    store.setInt(kKeyCurrentLevel, 7);
+    progress().requestReward(currentMode, 7);
     store.flush();
     // The real level grid runs meanwhile; its per-frame check reads the flag.
-    IsIphone5 = true;
-    I5Width = 120;
+    wideLayout = true;
+    wideOffset = 120;
     auto scene = LevelScreen::createScene();
     Scene* running = scene.get();
     auto* grid = static_cast<LevelScreen*>(scene->children()[0].get());
@@ -83,15 +83,16 @@ TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
 // and the frame's last word is on disk when the frame ends.
 TEST_F(BridgeThreads, ACallbackFloodWritesTheStoreAtMostOncePerFrame) {
     resetGlobals();
-    isEasyHard = 2;
+    currentMode = 2;
     Settings& store = engine().settings();
-    store.setInt(kKeyCurrentLevel, 24);
+    progress().requestReward(currentMode, 24);
     store.flush();
 
+    // The first reward answers the ask; every later one is ignored.
     std::thread burst([] {
         for (int i = 0; i < 20000; ++i) {
-            Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(nullptr, nullptr);
             Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
+            Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(nullptr, nullptr);
         }
     });
     burst.join();
@@ -101,7 +102,7 @@ TEST_F(BridgeThreads, ACallbackFloodWritesTheStoreAtMostOncePerFrame) {
     Settings disk;
     disk.load(dataDir_);
     EXPECT_TRUE(disk.getBool("Hard24"));
-    EXPECT_TRUE(disk.getBool(kKeyHintAdded));
+    EXPECT_FALSE(disk.getBool(kKeyHintAdded, true));
     frames(1);
     EXPECT_EQ(store.saveCount(), saves + 1);  // nothing new, nothing written
 
@@ -136,6 +137,7 @@ TEST_F(BridgeThreads, ACallbackFloodWritesTheStoreAtMostOncePerFrame) {
 // and the frames go on.
 TEST_F(BridgeThreads, ATightFloodIsHeldToThePaceOfTheFrames) {
     resetGlobals();
+    progress().requestReward(model::kEasy, 2);
     std::atomic<bool> stop{false};
     std::atomic<long> posted{0};
     std::thread flood([&] {

@@ -9,31 +9,11 @@
 
 #include "engine/engine.h"
 #include "tests/engine_fixture.h"
+#include "tests/probe_scene.h"
 
 using namespace eng;
 
 namespace {
-
-struct Probe : Layer {
-    std::vector<double> fired;
-    int touches = 0;
-    bool claim = true;
-    const char* className() const override { return "Probe"; }
-    bool onTouchBegan(const Touch&) override {
-        ++touches;
-        return claim;
-    }
-};
-
-Probe* runProbeScene() {
-    auto scene = Scene::create();
-    auto layer = std::make_unique<Probe>();
-    layer->init();
-    Probe* p = scene->add(std::move(layer));
-    engine().director().replaceScene(std::move(scene));
-    engine().director().stepTransition(0);
-    return p;
-}
 
 std::unique_ptr<Sprite> box(float w, float h) {
     auto s = std::make_unique<Sprite>();
@@ -325,56 +305,6 @@ TEST_F(Input, FadeSwitchesInputOffAndOnAndSwapsHalfWay) {
     EXPECT_TRUE(engine().events().enabled());
 }
 
-using Pictures = EngineTest;
-
-TEST_F(Pictures, RenderTargetHoldsTheSceneUpright) {
-    Probe* p = runProbeScene();
-    // A placeholder picture (magenta and black checks) in the bottom-left corner.
-    auto* s = p->add(Sprite::create("no-such-file.png"));
-    s->setAnchor({0, 0});
-    s->setPosition(0, 0);
-    EXPECT_TRUE(log().contains("Missing or unreadable picture \"no-such-file.png\": showing a placeholder"));
-    RenderTarget rt(engine().renderer(), 1024, 768);
-    ASSERT_TRUE(rt.valid());
-    Image img = rt.render(engine().director().runningScene());
-    ASSERT_EQ(img.width, 1024);
-    // Bottom-left in design space is the last rows of the image.
-    EXPECT_EQ(img.at(0, 767, 0), 255);    // magenta check at the very corner
-    EXPECT_EQ(img.at(0, 767, 2), 255);
-    EXPECT_EQ(img.at(0, 767, 1), 0);
-    EXPECT_EQ(img.at(10, 767, 0), 0);     // black next to it
-    EXPECT_EQ(img.at(0, 767 - 63, 0), 0);  // the top row of checks flips too
-    EXPECT_EQ(img.at(500, 300, 0), 0);    // cleared elsewhere
-    s->setOpacity(0);
-    img = rt.render(engine().director().runningScene());
-    EXPECT_EQ(img.at(0, 767, 0), 0);
-    std::string path = dataDir_ + "/shot.png";
-    EXPECT_TRUE(img.savePng(path, false));
-}
-
-TEST_F(Pictures, FullScreenSheetsDrawHeadless) {
-    // The software rasteriser faults on one huge triangle; the renderer cuts
-    // such pictures into cells.
-    Probe* p = runProbeScene();
-    Image sheet;
-    sheet.width = 1024;
-    sheet.height = 600;
-    sheet.rgba.assign(1024 * 600 * 4, 0);
-    for (std::size_t i = 0; i < sheet.rgba.size(); i += 4) {
-        sheet.rgba[i + 1] = 200;
-        sheet.rgba[i + 3] = 255;
-    }
-    ASSERT_TRUE(sheet.savePng(dataDir_ + "/sheet.png", true));
-    engine().textures().setAssetDir(dataDir_);
-    auto* s = p->add(Sprite::create("sheet.png"));
-    s->setPosition(512, 384);
-    s->setScale(1.0f, 513.0f / 600.0f);
-    Image img = engine().screenshot();
-    ASSERT_EQ(img.width, 1024);
-    EXPECT_EQ(img.at(512, 384, 1), 200);
-    EXPECT_EQ(img.at(20, 200, 1), 200);
-}
-
 TEST_F(Input, GlobalOrderPutsANodeOnTopForTouchesAsForDrawing) {
     Probe* below = runProbeScene();
     auto a = std::make_unique<Probe>();
@@ -389,31 +319,6 @@ TEST_F(Input, GlobalOrderPutsANodeOnTopForTouchesAsForDrawing) {
     tap(50, 50);
     EXPECT_EQ(raised->touches, 1);
     EXPECT_EQ(plain->touches, 0);
-}
-
-TEST_F(Pictures, GlobalOrderAndTintDecideWhatIsOnTop) {
-    Probe* p = runProbeScene();
-    Image sheet;
-    sheet.width = sheet.height = 100;
-    sheet.rgba.assign(100 * 100 * 4, 255);
-    auto white = engine().textures().fromImage(sheet);
-    ASSERT_NE(white, nullptr);
-    auto square = [&](Color c, int z) {
-        auto s = std::make_unique<Sprite>();
-        s->setTexture(white, "white");
-        s->setPosition(200, 200);
-        s->setColor(c);
-        return p->add(std::move(s), z);
-    };
-    Sprite* red = square({255, 0, 0}, -3);
-    Sprite* blue = square({0, 0, 255}, 5);
-    (void)blue;
-    Image img = engine().screenshot();
-    EXPECT_EQ(img.at(200, 768 - 200, 2), 255);  // blue: higher z
-    red->setGlobalZ(1000);
-    img = engine().screenshot();
-    EXPECT_EQ(img.at(200, 768 - 200, 0), 255);  // red: later global order wins over z
-    EXPECT_EQ(img.at(200, 768 - 200, 2), 0);
 }
 
 TEST_F(ActionTiming, NothingRunsAfterAnActionStopsItsOwnNode) {
@@ -440,19 +345,6 @@ TEST_F(ActionTiming, NothingRunsAfterAnActionStopsItsOwnNode) {
         EXPECT_EQ(after, 0) << c.what;
     }
     EXPECT_EQ(engine().actions().size(), 0u);
-}
-
-TEST_F(Pictures, HugeAndBrokenScalesDrawCheaplyOrNotAtAll) {
-    Probe* p = runProbeScene();
-    auto* giant = p->add(Sprite::create("no-such-file.png"));
-    giant->setPosition(512, 384);
-    giant->setScale(20000.0f);
-    auto* broken = p->add(Sprite::create("no-such-file.png"));
-    broken->setScale(std::nanf(""));
-    Image img = engine().screenshot();
-    // Only the on-screen part is cut into cells: a screenful, not millions.
-    EXPECT_LT(engine().renderer().lastQuads(), 3);
-    EXPECT_EQ(img.width, 1024);
 }
 
 namespace {

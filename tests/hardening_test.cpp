@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/platform.h"
 #include "engine/settings.h"
 
 namespace fs = std::filesystem;
@@ -36,15 +38,26 @@ struct TempDir {
     }
 };
 
-int run(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = std::string(QM_EXE) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
+// Runs a shell command, its output (and errors) in *out; the exit code.
+int shell(const std::string& cmd, std::string* out) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
     std::string text;
     char buf[4096];
     while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
     int status = pclose(p);
     if (out) *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A run that outlives `seconds` is killed (exit 124): a hang fails the test.
+int run(const std::string& args, std::string* out = nullptr, int seconds = 0) {
+    return shell((seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) + QM_EXE + " " + args,
+                 out);
+}
+
+// A run from the folder cwd with env's words (VAR=value, -u VAR) for env(1).
+int runWith(const std::string& cwd, const std::string& env, const std::string& args, std::string* out) {
+    return shell("cd " + cwd + " && env " + env + " " + QM_EXE + " " + args, out);
 }
 
 std::set<std::string> unlocked(const eng::Settings& s) {
@@ -186,4 +199,121 @@ TEST(BadSurroundings, BrokenPicturesAndSoundsAreNamedNotFatal) {
     EXPECT_NE(out.find("Missing or unreadable picture \"PA_Sky.png\""), std::string::npos) << out;
     EXPECT_NE(out.find("Missing or unreadable picture \"PA_Water.png\""), std::string::npos) << out;
     EXPECT_NE(out.find("Missing or unreadable sound \"Fish_Pick.mp3\""), std::string::npos) << out;
+}
+
+// The tallest, widest and largest pictures the loader takes, as a creature's
+// frame in a level played with every frame drawn, turned as it is caught
+// and squeezed by its layer: none may crash the software renderer, which
+// fell over on a 2000x8192 frame (by 7 s). That one is now refused.
+TEST(BadSurroundings, TheLargestPicturesDrawnAsACreatureDontCrash) {
+    const struct {
+        int w, h;
+        bool taken;
+    } shapes[] = {{4096, 4096, true}, {200, 4096, true}, {4096, 200, true}, {2000, 8192, false}};
+    for (const auto& s : shapes) {
+        const std::string shape = std::to_string(s.w) + "x" + std::to_string(s.h);
+        SCOPED_TRACE(shape);
+        TempDir d;
+        const std::string assets = d.path + "/assets";
+        fs::copy(QM_SOURCE_DIR "/assets", assets);
+        // Opaque bars of two colours, so it is neither one flat colour nor packed small.
+        eng::Image img;
+        img.width = s.w;
+        img.height = s.h;
+        img.rgba.resize(static_cast<std::size_t>(s.w) * s.h * 4);
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * s.w + x) * 4];
+                const bool bar = (x / 50 + y / 70) % 3 == 0;
+                p[0] = bar ? 40 : 200, p[1] = bar ? 200 : 100, p[2] = bar ? 90 : 50, p[3] = 255;
+            }
+        ASSERT_TRUE(img.savePng(assets + "/PA_Fish_2_1.png", true));
+        std::string out;
+        int rc = run("--headless --render-every-frame --assets " + assets +
+                         " --start-level 2 --mode easy --autoplay --seed 1 --until 7 --data-dir " + d.path + "/data",
+                     &out);
+        EXPECT_EQ(rc, 0) << out;
+        const bool refused = out.find("picture \"PA_Fish_2_1.png\" (" + shape + " is over") != std::string::npos;
+        EXPECT_EQ(refused, !s.taken) << out;
+    }
+}
+
+// A FIFO in the assets folder would block a plain open forever: a picture,
+// an animation frame and the font each read as a warning that names it, and
+// the game plays on and quits on time. (Sounds: the mixer's test.)
+TEST(BadSurroundings, FifosInTheAssetsFolderDontHangTheGame) {
+    TempDir d;
+    const std::string assets = d.path + "/assets";
+    fs::copy(QM_SOURCE_DIR "/assets", assets);
+    const char* fifos[] = {"PA_Sky.png", "PA_WaterPlantEffect_1.png", "LuckiestGuy.ttf"};
+    for (const char* f : fifos) {
+        fs::remove(assets + "/" + f);
+        ASSERT_EQ(mkfifo((assets + "/" + f).c_str(), 0644), 0) << f;
+    }
+    std::string out;
+    int rc = run("--headless --render-every-frame --assets " + assets +
+                     " --start-level 1 --mode easy --autoplay --seed 1 --until 5 --data-dir " + d.path + "/data",
+                 &out, 120);
+    EXPECT_EQ(rc, 0) << out;
+    for (const char* f : {"picture \"PA_Sky.png\" (not a regular file)",
+                          "picture \"PA_WaterPlantEffect_1.png\" (not a regular file)",
+                          "font \"LuckiestGuy.ttf\" (not a regular file)"})
+        EXPECT_NE(out.find(f), std::string::npos) << f << "\n" << out;
+}
+
+// A headless run that names no data folder saves in a fresh temporary one
+// and removes it at exit: the player's own progress is never touched.
+TEST(DataFolder, AHeadlessRunWithoutOneLeavesHomeAndTempAsTheyWere) {
+    TempDir d;
+    fs::create_directories(d.path + "/home");
+    fs::create_directories(d.path + "/tmp");
+    std::string out;
+    int rc = runWith(d.path, "-u XDG_DATA_HOME HOME=" + d.path + "/home TMPDIR=" + d.path + "/tmp",
+                     "--headless --quiet --start-level 7 --mode easy --autoplay --seed 1 --until 100 --dump 100=" +
+                         d.path + "/end.json",
+                     &out);
+    EXPECT_EQ(rc, 0) << out;
+    // It did save, while it ran.
+    std::ifstream dump(d.path + "/end.json");
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(dump), {}).find("\"Easy8\": true"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(d.path + "/home"));
+    EXPECT_TRUE(fs::is_empty(d.path + "/tmp"));
+    ASSERT_EQ(run("--help", &out), 0);
+    EXPECT_NE(out.find("temporary folder, removed at exit"), std::string::npos) << out;
+}
+
+// Where a window's game saves: $XDG_DATA_HOME only when it is a full path,
+// else $HOME/.local/share; without a usable home, a folder in the working
+// folder, named in one line.
+TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
+    const struct {
+        const char* name;
+        std::string env;      // for env(1): unsets first; <d> is the case's folder
+        std::string folder;   // below <d>
+        bool saidWhere;       // the fallback's line
+    } cases[] = {
+        {"xdg unset", "-u XDG_DATA_HOME HOME=<d>/home", "/home/.local/share/Quillmoor/quillmoor/", false},
+        {"xdg empty", "XDG_DATA_HOME= HOME=<d>/home", "/home/.local/share/Quillmoor/quillmoor/", false},
+        {"xdg relative", "XDG_DATA_HOME=rel HOME=<d>/home", "/home/.local/share/Quillmoor/quillmoor/", false},
+        {"xdg absolute", "XDG_DATA_HOME=<d>/xdg HOME=<d>/home", "/xdg/Quillmoor/quillmoor/", false},
+        {"home unset", "-u HOME -u XDG_DATA_HOME", "/cwd/quillmoor-data/", true},
+        {"home unwritable", "-u XDG_DATA_HOME HOME=<d>/file/home", "/cwd/quillmoor-data/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        fs::create_directories(d.path + "/home");
+        fs::create_directories(d.path + "/cwd");
+        std::ofstream(d.path + "/file") << "x";
+        std::string env = c.env;
+        for (auto at = env.find("<d>"); at != std::string::npos; at = env.find("<d>")) env.replace(at, 3, d.path);
+        std::string out;
+        int rc = runWith(d.path + "/cwd", env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--until 0.5", &out);
+        EXPECT_EQ(rc, 0) << out;
+        EXPECT_TRUE(fs::exists(d.path + c.folder + "settings.txt")) << out;
+        const std::string line = "saving progress in " + d.path + c.folder + "\n";
+        EXPECT_EQ(out.find(line) != std::string::npos, c.saidWhere) << out;
+        EXPECT_FALSE(fs::exists(d.path + "/cwd/rel"));
+        EXPECT_FALSE(fs::exists("/Quillmoor/quillmoor"));
+    }
 }

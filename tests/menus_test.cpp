@@ -20,6 +20,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/MainScreen.h"
 #include "menus/SplashScreen.h"
+#include "model/kinds.h"
 #include "shell/globals.h"
 #include "tests/engine_fixture.h"
 
@@ -44,8 +45,8 @@ protected:
     // What start-up leaves behind for the scenes.
     void startUp() {
         resetGlobals();
-        IsIphone5 = true;
-        I5Width = 120;
+        wideLayout = true;
+        wideOffset = 120;
         jni::clearCalls();
     }
     // A fresh engine on the same data folder (settings survive).
@@ -167,7 +168,7 @@ TEST_F(MenuMain, PlayShowsTheLoadingPictureAfter0_4sAndFadesAt4_8sWithInputOffBe
     key();
     tapOn(m->soundButton);
     EXPECT_EQ(m->childByTag(kExitDialogTag), nullptr);
-    EXPECT_TRUE(isPlaySond);
+    EXPECT_TRUE(soundOn);
 
     frames(288 - 24 - 3 - 1);
     EXPECT_FALSE(fading());
@@ -185,17 +186,17 @@ TEST_F(MenuMain, TwoQuickTouchesOnSoundSwitchOnceAndTheNextSwitchesBack) {
     auto* m = show<MainScreen>();
     frames(1);
     tapOn(m->soundButton);
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_EQ(m->soundButton->image(), "MS_Sound off.png");
     EXPECT_EQ(engine().audio().musicVolume(), 0.0f);
     EXPECT_EQ(engine().audio().effectsVolume(), 0.0f);
     frames(10);
     tapOn(m->soundButton);  // still pressed in: a miss
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_EQ(effects("Button_Click.mp3"), 1);
     frames(24);
     tapOn(m->soundButton);
-    EXPECT_TRUE(isPlaySond);
+    EXPECT_TRUE(soundOn);
     EXPECT_EQ(m->soundButton->image(), "MS_Sound on.png");
     EXPECT_EQ(engine().audio().musicVolume(), 1.0f);
     EXPECT_EQ(engine().audio().effectsVolume(), 1.0f);
@@ -229,7 +230,7 @@ TEST_F(MenuMain, OverlappingButtonsPlayBeatsSoundBeatsShare) {
     m->shareButton->setPosition(m->playButton->position());
     tapOn(m->playButton);
     EXPECT_FALSE(input());
-    EXPECT_TRUE(isPlaySond);
+    EXPECT_TRUE(soundOn);
     EXPECT_TRUE(screenshots(dataDir_).empty());
 
     restart();
@@ -237,13 +238,13 @@ TEST_F(MenuMain, OverlappingButtonsPlayBeatsSoundBeatsShare) {
     frames(1);
     m->shareButton->setPosition(m->soundButton->position());
     tapOn(m->soundButton);
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_TRUE(screenshots(dataDir_).empty());
     // While the sound button still scales the touch misses it and the
     // share button below takes it.
     frames(5);
     tapOn(m->soundButton);
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_EQ(screenshots(dataDir_).size(), 1u);
 }
 
@@ -343,7 +344,7 @@ TEST_F(MenuExit, BackKeySlidesTheDialogInAndOutAndItSwallowsTouchesOnlyWhenIdle)
     EXPECT_EQ(d->blackSheet->scaleX(), 3.0f);
 
     tapOn(m->soundButton);  // sliding: the touch reaches the screen below
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_LT(d->x(), 1274);
     frames(28);
     EXPECT_EQ(d->position(), Vec2(0, 0));
@@ -351,7 +352,7 @@ TEST_F(MenuExit, BackKeySlidesTheDialogInAndOutAndItSwallowsTouchesOnlyWhenIdle)
 
     frames(30);
     tapOn(m->soundButton);  // open: swallowed, wherever it lands
-    EXPECT_FALSE(isPlaySond);
+    EXPECT_FALSE(soundOn);
     EXPECT_EQ(effects("Button_Click.mp3"), 1);
     EXPECT_EQ(effects("TapButton.mp3"), 0);
 
@@ -402,16 +403,16 @@ TEST_F(MenuMode, EasyOrHardSetsTheModeAtOnceAndOpensThatModesGridAfterTheWait) {
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         restart();
-        isEasyHard = 3 - mode;
+        currentMode = 3 - mode;
         auto* s = show<LevelSelection>();
         frames(1);
         press(mode == 1 ? s->easyButton : s->hardButton);
         frames(1);
-        EXPECT_EQ(isEasyHard, mode);
+        EXPECT_EQ(currentMode, mode);
         EXPECT_FALSE(input());
         EXPECT_EQ(effects("Button_Click.mp3"), 1);
         tapOn(mode == 1 ? s->hardButton : s->easyButton);  // input is off: nothing
-        EXPECT_EQ(isEasyHard, mode);
+        EXPECT_EQ(currentMode, mode);
         frames(24 - 3);
         EXPECT_FALSE(fading());
         frames(1);  // 0.4 s after the touch
@@ -468,7 +469,7 @@ TEST_F(MenuGrid, FreshInstallOpensOnlyLevelOneInEitherModeAndOtherModesLockNothi
     for (int mode : {1, 2, 0}) {
         SCOPED_TRACE(mode);
         restart();
-        isEasyHard = mode;
+        currentMode = mode;
         auto* g = show<LevelScreen>();
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->levelButtons[0], nullptr);
@@ -544,17 +545,17 @@ TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.level);
         restart();
-        store().setBool(levelKey(row.mode, row.level), true);
-        isEasyHard = row.mode;
+        store().setBool(model::unlockKey(row.mode, row.level), true);
+        currentMode = row.mode;
         auto* g = show<LevelScreen>();
         frames(1);
         tapOn(g->nextArrow);
         frames(30);
         press(g->levelButtons[row.level]);
         frames(1);
-        EXPECT_EQ(WhichLevel, row.level);
-        EXPECT_EQ(TotalScore, row.score);
-        EXPECT_EQ(TotalNumberOfFish, row.fish);
+        EXPECT_EQ(currentPlay.level, row.level);
+        EXPECT_EQ(currentPlay.pointsTarget, row.score);
+        EXPECT_EQ(currentPlay.fishLeft, row.fish);
         EXPECT_FALSE(input());
         EXPECT_GT(g->levelButtons[row.level]->runningActions(), 0);
         EXPECT_EQ(calls("ShowFullscreenAdAM").size(), 1u);
@@ -571,7 +572,7 @@ TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
 // A hidden button is scaled to nothing, but its empty box still holds its
 // centre, the very point where the shown page has a button too.
 TEST_F(MenuGrid, HiddenButtonsCannotBeTouchedEvenAtTheirCentre) {
-    IsIphone5 = false;  // no squeeze: design points are layer points exactly
+    wideLayout = false;  // no squeeze: design points are layer points exactly
     store().setBool("Easy7", true);
     auto* g = show<LevelScreen>();
     frames(1);
@@ -580,10 +581,10 @@ TEST_F(MenuGrid, HiddenButtonsCannotBeTouchedEvenAtTheirCentre) {
     ASSERT_EQ(g->levelButtons[7]->position(), g->levelButtons[1]->position());
     tap(230, 474);
     EXPECT_EQ(g->touchPoint, Vec2(230, 474));
-    EXPECT_EQ(WhichLevel, 7);
+    EXPECT_EQ(currentPlay.level, 7);
 }
 
-TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensItNextFrame) {
+TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensIt) {
     auto* g = show<LevelScreen>();
     frames(1);
     tapOn(g->levelButtons[3]);
@@ -593,11 +594,10 @@ TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensItNextF
     EXPECT_EQ(effects("Button_Click.mp3"), 1);
     EXPECT_EQ(g->levelButtons[3]->runningActions(), 0);
     EXPECT_TRUE(input());
-    EXPECT_EQ(WhichLevel, 1);
+    EXPECT_EQ(currentPlay.level, 1);
 
-    KorvoBridge::increase_hint();  // what the bridge does on the main thread
     EXPECT_EQ(g->levelButtons[3]->opacity(), 150);
-    frames(1);
+    KorvoBridge::increase_hint();  // what the bridge does on the main thread
     Sprite* b = g->levelButtons[3];
     EXPECT_EQ(b->opacity(), 255);
     EXPECT_FALSE(b->childByTag(kVideoIconTag)->visible());
@@ -612,7 +612,7 @@ TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensItNextF
     EXPECT_EQ(scene(), "LevelScreen");
 
     tapOn(g->levelButtons[3]);  // now open: it starts
-    EXPECT_EQ(WhichLevel, 3);
+    EXPECT_EQ(currentPlay.level, 3);
     EXPECT_FALSE(input());
 }
 
@@ -629,16 +629,19 @@ TEST_F(MenuGrid, AHintFlagLeftFromEarlierOpensNothingWhenTheGridIsBuilt) {
     EXPECT_EQ(g->levelButtons[5]->opacity(), 150);
 }
 
-TEST_F(MenuGrid, AHintForALevelOffTheGridOnlyClearsTheFlag) {
+// The grid opens only what progress credits: nothing for a stray reward,
+// nothing for the other mode's level.
+TEST_F(MenuGrid, ARewardOpensOnlyTheLevelAskedForInThisMode) {
+    store().setInt(kKeyCurrentLevel, 5);  // an ask of an earlier run
     auto* g = show<LevelScreen>();
     frames(1);
-    for (int level : {0, 25, 40, -1}) {
-        SCOPED_TRACE(level);
-        store().setInt(kKeyCurrentLevel, level);
-        store().setBool(kKeyHintAdded, true);
-        frames(1);
-        EXPECT_FALSE(store().getBool(kKeyHintAdded, true));
-    }
+    KorvoBridge::increase_hint();
+    EXPECT_FALSE(store().getBool("Easy5"));
+
+    progress().requestReward(2, 3);  // asked in Hard, shown now in Easy
+    KorvoBridge::increase_hint();
+    EXPECT_TRUE(store().getBool("Hard3"));
+    EXPECT_FALSE(store().getBool(kKeyHintAdded, true));
     for (int i = 2; i <= 24; ++i) EXPECT_EQ(g->levelButtons[i]->opacity(), 150) << i;
 }
 
@@ -672,6 +675,31 @@ TEST_F(MenuBackdrop, EachNewStripJoinsThePreviousOnesRightEdgeAndMainScreenStrip
         EXPECT_EQ(added->localZ(), row.z);
         frames(row.second);
         EXPECT_EQ(children(layer, strip), 1);
+    }
+}
+
+// The main screen comes in without a fade and its strips are slow, so the
+// squeezed screen, from layer x -128 to 1152, must be covered by wave from
+// the first frame on: no strip end against the bare water line.
+TEST_F(MenuBackdrop, TheMainScreensWaveCoversTheSqueezedScreenFromTheFirstFrame) {
+    auto* m = show<MainScreen>();
+    const std::string strip = "PA_WaterWaveupsidetheboat.png";
+    const float left = m->toNodeSpace({0, 384}).x, right = m->toNodeSpace({1024, 384}).x;
+    ASSERT_LT(left, -100.0f);
+    for (int frame = 0; frame <= 40 * 60; frame += 15) {
+        SCOPED_TRACE(frame);
+        std::vector<std::pair<float, float>> spans;
+        for (const Sprite* s : sprites(m, strip)) {
+            spans.emplace_back(s->boundingBox().minX(), s->boundingBox().maxX());
+            for (const Sprite* piece : sprites(s, strip))
+                spans.emplace_back(s->x() + piece->boundingBox().minX(), s->x() + piece->boundingBox().maxX());
+        }
+        std::sort(spans.begin(), spans.end());
+        float reached = left;
+        for (auto [a, b] : spans)
+            if (a <= reached) reached = std::max(reached, b);
+        EXPECT_GE(reached, right);
+        frames(15);
     }
 }
 
@@ -804,54 +832,73 @@ TEST_F(MenuBackdrop, EachMenuLaysItsNodesInItsOwnOrder) {
     }
 }
 
-// The kind and then the points, x before y, come from one generator; the
-// direction bit from a second one.
-TEST_F(MenuBackdrop, FishDrawKindAndPointsFromOneGeneratorAndTheirSideFromAnother) {
+// Behind the menus swim the menus' own kinds, each on a path across from
+// its side, mirrored when it comes from the left; all eight reach their
+// last point together.
+TEST_F(MenuBackdrop, FishAreTheMenusKindsOnAPathFromTheirSide) {
     auto* m = show<MainScreen>();
     static constexpr float kFromRight[4] = {1450, 850, 250, -450};
-    static constexpr float kFromLeft[4] = {-300, 300, 900, 1600};
-    struct Fish {
-        const Node* node = nullptr;
-        int kind = 0;
-        bool fromLeft = false;
-        Vec2 p[4];
-    };
-    std::vector<Fish> released;
+    static constexpr float kFromLeft[4] = {-400, 200, 800, 1500};
+    std::vector<const Sprite*> fish;
     bool sides[2] = {false, false};
     for (int i = 0; i < 8; ++i) {
-        Random main = rng(Stream::Main);
-        Random side = rng(Stream::Side);
-        Fish f;
-        f.kind = static_cast<int>(main.next() % 6) + 1;
-        f.fromLeft = (side.next() & 1u) != 0;
-        for (Vec2& p : f.p) {
-            auto u = static_cast<float>(main.uniform());
-            int k = static_cast<int>(&p - f.p);
-            p.x = f.fromLeft ? kFromLeft[k] - 100 * u : kFromRight[k] + 100 * u;
-            p.y = 98 + 287 * static_cast<float>(main.uniform());
-        }
         m->FishGenerate();
         for (const auto& c : m->children()) {
-            bool known = false;
-            for (const Fish& r : released) known = known || r.node == c.get();
-            if (!known && c->tag() >= 1 && c->tag() <= 6) f.node = c.get();
+            auto* s = dynamic_cast<const Sprite*>(c.get());
+            if (s && s->tag() >= 1 && std::find(fish.begin(), fish.end(), s) == fish.end()) fish.push_back(s);
         }
-        ASSERT_NE(f.node, nullptr) << i;
-        sides[f.fromLeft] = true;
-        released.push_back(f);
+        ASSERT_EQ(fish.size(), std::size_t(i + 1));
     }
-    EXPECT_TRUE(sides[0] && sides[1]);  // both directions among the eight
-
     for (int leg = 0; leg < 3; ++leg) {
-        for (const Fish& f : released) {
-            SCOPED_TRACE(f.kind);
-            EXPECT_EQ(f.node->tag(), f.kind);
-            EXPECT_EQ(static_cast<const Sprite*>(f.node)->flipX(), f.fromLeft);
-            EXPECT_NEAR(f.node->x(), f.p[leg].x, 1e-2) << leg;
-            EXPECT_NEAR(f.node->y(), f.p[leg].y, 1e-2) << leg;
+        for (const Sprite* f : fish) {
+            SCOPED_TRACE(f->tag());
+            EXPECT_TRUE(model::releasedBy(f->tag(), model::kMenus));
+            // It starts on its resting picture, then swims.
+            if (leg == 0) {
+                EXPECT_EQ(f->image(), model::restPicture(f->tag()));
+            }
+            const bool fromLeft = f->flipX();
+            sides[fromLeft] = true;
+            const float band = (fromLeft ? kFromLeft : kFromRight)[leg];
+            EXPECT_GE(f->x(), band - 0.01f) << leg;
+            EXPECT_LE(f->x(), band + 100.01f) << leg;
+            EXPECT_GE(f->y(), 98.0f) << leg;
+            EXPECT_LE(f->y(), 385.0f) << leg;
         }
         frames(270);
     }
-    EXPECT_EQ(m->fishCount, 0);  // all eight reached their last point together
+    EXPECT_TRUE(sides[0] && sides[1]);  // both directions among the eight
+    EXPECT_EQ(m->fishCount, 0);
     for (const auto& c : m->children()) EXPECT_FALSE(c->tag() >= 1 && c->tag() <= 6) << c->tag();
+}
+
+// The side comes from a generator of its own: the same main draws with the
+// other side bit give the same kind at the same depth, from the other side.
+TEST_F(MenuBackdrop, AFishsSideComesFromItsOwnGenerator) {
+    auto* m = show<MainScreen>();
+    const Random main = rng(Stream::Main), side = rng(Stream::Side);
+    auto release = [&] {
+        m->FishGenerate();
+        const Sprite* newest = nullptr;
+        for (const auto& c : m->children())
+            if (auto* s = dynamic_cast<const Sprite*>(c.get()); s && s->tag() >= 1) newest = s;
+        return newest;
+    };
+    const Sprite* a = release();
+    ASSERT_NE(a, nullptr);
+    const int kind = a->tag();
+    const float depth = a->y();
+    const bool flipped = a->flipX();
+    const_cast<Sprite*>(a)->removeFromParent();
+    frames(1);
+    rng(Stream::Main) = main;
+    const bool firstBit = (Random(side).next() & 1u) != 0;
+    Random other = side;
+    while (((Random(other).next() & 1u) != 0) == firstBit) other.next();
+    rng(Stream::Side) = other;
+    const Sprite* b = release();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->tag(), kind);
+    EXPECT_EQ(b->y(), depth);
+    EXPECT_NE(b->flipX(), flipped);
 }

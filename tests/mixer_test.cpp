@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +76,38 @@ TEST_F(Mixer, ASecondDevicePlaysOnAfterTheFirstCloses) {
     second->pauseEffects();
     second->resumeEffects();
     EXPECT_EQ(logText(), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// The mixer guesses a format from the bytes: it is handed MP3s only, and
+// only regular files, so a WAV, an Ogg or a FIFO (which would block the
+// open) under an .mp3 name is one line and silence.
+TEST_F(Mixer, SoundsThatAreNotMp3FilesAreOneLineEach) {
+    char tmpl[] = "/tmp/qm-mixer-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::ofstream(dir + "/wave.mp3", std::ios::binary) << std::string("RIFF\x24\0\0\0WAVEfmt ", 16);
+    std::ofstream(dir + "/ogg.mp3", std::ios::binary) << std::string("OggS\0\x02\0\0\0\0\0\0\0\0", 14);
+    ASSERT_EQ(mkfifo((dir + "/fifo.mp3").c_str(), 0644), 0);
+    auto audio = eng::sdl::makeMixerAudio();
+    ASSERT_NE(audio, nullptr) << SDL_GetError();
+    for (const char* name : {"wave.mp3", "ogg.mp3", "fifo.mp3"}) {
+        SCOPED_TRACE(name);
+        eng::log().clear();
+        audio->playEffect(dir + "/" + name, false, 1, 0, 1);
+        audio->playEffect(dir + "/" + name, false, 1, 0, 1);
+        audio->playMusic(dir + "/" + name, true);
+        auto lines = logText();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind("Can't decode sound", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1].rfind("Can't play music", 0), 0u) << lines[1];
+        const char* why = std::string(name) == "fifo.mp3" ? "not a regular file" : "not an MP3 file";
+        for (const auto& l : lines) EXPECT_NE(l.find(why), std::string::npos) << l;
+    }
+    audio.reset();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

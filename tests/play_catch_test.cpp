@@ -9,7 +9,6 @@
 #include "play/PlayArea1.h"
 #include "play/autoplay.h"
 #include "shell/globals.h"
-#include "shell/levels.h"
 #include "tests/engine_fixture.h"
 #include "tests/play_fixture.h"
 
@@ -90,7 +89,7 @@ float loggedAfter(const std::string& prefix) {
 
 template <class P>
 int keptKind(const P& p) {
-    if constexpr (std::is_same_v<P, PlayArea1>) return p.var_RandomNo;
+    if constexpr (std::is_same_v<P, PlayArea1>) return p.session().targetKind;
     else return 2;
 }
 
@@ -204,7 +203,7 @@ TYPED_TEST(PlayCatch, TimelineOfOneCast) {
     EXPECT_EQ(splash->anchor(), Vec2(0.5f, 0.0f));
     if constexpr (std::is_same_v<TypeParam, PlayArea>) {
         EXPECT_NE(labelWithText(p, "+15"), nullptr);
-        EXPECT_EQ(p.points, 15);
+        EXPECT_EQ(p.session().points, 15);
     } else {
         EXPECT_TRUE(log().contains(play::format("var_RandomNo :: %d", k)));
     }
@@ -255,7 +254,7 @@ TYPED_TEST(PlayCatch, CreatureGoneBeforeTheHookLeavesNothingToSettle) {
     // It reaches the end of its path 0.25 s after the touch.
     int& count = p.fishCount;
     hit->runAction(act::seq(act::delay(0.25 + kFrame), act::call([&count] { --count; }), act::removeSelf()));
-    const int fishLeft = TotalNumberOfFish;
+    const int fishLeft = currentPlay.fishLeft;
     this->touchOn(p, *hit);
     this->at(0.3);
     ASSERT_FALSE(isChild(p, hit));
@@ -266,14 +265,14 @@ TYPED_TEST(PlayCatch, CreatureGoneBeforeTheHookLeavesNothingToSettle) {
     this->at(1.5);
     EXPECT_TRUE(playedAt("Fish_Pick.mp3").empty());
     EXPECT_EQ(p.fishCount, 1);  // the other one; the gone one took itself off once
-    EXPECT_EQ(p.points, 0);
-    EXPECT_EQ(TotalNumberOfFish, fishLeft);
+    EXPECT_EQ(p.session().points, 0);
+    EXPECT_EQ(currentPlay.fishLeft, fishLeft);
     EXPECT_EQ(p.mouth->image(), "CH_Face_Normal-Mouth.png");
     this->at(kLock<TypeParam>);
     EXPECT_TRUE(engine().events().enabled());
     this->at(3.0);
     EXPECT_TRUE(playedAt("FishPickSuccessfully.mp3").empty());
-    EXPECT_EQ(p.hookedKind, 0);
+    EXPECT_EQ(p.session().hookedKind, 0);
 }
 
 TYPED_TEST(PlayCatch, AnotherOfItsKindComingFirstIsNotTaken) {
@@ -326,13 +325,13 @@ TYPED_TEST(PlayCatch, ReleasedCreatureHitAgainIsCountedOnce) {
 using PlayPointsCatch = PlayCatch<PlayArea>;
 
 TEST_F(PlayPointsCatch, WhaleWithTenPointsLeavesZero) {
-    TotalScore = 170;
+    currentPlay.pointsTarget = 170;
     auto& p = build();
-    p.points = 10;
+    p.session().points = 10;
     Sprite* whale = addCreature(p, 9, {300, 200});
     touchOn(p, *whale);
     at(1.5);
-    EXPECT_EQ(p.points, 0);
+    EXPECT_EQ(p.session().points, 0);
     const Label* flying = labelWithText(p, "-20");
     ASSERT_NE(flying, nullptr);
     EXPECT_EQ(flying->fontSize(), 100);
@@ -358,21 +357,21 @@ TEST_F(PlayPointsCatch, ReachingTheTargetExactlyWinsAndUnlocksTheNextLevel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        isEasyHard = c.mode;
-        WhichLevel = 3;
-        TotalScore = 170;
+        currentMode = c.mode;
+        currentPlay.level = 3;
+        currentPlay.pointsTarget = 170;
         auto& p = build();
-        p.points = c.pointsBefore;
+        p.session().points = c.pointsBefore;
         touchOn(p, *addCreature(p, 2, {800, 200}));
         at(1.5);
         EXPECT_EQ(p.isScheduled(&PlayArea::TimerDecrease), !c.wins);
         at(2.5 - kFrame);
         EXPECT_EQ(p.childByTag(2000), nullptr);
-        EXPECT_FALSE(savedOnDisk(dataDir_, levelKey(c.mode, 4)));
+        EXPECT_FALSE(savedOnDisk(dataDir_, model::unlockKey(c.mode, 4)));
         at(2.5);
         auto* popup = static_cast<Sprite*>(p.childByTag(2000));
-        EXPECT_EQ(savedOnDisk(dataDir_, levelKey(c.mode, 4)), c.wins);
-        EXPECT_FALSE(savedOnDisk(dataDir_, levelKey(3 - c.mode, 4)));
+        EXPECT_EQ(savedOnDisk(dataDir_, model::unlockKey(c.mode, 4)), c.wins);
+        EXPECT_FALSE(savedOnDisk(dataDir_, model::unlockKey(3 - c.mode, 4)));
         if (!c.wins) {
             EXPECT_EQ(popup, nullptr);
             continue;
@@ -395,19 +394,19 @@ TEST_F(PlayPointsCatch, ReachingTheTargetExactlyWinsAndUnlocksTheNextLevel) {
 }
 
 TEST_F(PlayPointsCatch, CatchSettledAfterTheCountdownEndedStillWins) {
-    WhichLevel = 3;
-    TotalScore = 170;
+    currentPlay.level = 3;
+    currentPlay.pointsTarget = 170;
     auto& p = build();
     until(98.5);
-    p.points = 160;
+    p.session().points = 160;
     touchOn(p, *addCreature(p, 1, {800, 200}));  // one second left: it casts
     at(0.5);
-    EXPECT_EQ(p.timeLeft, 0);
+    EXPECT_EQ(p.session().timeLeft, 0);
     auto* failed = static_cast<Sprite*>(p.childByTag(2000));
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->image(), "PA_Level Failed.png");
     at(2.5);
-    EXPECT_EQ(p.points, 170);
+    EXPECT_EQ(p.session().points, 170);
     auto* shown = static_cast<Sprite*>(p.children().back().get());
     EXPECT_EQ(shown->image(), "PA_Level Completed.png");
     EXPECT_EQ(shown->tag(), 2000);
@@ -421,11 +420,11 @@ TEST_F(PlayPointsCatch, LeftBeforeAPendingWinShowsSavesNothing) {
     for (bool byBack : {true, false}) {
         SCOPED_TRACE(byBack ? "back key" : "touch on the failure popup");
         fresh();
-        WhichLevel = 3;
-        TotalScore = 170;
+        currentPlay.level = 3;
+        currentPlay.pointsTarget = 170;
         auto& p = build();
         if (!byBack) until(98.5);  // the countdown ends while the catch settles
-        p.points = 160;
+        p.session().points = 160;
         touchOn(p, *addCreature(p, 1, {800, 200}));
         at(2.2);  // the lock is over, the win shows at 2.5
         if (byBack) {
@@ -443,7 +442,7 @@ TEST_F(PlayPointsCatch, LeftBeforeAPendingWinShowsSavesNothing) {
 }
 
 TEST_F(PlayPointsCatch, LostLevelShowsTheFailurePopupAndSavesNothing) {
-    WhichLevel = 3;
+    currentPlay.level = 3;
     auto& p = build();
     until(99.0 - kFrame);
     EXPECT_EQ(p.childByTag(2000), nullptr);
@@ -454,7 +453,7 @@ TEST_F(PlayPointsCatch, LostLevelShowsTheFailurePopupAndSavesNothing) {
     EXPECT_EQ(failed->image(), "PA_Level Failed.png");
     EXPECT_EQ(p.timerLabel->text(), "0");
     frames(120);
-    EXPECT_EQ(p.timeLeft, 0);
+    EXPECT_EQ(p.session().timeLeft, 0);
     // A touch on a fish now leaves instead of casting.
     touchOn(p, *addCreature(p, 2, {800, 200}));
     EXPECT_TRUE(playedAt("Fish_Rope.mp3").empty());
@@ -474,12 +473,12 @@ TEST_F(PlayPointsCatch, LostLevelShowsTheFailurePopupAndSavesNothing) {
 using PlayFishCatch = PlayCatch<PlayArea1>;
 
 TEST_F(PlayFishCatch, BuiltWithEightIsWonByTheSeventhTargetFish) {
-    WhichLevel = 4;
-    TotalNumberOfFish = 8;
+    currentPlay.level = 4;
+    currentPlay.fishLeft = 8;
     auto& p = build();
     for (int caught = 1; caught <= 7; ++caught) {
         SCOPED_TRACE(caught);
-        const int k = p.var_RandomNo;
+        const int k = p.session().targetKind;
         touchOn(p, *addCreature(p, k, {800, 200}));
         at(1.5);
         EXPECT_EQ(p.targetLabel->text(), std::to_string(7 - caught));
@@ -522,7 +521,7 @@ TEST_F(PlayFishCatch, RejectedCreaturesDropBackAndSwimOff) {
         auto& p = build();
         int k = c.kind;
         for (int f : {1, 2, 3, 4, 5, 7, 8})
-            if (!k && f != p.var_RandomNo) k = f;
+            if (!k && f != p.session().targetKind) k = f;
         Sprite* s = addCreature(p, k, {700, 200});
         s->setScaleX(c.scaleX);
         s->setFlipX(c.flipped);
@@ -578,16 +577,16 @@ TEST_F(PlayBotPoints, AimsAtTheBestFishWhollyOnScreenAndNeverAtWhales) {
     aim = autoplayTarget(p);
     ASSERT_TRUE(aim);
     EXPECT_EQ(play::creatureAt(p, *aim), fifteen);
-    p.points = TotalScore;  // won: nothing more is worth a cast
+    p.session().points = currentPlay.pointsTarget;  // won: nothing more is worth a cast
     EXPECT_FALSE(autoplayTarget(p));
 }
 
 TEST_F(PlayBotFish, AimsAtTheTargetKindOnly) {
     auto& p = build();
-    int other = p.var_RandomNo == 1 ? 2 : 1;
+    int other = p.session().targetKind == 1 ? 2 : 1;
     addCreature(p, other, {400, 200});
     EXPECT_FALSE(autoplayTarget(p));
-    Sprite* target = addCreature(p, p.var_RandomNo, {700, 200});
+    Sprite* target = addCreature(p, p.session().targetKind, {700, 200});
     auto aim = autoplayTarget(p);
     ASSERT_TRUE(aim);
     EXPECT_EQ(play::creatureAt(p, *aim), target);
@@ -599,10 +598,10 @@ TEST_F(PlayBotPoints, WinsWholeLevelsThroughTheInputPath) {
         int level, mode;
     } cases[] = {{3, 1}, {4, 1}, {3, 2}, {4, 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(levelKey(c.mode, c.level));
+        SCOPED_TRACE(model::unlockKey(c.mode, c.level));
         fresh();
-        isEasyHard = c.mode;
-        setLevelTargets(c.level);
+        currentMode = c.mode;
+        currentPlay.choose(currentMode, c.level);
         engine().director().runWithScene(c.level % 2 ? PlayArea::createScene() : PlayArea1::createScene());
         Autoplay bot;
         double wonAt = -1;
@@ -623,7 +622,7 @@ TEST_F(PlayBotPoints, WinsWholeLevelsThroughTheInputPath) {
         EXPECT_EQ(scene, "LevelScreen");
         EXPECT_GT(wonAt, 0);
         EXPECT_FALSE(shocked);  // no whale, no item, no wrong fish
-        EXPECT_TRUE(savedOnDisk(dataDir_, levelKey(c.mode, c.level + 1)));
+        EXPECT_TRUE(savedOnDisk(dataDir_, model::unlockKey(c.mode, c.level + 1)));
         std::printf("[ bot      ] level %d %s won at %.2f s\n", c.level, c.mode == 1 ? "Easy" : "Hard", wonAt);
     }
 }

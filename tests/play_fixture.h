@@ -13,8 +13,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         resetGlobals();
-        IsIphone5 = true;  // as start-up leaves them
-        I5Width = 120;
+        wideLayout = true;  // as start-up leaves them
+        wideOffset = 120;
         play::setExitScene(&LevelScreen::createScene);  // as start-up wires it
         play::packSeaFrames(eng::engine().textures());
     }

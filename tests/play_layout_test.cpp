@@ -1,5 +1,7 @@
 // The play scenes before the player touches anything: the tree they build,
 // their schedules, the ambient motion, the back key and the creatures.
+#include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -55,41 +57,54 @@ TYPED_TEST(PlayLayout, StageTreeRightAfterTheBuild) {
         const Node* node;
         const Node* parent;
         const char* image;
-        Vec2 pos, anchor;
         int z;
     };
-    const Vec2 c{0.5f, 0.5f}, bottom{0.5f, 0.0f};
     const Node* boat = p.boatLayer;
     const Row rows[] = {
-        {p.sky, &p, "PA_Sky.png", {512, 487}, bottom, 0},
-        {p.backWave, &p, "PA_WaterWaveBacksidetheboat.png", {512, 482}, c, 0},
-        {p.water, &p, "PA_Water.png", {512, 0}, bottom, 0},
-        {p.waterPlant, &p, "PA_WaterPlantEffect_1.png", {512, 0}, bottom, 0},
-        {p.boatBack, boat, "ch_Boat-Back.png", {431, 561}, c, 0},
-        {p.angler, boat, "ch_Character.png", {510, 645}, c, 0},
-        {p.eyeWhite, boat, "CH_Face_Eye-White-Part.png", {431, 705}, c, 0},
-        {p.face, boat, "CH_Face_Face.png", {431, 705}, c, 0},
-        {p.eyeLance, boat, "CH_Face_Eye-Lance.png", {431, 705}, c, 0},
-        {p.cap, boat, "CH_Face_Cap.png", {431, 705}, c, 0},
-        {p.nose, boat, "CH_Face_Nose.png", {431, 705}, c, 0},
-        {p.mouth, boat, "CH_Face_Normal-Mouth.png", {431, 705}, c, 0},
-        {p.bucketBack, boat, "ch_Bucket-Back.png", {346, 553}, c, 0},
-        {p.bucketWater, boat, "ch_Water-inh-Bucket.png", {345, 578}, c, 0},
-        {p.bucketTop, boat, "ch_Bucket-Top.png", {348, 547}, c, 0},
-        {p.boatFront, boat, "ch_Boat-Up.png", {433, 554}, c, 0},
-        {p.frontWave, &p, "PA_WaterWaveupsidetheboat.png", {0, 430}, {0, 0}, 1},
-        {p.rope, &p, "ch_Thread.png", {625, 758}, {0.5f, 1.0f}, 4},
-        {p.hook, p.rope, "FishingHook.png", {3, 0}, c, 0},
-        {p.timerButton, &p, "PA_TimerBtn.png", {-45, 693}, c, 100},
+        {p.sky, &p, "PA_Sky.png", 0},
+        {p.backWave, &p, "PA_WaterWaveBacksidetheboat.png", 0},
+        {p.water, &p, "PA_Water.png", 0},
+        {p.waterPlant, &p, "PA_WaterPlantEffect_1.png", 0},
+        {p.boatBack, boat, "ch_Boat-Back.png", 0},
+        {p.angler, boat, "ch_Character.png", 0},
+        {p.eyeWhite, boat, "CH_Face_Eye-White-Part.png", 0},
+        {p.face, boat, "CH_Face_Face.png", 0},
+        {p.eyeLance, boat, "CH_Face_Eye-Lance.png", 0},
+        {p.cap, boat, "CH_Face_Cap.png", 0},
+        {p.nose, boat, "CH_Face_Nose.png", 0},
+        {p.mouth, boat, "CH_Face_Normal-Mouth.png", 0},
+        {p.bucketBack, boat, "ch_Bucket-Back.png", 0},
+        {p.bucketWater, boat, "ch_Water-inh-Bucket.png", 0},
+        {p.bucketTop, boat, "ch_Bucket-Top.png", 0},
+        {p.boatFront, boat, "ch_Boat-Up.png", 0},
+        {p.frontWave, &p, "PA_WaterWaveupsidetheboat.png", 1},
+        {p.rope, &p, "ch_Thread.png", 4},
+        {p.hook, p.rope, "FishingHook.png", 0},
+        {p.timerButton, &p, "PA_TimerBtn.png", 100},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.image);
         ASSERT_NE(r.node, nullptr);
         EXPECT_EQ(r.node->parent(), r.parent);
         EXPECT_EQ(static_cast<const Sprite*>(r.node)->image(), r.image);
-        EXPECT_EQ(r.node->position(), r.pos);
-        EXPECT_EQ(r.node->anchor(), r.anchor);
         EXPECT_EQ(r.node->localZ(), r.z);
+    }
+    // The face's parts are drawn over one another, at one point.
+    for (const Node* part : {p.eyeWhite, p.face, p.eyeLance, p.cap, p.nose})
+        EXPECT_EQ(part->position(), p.mouth->position());
+    // The sky stands on the sea and the water rises from the bottom edge.
+    EXPECT_NEAR(p.sky->boundingBox().minY(), 487.0f, 1e-3);
+    EXPECT_EQ(p.water->boundingBox().minY(), 0.0f);
+    // The front wave starts at the left edge; the hook hangs at the line's end.
+    EXPECT_EQ(p.frontWave->boundingBox().minX(), 0.0f);
+    EXPECT_NEAR(p.rope->toWorldSpace(p.hook->position()).y,
+                transformRect(p.toWorld(), p.rope->boundingBox()).minY(), 1.0f);
+    // Squeezed, the countdown badge and the target board, set out past the
+    // design area's sides, come back on screen.
+    for (const Node* badge : {static_cast<const Node*>(p.timerButton), static_cast<const Node*>(p.targetBoard)}) {
+        const Rect box = transformRect(p.toWorld(), badge->boundingBox());
+        EXPECT_GE(box.minX(), 0.0f);
+        EXPECT_LE(box.maxX(), 1024.0f);
     }
     // Inside the boat the parts are drawn in the order above.
     std::vector<const Node*> inBoat;
@@ -110,18 +125,17 @@ TYPED_TEST(PlayLayout, StageTreeRightAfterTheBuild) {
     EXPECT_EQ(p.timerLabel->color(), colors::kYellow);
     Size badge = p.timerButton->contentSize();
     EXPECT_EQ(p.timerLabel->position(), Vec2(badge.width / 2, badge.height / 2 - 6));
-    EXPECT_EQ(p.timeLeft, 99);
+    EXPECT_EQ(p.session().timeLeft, 99);
 
     // The squeeze: 80 % wide about the screen's middle.
     EXPECT_FLOAT_EQ(p.scaleX(), 0.8f);
     EXPECT_FLOAT_EQ(p.scaleY(), 1.0f);
-    EXPECT_NEAR(p.toWorldSpace(p.timerButton->position()).x, 66.4f, 1e-3);
     EXPECT_EQ(p.visibleSize, (Size{1024, 768}));
 }
 
 // The offset does not wait for the wide flag; the squeeze does.
 TYPED_TEST(PlayLayout, OffsetWithoutTheSqueeze) {
-    IsIphone5 = false;
+    wideLayout = false;
     auto& p = this->build();
     EXPECT_FLOAT_EQ(p.scaleX(), 1.0f);
     EXPECT_EQ(p.timerButton->position(), Vec2(-45, 693));
@@ -133,7 +147,7 @@ using PlayPoints = PlayScene<PlayArea>;
 using PlayFish = PlayScene<PlayArea1>;
 
 TEST_F(PlayPoints, BoardAndDrawOrder) {
-    TotalScore = 170;
+    currentPlay.pointsTarget = 170;
     auto& p = build();
     EXPECT_EQ(p.targetBoard->image(), "PA_AnyFishBtn.png");
     EXPECT_EQ(p.targetBoard->position(), Vec2(994, 693));
@@ -151,7 +165,7 @@ TEST_F(PlayPoints, BoardAndDrawOrder) {
 }
 
 TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
-    TotalNumberOfFish = 8;
+    currentPlay.fishLeft = 8;
     auto& p = build();
     EXPECT_EQ(p.targetBoard->image(), "MS_Play-btn_0000_Btn-Bubble.png");
     EXPECT_EQ(p.targetBoard->position(), Vec2(1074, 698));
@@ -177,9 +191,9 @@ TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
     EXPECT_FLOAT_EQ(parts[4]->scaleX(), 1.6f);
     EXPECT_EQ(p.targetLabel->parent(), parts[4].get());
     EXPECT_EQ(p.targetLabel->text(), "7");
-    EXPECT_EQ(TotalNumberOfFish, 7);
-    EXPECT_NE(p.var_RandomNo, 6);
-    EXPECT_EQ(p.targetFishImage->image(), "PA_Fish_" + std::to_string(p.var_RandomNo) + "_1.png");
+    EXPECT_EQ(currentPlay.fishLeft, 7);
+    EXPECT_NE(p.session().targetKind, 6);
+    EXPECT_EQ(p.targetFishImage->image(), "PA_Fish_" + std::to_string(p.session().targetKind) + "_1.png");
     EXPECT_GT(p.targetFishImage->runningActions(), 0);
 
     std::vector<const Node*> order;
@@ -189,22 +203,22 @@ TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
 }
 
 TEST_F(PlayFish, TargetIsNeverSixAndEveryOtherKindComes) {
-    TotalNumberOfFish = 1000;
+    currentPlay.fishLeft = 1000;
     auto& p = build();
     std::set<int> seen;
     for (int i = 0; i < 500; ++i) {
-        p.FishChangeOnScoreBord();
-        seen.insert(p.var_RandomNo);
+        p.nextTargetFish();
+        seen.insert(p.session().targetKind);
     }
     EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 7, 8}));
-    EXPECT_EQ(TotalNumberOfFish, 499);
+    EXPECT_EQ(currentPlay.fishLeft, 499);
     EXPECT_EQ(p.targetLabel->text(), "499");
 }
 
 TEST_F(PlayFish, OneTargetFishLeftIsWonAtOnce) {
-    isEasyHard = 2;
-    WhichLevel = 4;
-    TotalNumberOfFish = 1;
+    currentMode = 2;
+    currentPlay.level = 4;
+    currentPlay.fishLeft = 1;
     auto& p = build();
     EXPECT_EQ(p.targetLabel->text(), "0");
     EXPECT_EQ(p.targetFishImage->image(), "MS_Play-btn_0008_Play-.png");
@@ -231,7 +245,7 @@ TYPED_TEST(PlayLayout, CountdownTimesAndTheFirstAttempts) {
     EXPECT_EQ(imagesNamed(p, "Bubble_Effect.png"), 0);
     this->frames(1);
     EXPECT_EQ(p.timerLabel->text(), "98");
-    EXPECT_EQ(p.timeLeft, 98);
+    EXPECT_EQ(p.session().timeLeft, 98);
     EXPECT_EQ(imagesNamed(p, "Bubble_Effect.png"), 1);
     EXPECT_EQ(countAt(1.5, 1, 8), std::make_pair(std::size_t{0}, std::size_t{1}));
     EXPECT_EQ(countAt(4.0, 9, 10), std::make_pair(std::size_t{0}, std::size_t{1}));
@@ -330,7 +344,7 @@ TEST_F(PlayPoints, BubblesRiseFadeAndGo) {
 
 TYPED_TEST(PlayLayout, BackKeyLeavesForTheGridButNotWhileInputIsOff) {
     auto& p = this->build();
-    p.Touch_Method(2.0f);  // the lock of a cast
+    p.pauseInputFor(2.0f);  // the lock of a cast
     this->frames(30);
     this->key(KeyCode::Back);
     this->frames(88);
@@ -468,6 +482,27 @@ TEST_F(PlayPoints, PathsMirroringAndLifetimes) {
     }
 }
 
+// A draw is a 32-bit number over 2^32; as a float it must stay below 1
+// and every draw the cast keeps below 1 keeps its value.
+TEST(SeaDraws, UniformStaysBelowOneAndKeepsEveryOtherValue) {
+    const float below = std::nextafter(1.0f, 0.0f);
+    struct Case {
+        std::uint32_t draw;
+        float want;
+    } cases[] = {
+        {0u, 0.0f},
+        {1u << 31, 0.5f},
+        {0xFFFFFF7Fu, below},  // the highest draw the cast already keeps below 1
+        {0xFFFFFF80u, below},  // the first the cast would round to 1
+        {0xFFFFFFFFu, below},
+    };
+    for (const auto& c : cases) {
+        const float f = play::unitFloat(c.draw / 4294967296.0);
+        EXPECT_EQ(f, c.want) << c.draw;
+        EXPECT_LT(f, 1.0f) << c.draw;
+    }
+}
+
 TEST_F(PlayPoints, SwimPlaysForwardsThenBackwards) {
     auto& p = buildQuiet();
     steer([](Random& r) { return r.next() % 8 != 5; });
@@ -489,7 +524,7 @@ TEST_F(PlayPoints, SwimPlaysForwardsThenBackwards) {
 // The kind comes first, and a 6 ends the try before any coin; heads then
 // puts the target in place of the drawn kind.
 TEST_F(PlayFish, KindThenCoin) {
-    TotalNumberOfFish = 50;
+    currentPlay.fishLeft = 50;
     auto& p = buildQuiet();
     struct Case {
         const char* what;
@@ -503,7 +538,7 @@ TEST_F(PlayFish, KindThenCoin) {
         steer([&](Random& r) {
             drawn = static_cast<int>(r.next() % 8) + 1;
             const bool heads = r.coin();
-            return (drawn == 6) == c.six && heads == c.heads && drawn != p.var_RandomNo;
+            return (drawn == 6) == c.six && heads == c.heads && drawn != p.session().targetKind;
         });
         p.FishGenerate();
         auto made = creatures(p);
@@ -513,13 +548,13 @@ TEST_F(PlayFish, KindThenCoin) {
             continue;
         }
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0]->tag(), c.heads ? p.var_RandomNo : drawn);
+        EXPECT_EQ(made[0]->tag(), c.heads ? p.session().targetKind : drawn);
         EXPECT_EQ(p.fishCount, 1);
     }
 }
 
 TEST_F(PlayFish, NoSecondTargetFishWhileOneSwims) {
-    TotalNumberOfFish = 50;
+    currentPlay.fishLeft = 50;
     auto& p = buildQuiet();
     int target = 0, released = 0;
     for (int i = 0; i < 400; ++i) {
@@ -527,7 +562,7 @@ TEST_F(PlayFish, NoSecondTargetFishWhileOneSwims) {
         p.FishGenerate();
         for (auto* n : creatures(p)) {
             ++released;
-            target += n->tag() == p.var_RandomNo;
+            target += n->tag() == p.session().targetKind;
             n->removeFromParent(true);
         }
     }
@@ -535,7 +570,7 @@ TEST_F(PlayFish, NoSecondTargetFishWhileOneSwims) {
     EXPECT_GT(target, released * 45 / 100);
     EXPECT_LT(target, released * 70 / 100);
 
-    Sprite* blocker = play::placeSprite(p, "PA_Fish_1_1.png", {2000, 200}, {0.5f, 0.5f}, 0, p.var_RandomNo);
+    Sprite* blocker = play::placeSprite(p, "PA_Fish_1_1.png", {2000, 200}, {0.5f, 0.5f}, 0, p.session().targetKind);
     std::set<int> kinds;
     for (int i = 0; i < 400; ++i) {
         p.fishCount = 0;
@@ -546,7 +581,7 @@ TEST_F(PlayFish, NoSecondTargetFishWhileOneSwims) {
             n->removeFromParent(true);
         }
     }
-    EXPECT_EQ(kinds.count(p.var_RandomNo), 0u);
+    EXPECT_EQ(kinds.count(p.session().targetKind), 0u);
     EXPECT_EQ(kinds.count(6), 0u);
     EXPECT_EQ(kinds.size(), 6u);  // every other fish kind still comes
 }

@@ -1,6 +1,7 @@
 // The runner: replay scripts, dumps and screenshots, and its command line.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -142,11 +143,11 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
     struct Case {
         std::string args;
         int rc;
-        const char* says;  // in the one line printed, if any
+        std::string says;  // in the one line printed, if any
     } cases[] = {
         {"--seed -1" + quit, 2, "--seed"},
         {"--seed 99999999999999999999999" + quit, 2, "--seed"},
-        {"--seed 18446744073709551615" + quit, 0, nullptr},
+        {"--seed 18446744073709551615" + quit, 0, ""},
         {"--data-dir ''" + quit, 2, "--data-dir needs a value"},
         {"--start-level ''" + quit, 2, "--start-level needs a value"},
         {"--mode ''" + quit, 2, "--mode needs a value"},
@@ -155,17 +156,20 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         {"--script " + dir + "/fifo", 2, "not a regular file"},
         {"--script " + dir + "/bin.txt", 2, "bin.txt:1:"},
         {"--script " + dir, 2, "not a regular file"},
-        {"--frame-stats --until 1e19" + quit, 0, nullptr},
+        {"--frame-stats --until 1e19" + quit, 0, ""},
         {"--until 1e400" + quit, 2, "--until"},
         {"--until 1 --dump 0.5=" + dir, 1, "can't write dump"},
         {"--until 1 --shot 0.5=" + dir + "/no/such/x.png", 1, "can't write screenshot"},
+        // Timed after the run ends: named, not silently skipped.
+        {quit + " --dump 5=" + dir + "/late.json", 1, "can't write dump " + dir + "/late.json: the run ended at 0.100 s, before 5 s"},
+        {"--until 1 --shot 2=" + dir + "/late.png", 1, "can't write screenshot " + dir + "/late.png: the run ended at 1.000 s, before 2 s"},
     };
     for (const auto& c : cases) {
         std::string out;
         bool ownDir = c.args.find("--data-dir") != std::string::npos;
         int rc = runGame((ownDir ? plain : base) + c.args, &out);
         EXPECT_EQ(rc, c.rc) << c.args << "\n" << out;
-        if (c.says) {
+        if (!c.says.empty()) {
             EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
             EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 1) << c.args << "\n" << out;
         }
@@ -183,6 +187,32 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
     EXPECT_FALSE(std::ifstream(dir + "/full.png").good()) << "a truncated picture was left";
     EXPECT_NE(out.find("can't write screenshot"), std::string::npos) << out;
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// "-" is standard output, as one line a page's console or a pipe takes;
+// a screenshot through a link lands in the file it leads to.
+TEST(RunnerCommandLine, DumpToStandardOutputAndShotThroughALink) {
+    char tmpl[] = "/tmp/qm-std-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::ofstream(dir + "/t.png") << "keep";
+    ASSERT_EQ(symlink((dir + "/t.png").c_str(), (dir + "/link.png").c_str()), 0);
+    std::string out;
+    int rc = runGame("--headless --quiet --engine-demo --data-dir " + dir + "/data --until 1 --dump 0.5=- --shot 0.5=" +
+                         dir + "/link.png",
+                     &out);
+    ASSERT_EQ(rc, 0) << out;
+    ASSERT_EQ(out.rfind("qm-dump ", 0), 0u) << out.substr(0, 200);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    json d = json::parse(out.substr(8), nullptr, false);
+    ASSERT_FALSE(d.is_discarded());
+    EXPECT_EQ(d["frame"], 30);
+    struct stat st{};
+    ASSERT_EQ(lstat((dir + "/link.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(slurp(dir + "/t.png").substr(1, 3), "PNG");
+    EXPECT_EQ(runGame("--headless --quiet --engine-demo --data-dir " + dir + "/data --until 1 --shot 0.5=-", &out), 2);
+    EXPECT_NE(out.find("name a file"), std::string::npos) << out;
     std::system(("rm -rf " + dir).c_str());
 }
 

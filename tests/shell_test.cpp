@@ -3,7 +3,6 @@
 #include "engine/jni.h"
 #include "app/GameApplication.h"
 #include "shell/globals.h"
-#include "shell/levels.h"
 #include "tests/engine_fixture.h"
 
 using namespace eng;
@@ -54,8 +53,8 @@ TEST_F(Shell, FitsTheDesignAreaAndLogsTheDeviceClass) {
         EXPECT_EQ(logged(), c.lines) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(engine().view().contentScale, 1.0f);
         EXPECT_FLOAT_EQ(static_cast<float>(engine().view().frameInterval), 0.016666668f);
-        EXPECT_TRUE(IsIphone5);
-        EXPECT_FLOAT_EQ(I5Width, 120.0f);
+        EXPECT_TRUE(wideLayout);
+        EXPECT_FLOAT_EQ(wideOffset, 120.0f);
         EXPECT_FLOAT_EQ(engine().settings().getFloat(kKeyAdScaleRation, 0), 1.0f);
         EXPECT_STREQ(engine().director().runningScene()->className(), "SplashScreen");
         EXPECT_EQ(engine().audio().music(), "BgMusicRipplecord.mp3");
@@ -72,13 +71,13 @@ TEST_F(Shell, FirstLaunchStoresTheLanguageAndLaterLaunchesKeepIt) {
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
         launch(1024, 768, c.lang);
-        EXPECT_EQ(CurrentLanguage, c.index) << c.lang;
+        EXPECT_EQ(currentLanguage, c.index) << c.lang;
         EXPECT_TRUE(engine().settings().getBool(kKeyGameLaunchFirstTime, false));
         EXPECT_EQ(engine().settings().getInt(kKeyCurrentLanguage, -1), c.index);
     }
     // The last install is Spanish; the device now says Japanese.
     launch(1024, 768, "ja");
-    EXPECT_EQ(CurrentLanguage, 8);
+    EXPECT_EQ(currentLanguage, 8);
 }
 
 // The banner and both preloads, in order and nothing else; and every key
@@ -121,28 +120,11 @@ TEST_F(Shell, BackgroundSilencesAndForegroundRestoresOnlyWithSoundOn) {
     EXPECT_EQ(a.musicVolume(), 1.0f);
     EXPECT_EQ(a.effectsVolume(), 1.0f);
 
-    isPlaySond = false;
+    soundOn = false;
     a.setMusicVolume(0);
     a.setEffectsVolume(0);
     engine().enterBackground();
     engine().enterForeground();
     EXPECT_EQ(a.musicVolume(), 0.0f);
     EXPECT_EQ(a.effectsVolume(), 0.0f);
-}
-
-TEST_F(Shell, LevelTargetsAsTheGridSetsThem) {
-    struct Case {
-        int mode, level, score, fish;
-    } cases[] = {{1, 1, 160, 8},  {2, 1, 200, 8},  {1, 7, 190, 8},  {2, 8, 235, 11}, {1, 2, 165, 8},
-                 {2, 4, 215, 10}, {1, 22, 265, 13}, {2, 24, 315, 15}, {1, 23, 270, 8}, {2, 23, 310, 8}};
-    for (const auto& c : cases) {
-        resetGlobals();
-        isEasyHard = c.mode;
-        setLevelTargets(c.level);
-        EXPECT_EQ(WhichLevel, c.level);
-        EXPECT_EQ(TotalScore, c.score) << c.mode << "/" << c.level;
-        EXPECT_EQ(TotalNumberOfFish, c.fish) << c.mode << "/" << c.level;
-    }
-    EXPECT_EQ(levelKey(1, 6), "Easy6");
-    EXPECT_EQ(levelKey(2, 25), "Hard25");
 }

@@ -10,7 +10,8 @@ font_src=/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf
 licence_src=/usr/share/doc/fonts-comfortaa/OFL.txt.gz
 
 need=()
-for p in libcairo2-dev libfreetype-dev libmp3lame-dev pkg-config cmake g++ $font_pkg; do
+for p in libcairo2-dev libfreetype-dev libmp3lame-dev pkg-config cmake g++ python3-fontforge python3-fonttools \
+  $font_pkg; do
   dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -38,7 +39,14 @@ tools=$build/out/tools
 
 assets=$root/assets
 mkdir -p "$assets"
-install -m 644 "$font_src" "$assets/LuckiestGuy.ttf"
+# The labels' face: the Bold face with heavier figures (tools/fontgen). The
+# outline code's complaints go to a log, shown only when it fails.
+font_log=$build/fontgen.log
+if ! "$root/tools/fontgen/heavy_figures.py" "$font_src" "$assets/LuckiestGuy.ttf" >"$font_log" 2>&1; then
+  cat "$font_log" >&2
+  exit 1
+fi
+chmod 644 "$assets/LuckiestGuy.ttf"
 zcat "$licence_src" > "$assets/LICENSE-font.txt"
 "$tools/qm_artgen" --font "$assets/LuckiestGuy.ttf" --out "$assets"
 "$tools/qm_soundgen" --out "$assets"

@@ -15,6 +15,7 @@
 
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/sdl/decode.h"
 #include "engine/sdl/sdl_internal.h"
 
 namespace eng::sdl {
@@ -30,7 +31,7 @@ namespace {
     X(Mix_OpenAudio) \
     X(Mix_CloseAudio) \
     X(Mix_AllocateChannels) \
-    X(Mix_LoadMUS) \
+    X(Mix_LoadMUSType_RW) \
     X(Mix_FreeMusic) \
     X(Mix_PlayMusic) \
     X(Mix_HaltMusic) \
@@ -113,6 +114,18 @@ std::shared_ptr<const MixerLibrary> loadMixer(std::string* why) {
     return lib;
 }
 
+// A sound file's bytes in `bytes`, read as a regular file and checked to be
+// an MP3 before the mixer (which guesses formats) sees them; null with why.
+SDL_RWops* openMp3(const std::string& path, std::string& bytes, std::string& why) {
+    if (!readAssetFile(path, kMostSoundBytes, bytes, why) || !isMp3(bytes, why)) {
+        if (why.empty()) why = "no such file";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) why = SDL_GetError();
+    return rw;
+}
+
 // SDL_mixer: one music stream, effects on mixing channels. Pitch is not
 // supported by the mixer and is ignored; pan and gain map to panning and
 // the chunk's volume. The mixer reports errors through SDL_GetError.
@@ -142,9 +155,14 @@ public:
     void playMusic(const std::string& path, bool loop) override {
         mix_->Mix_HaltMusic();
         if (music_) mix_->Mix_FreeMusic(music_);
-        music_ = mix_->Mix_LoadMUS(path.c_str());
+        music_ = nullptr;
+        // The mixer streams music from these bytes while it plays.
+        std::string why;
+        if (SDL_RWops* rw = openMp3(path, musicBytes_, why))
+            if (!(music_ = mix_->Mix_LoadMUSType_RW(rw, MUS_MP3, 1))) why = SDL_GetError();
         if (!music_) {
-            log().warn("Can't play music \"%s\": %s", path.c_str(), SDL_GetError());
+            musicBytes_.clear();
+            log().warn("Can't play music \"%s\": %s", path.c_str(), why.c_str());
             return;
         }
         mix_->Mix_PlayMusic(music_, loop ? -1 : 1);
@@ -156,8 +174,11 @@ public:
     void playEffect(const std::string& path, bool loop, float, float pan, float gain) override {
         auto [it, fresh] = chunks_.try_emplace(path, nullptr);
         if (fresh) {
-            it->second = mix_->Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-            if (!it->second) log().warn("Can't decode sound \"%s\": %s", path.c_str(), SDL_GetError());
+            // Decoded whole at load: the bytes can go at once.
+            std::string bytes, why;
+            if (SDL_RWops* rw = openMp3(path, bytes, why))
+                if (!(it->second = mix_->Mix_LoadWAV_RW(rw, 1))) why = SDL_GetError();
+            if (!it->second) log().warn("Can't decode sound \"%s\": %s", path.c_str(), why.c_str());
         }
         Mix_Chunk* c = it->second;
         if (!c) return;
@@ -176,6 +197,7 @@ private:
     std::shared_ptr<const MixerLibrary> mix_;
     bool opened_ = false;
     Mix_Music* music_ = nullptr;
+    std::string musicBytes_;  // what music_ streams from
     std::map<std::string, Mix_Chunk*> chunks_;
 };
 

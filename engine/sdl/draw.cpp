@@ -1,9 +1,11 @@
-// The SDL platform's drawing: quads as one copy each when they have no skew
-// (far cheaper than triangles in the software renderer), else through
-// SDL_RenderGeometry in batches of one texture; fills, read-back, off-screen
-// targets, textures and text.
+// The SDL platform's drawing. In a window: quads as one copy each when they
+// have no skew (far cheaper than triangles), else through SDL_RenderGeometry
+// in batches of one texture, sampled linearly. Headless: pictures kept as
+// pixels in the target's format, upright quads blitted from copies scaled
+// once to their size on screen, every other quad through our own affine
+// loop (soft_draw.h). Also the clip to the game's box, fills, read-back,
+// off-screen targets, textures and text.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -14,20 +16,121 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/sdl/decode.h"
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
+#include "engine/sdl/soft_draw.h"
 
 namespace eng::sdl {
+
+SdlTexture::~SdlTexture() {
+    if (tex_) SDL_DestroyTexture(tex_);
+    if (mirror_) SDL_DestroyTexture(mirror_);
+    for (auto& s : scaled_) drop(s);
+    if (pixels_) SDL_FreeSurface(pixels_);
+}
+
+SDL_Texture* SdlTexture::sdl() const {
+    if (pixels_ && renderer_ && (!tex_ || texVersion_ != version_)) {
+        if (!tex_) {
+            tex_ = SDL_CreateTextureFromSurface(renderer_, pixels_);
+            if (tex_) SDL_SetTextureBlendMode(tex_, blend_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        } else {
+            SDL_UpdateTexture(tex_, nullptr, pixels_->pixels, pixels_->pitch);
+        }
+        texVersion_ = version_;
+    }
+    return tex_;
+}
+
+void SdlTexture::drop(Scaled& s) {
+    if (!s.surface) return;
+    budget_->used -= static_cast<std::size_t>(s.w) * s.h * 4;
+    SDL_FreeSurface(s.surface);
+    s.surface = nullptr;
+}
+
+SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::uint64_t frame) {
+    if (!pixels_ || !budget_) return nullptr;
+    auto it = std::find_if(scaled_.begin(), scaled_.end(),
+                           [&](const Scaled& s) { return s.w == w && s.h == h && s.mirrored == mirrored; });
+    if (it == scaled_.end()) {
+        const bool again = w == lastW_ && h == lastH_;
+        lastW_ = w, lastH_ = h;
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+        if ((!again && !scaled_.empty()) || budget_->used + bytes > budget_->cap) return nullptr;
+        // Two sizes at most: a window's new scale replaces the oldest.
+        if (scaled_.size() >= 2) {
+            auto oldest = std::min_element(scaled_.begin(), scaled_.end(),
+                                           [](const Scaled& a, const Scaled& b) { return a.lastUse < b.lastUse; });
+            drop(*oldest);
+            scaled_.erase(oldest);
+        }
+        SDL_Surface* made = soft::scaledCopy(pixels_, w, h, mirrored);
+        if (!made) return nullptr;
+        budget_->used += bytes;
+        scaled_.push_back({made, w, h, mirrored, false, false, version_, frame});
+        it = scaled_.end() - 1;
+    } else if (it->version != version_) {
+        // A canvas drawn anew: its copy follows, in the same pixels.
+        if (!soft::scaleInto(pixels_, it->surface, mirrored)) return nullptr;
+        it->version = version_;
+    }
+    it->lastUse = frame;
+    // A canvas changes too often to encode.
+    if (!opaque_ && plain && !it->rle && !it->plainOnly && !canvas_) {
+        // Clear runs skipped and opaque runs copied: the quickest blend SDL has.
+        it->rle = SDL_SetSurfaceRLE(it->surface, 1) == 0;
+    } else if (!plain && it->rle) {
+        // Tints and fades can't use the encoded runs, and SDL would encode
+        // again at the next plain draw: decode once, for good.
+        SDL_SetSurfaceRLE(it->surface, 0);
+        it->rle = false;
+        it->plainOnly = true;
+    }
+    return it->surface;
+}
 
 void SdlPlatform::beginFrame(int outW, int outH) {
     outW_ = outW;
     outH_ = outH;
     batches_ = 0;
     batchTex_ = nullptr;
+    ++frames_;
     if (!renderer_) return;
+    if (target_) {
+        syncRenderer();
+        clip_ = {0, 0, target_->w, target_->h};
+        SDL_SetClipRect(target_, nullptr);
+        SDL_FillRect(target_, nullptr, 0xFF000000u);
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+}
+
+void SdlPlatform::clipTo(const Rect& box) {
+    if (!renderer_) return;
+    // Whole pixels: the edge pixels the box half covers belong to the game.
+    const int x0 = static_cast<int>(std::floor(box.minX())), y0 = static_cast<int>(std::floor(box.minY()));
+    const int x1 = static_cast<int>(std::ceil(box.maxX())), y1 = static_cast<int>(std::ceil(box.maxY()));
+    SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (target_) {
+        SDL_Rect whole{0, 0, target_->w, target_->h};
+        if (!SDL_IntersectRect(&r, &whole, &clip_)) clip_ = {0, 0, 0, 0};
+        SDL_SetClipRect(target_, &clip_);
+    }
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlPlatform::syncRenderer() {
+    if (!rendererPending_) return;
+    SDL_RenderFlush(renderer_);
+    rendererPending_ = false;
+    // SDL's renderer leaves its own clip on the surface.
+    if (target_) SDL_SetClipRect(target_, &clip_);
 }
 
 void SdlPlatform::flush() {
@@ -38,6 +141,7 @@ void SdlPlatform::flush() {
         SDL_RenderGeometry(renderer_, batchTex_->sdl(), reinterpret_cast<const SDL_Vertex*>(verts_.data()),
                            static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
         ++batches_;
+        rendererPending_ = surface_ != nullptr;
     }
     verts_.clear();
     indices_.clear();
@@ -60,7 +164,7 @@ SDL_Texture* SdlPlatform::mirrorOf(SdlTexture& tex) {
     SDL_RenderCopyEx(renderer_, tex.sdl(), nullptr, nullptr, 0, nullptr, SDL_FLIP_HORIZONTAL);
     tex.setBlend(true);
     SDL_SetRenderTarget(renderer_, prev);
-    SDL_SetTextureBlendMode(m, SDL_BLENDMODE_BLEND);
+    windowTexture(m);
     tex.setMirror(m);
     return m;
 }
@@ -162,10 +266,65 @@ bool SdlPlatform::copyUniform(const SpriteQuad& q, SdlTexture& tex) {
     return true;
 }
 
+void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
+    syncRenderer();
+    constexpr float kSlack = 0.5f;
+    const Affine& m = q.toScreen;
+    const soft::Paint paint{q.color, q.alpha, !(tex.opaque() && q.alpha == 255)};
+    const bool plain = q.alpha == 255 && q.color == colors::kWhite;
+    // Upright (y still down the picture's rows): one blit of the picture at its size on screen.
+    const bool upright =
+        std::fabs(m.b) * q.size.width <= kSlack && std::fabs(m.c) * q.size.height <= kSlack && m.d < 0 && m.a != 0;
+    if (upright) {
+        const Rect box = transformRect(m, {0, 0, q.size.width, q.size.height});
+        // Edges on the pixels whose centres the quad covers, as the triangles would.
+        const float x0 = std::round(box.minX()), y0 = std::round(box.minY());
+        const float x1 = std::round(box.maxX()), y1 = std::round(box.maxY());
+        if (!(x1 > x0 && y1 > y0)) return;
+        if (!(x1 - x0 < 1e6f && y1 - y0 < 1e6f && x0 > -1e6f && y0 > -1e6f)) return;
+        SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+        if (tex.uniform()) {
+            const std::uint32_t argb = *static_cast<const std::uint32_t*>(tex.pixels()->pixels);
+            soft::fillBox(target_, clip_, dst, argb, paint);
+            ++batches_;
+            return;
+        }
+        const bool mirrored = q.flipX != (m.a < 0);
+        const bool native = dst.w == tex.width() && dst.h == tex.height() && !mirrored;
+        SDL_Surface* src = native ? tex.pixels() : nullptr;
+        if (!src && dst.w <= 4 * target_->w && dst.h <= 4 * target_->h)
+            src = tex.scaled(dst.w, dst.h, mirrored, plain, frames_);
+        // A size not kept yet, wholly inside: SDL scales it on the way (clipped, it
+        // would scale through a temporary surface).
+        SDL_Rect inside{};
+        const bool whole = SDL_IntersectRect(&dst, &clip_, &inside) && SDL_RectEquals(&inside, &dst);
+        const bool scaling = !src && !mirrored && whole;
+        if (scaling) src = tex.pixels();
+        if (src) {
+            SDL_SetSurfaceBlendMode(src, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetSurfaceColorMod(src, q.color.r, q.color.g, q.color.b);
+            SDL_SetSurfaceAlphaMod(src, q.alpha);
+            if (scaling) SDL_BlitScaled(src, nullptr, target_, &dst);
+            else SDL_BlitSurface(src, nullptr, target_, &dst);
+            ++batches_;
+            return;
+        }
+    }
+    // Turned, skewed, flipped upside down, or at a size not kept (yet).
+    soft::mapPicture(target_, clip_, tex.pixels(), tex.content(), m, q.size, q.flipX, paint);
+    ++batches_;
+}
+
 void SdlPlatform::drawSprite(const SpriteQuad& q) {
     if (!renderer_ || !q.texture) return;
     // Every texture this platform draws is one it made.
     SdlTexture* tex = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(q.texture));
+    // Off-screen, the headless quads have no renderer target to fall back on.
+    if (target_ && tex->pixels() && (copies_ || target_ != surface_)) {
+        flush();
+        drawPixels(q, *tex);
+        return;
+    }
     if (copies_) {
         // A pending batch goes first, to keep the drawing order.
         flush();
@@ -213,6 +372,13 @@ void SdlPlatform::drawSprite(const SpriteQuad& q) {
 
 void SdlPlatform::fill(Color color, std::uint8_t alpha) {
     if (!renderer_) return;
+    if (target_) {
+        flush();
+        syncRenderer();
+        const std::uint32_t argb = 0xFF000000u | std::uint32_t{color.r} << 16 | std::uint32_t{color.g} << 8 | color.b;
+        soft::fillBox(target_, clip_, {0, 0, target_->w, target_->h}, argb, {colors::kWhite, alpha, true});
+        return;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, alpha);
     SDL_RenderFillRect(renderer_, nullptr);
@@ -224,6 +390,15 @@ Image SdlPlatform::readInto(int w, int h) {
     img.width = w;
     img.height = h;
     img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    if (target_) {
+        flush();
+        syncRenderer();
+        w = std::min(w, target_->w);
+        h = std::min(h, target_->h);
+        SDL_ConvertPixels(w, h, target_->format->format, target_->pixels, target_->pitch, SDL_PIXELFORMAT_RGBA32,
+                          img.rgba.data(), img.width * 4);
+        return img;
+    }
     SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4);
     return img;
 }
@@ -232,6 +407,25 @@ Image SdlPlatform::readPixels() { return readInto(outW_, outH_); }
 
 bool SdlPlatform::renderOffscreen(int w, int h, const std::function<void()>& draw, Image& out) {
     if (!renderer_) return false;
+    if (target_) {
+        flush();
+        syncRenderer();
+        SDL_Surface* offscreen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!offscreen) {
+            log().warn("Off-screen target %dx%d: %s", w, h, SDL_GetError());
+            return false;
+        }
+        SDL_Surface* screen = target_;
+        const SDL_Rect screenClip = clip_;
+        target_ = offscreen;
+        draw();
+        out = readInto(w, h);
+        target_ = screen;
+        clip_ = screenClip;
+        SDL_SetClipRect(target_, &clip_);
+        SDL_FreeSurface(offscreen);
+        return true;
+    }
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) {
         log().warn("Off-screen target %dx%d: %s", w, h, SDL_GetError());
@@ -265,11 +459,28 @@ bool opaque(SDL_Surface* s) {
 
 }  // namespace
 
+std::shared_ptr<Texture> SdlPlatform::pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform) {
+    SDL_Surface* px = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!px) return nullptr;
+    auto tex = std::make_shared<SdlTexture>(renderer_, px, uniform ? s->w : px->w, uniform ? s->h : px->h, stored,
+                                            uniform, budget_);
+    if (opaque(px)) tex->markOpaque();
+    else tex->setContent(soft::contentOf(px));
+    return tex;
+}
+
+void SdlPlatform::windowTexture(SDL_Texture* t) const {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Scaled up to the window, nearest sampling shows every texel's edge.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+}
+
 std::shared_ptr<Texture> SdlPlatform::fromSurface(SDL_Surface* s) {
     if (!renderer_ || !s) return nullptr;
+    if (target_) return pixelsTexture(s, {0, 0, s->w, s->h}, false);
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    windowTexture(t);
     auto tex = std::make_shared<SdlTexture>(t, s->w, s->h);
     if (opaque(s)) tex->markOpaque();
     return tex;
@@ -296,17 +507,21 @@ std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
     SDL_Surface* sub =
         SDL_CreateRGBSurfaceWithFormatFrom(from, keep.w, keep.h, 32, s->pitch, s->format->format);
     if (!sub) return fromSurface(s);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sub);
+    std::shared_ptr<SdlTexture> tex;
+    if (target_) {
+        SDL_Surface* px = SDL_ConvertSurfaceFormat(sub, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (px) tex = std::make_shared<SdlTexture>(renderer_, px, w, h, keep, true, budget_);
+    } else if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sub)) {
+        windowTexture(t);
+        tex = std::make_shared<SdlTexture>(t, w, h, keep, true);
+    }
     SDL_FreeSurface(sub);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    auto tex = std::make_shared<SdlTexture>(t, w, h, keep, true);
-    if (opaque(s)) tex->markOpaque();
+    if (tex && opaque(s)) tex->markOpaque();
     return tex;
 }
 
 std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
+    SDL_Surface* s = loadPng(path, loadError_);
     if (!s) return nullptr;
     auto tex = compactFromSurface(s);
     SDL_FreeSurface(s);
@@ -325,7 +540,7 @@ std::shared_ptr<Texture> SdlPlatform::makeTexture(const Image& image) {
 
 Image SdlPlatform::loadImage(const std::string& path) {
     Image img;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* loaded = loadPng(path, loadError_);
     if (!loaded) return img;
     SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
                          ? loaded
@@ -346,9 +561,17 @@ Image SdlPlatform::loadImage(const std::string& path) {
 
 std::shared_ptr<Texture> SdlPlatform::makeCanvas(int w, int h) {
     if (!renderer_ || w <= 0 || h <= 0) return nullptr;
+    if (target_) {
+        // RGBA8 rows for the packed frames, all clear.
+        SDL_Surface* px = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!px) return nullptr;
+        auto canvas = std::make_shared<SdlTexture>(renderer_, px, w, h, SDL_Rect{0, 0, w, h}, false, budget_);
+        canvas->markCanvas();
+        return canvas;
+    }
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    windowTexture(t);
     auto canvas = std::make_shared<SdlTexture>(t, w, h);
     canvas->markCanvas();
     int pitch = 0;
@@ -364,6 +587,12 @@ std::uint8_t* SdlPlatform::lockCanvas(Texture& canvas, int& pitch) {
     if (!tex.canvas()) return nullptr;
     // Quads waiting in a batch go first, with the pixels they were given.
     if (batchTex_ == &tex) flush();
+    if (tex.pixels()) {
+        // Written as RGBA8, kept in the target's order: converted at unlock.
+        pitch = tex.width() * 4;
+        canvasRows_.resize(static_cast<std::size_t>(pitch) * tex.height());
+        return canvasRows_.data();
+    }
     void* pixels = nullptr;
     if (SDL_LockTexture(tex.sdl(), nullptr, &pixels, &pitch) != 0) return nullptr;
     return static_cast<std::uint8_t*>(pixels);
@@ -371,24 +600,82 @@ std::uint8_t* SdlPlatform::lockCanvas(Texture& canvas, int& pitch) {
 
 void SdlPlatform::unlockCanvas(Texture& canvas) {
     auto& tex = static_cast<SdlTexture&>(canvas);
-    if (tex.canvas()) SDL_UnlockTexture(tex.sdl());
+    if (!tex.canvas()) return;
+    if (SDL_Surface* px = tex.pixels()) {
+        SDL_ConvertPixels(tex.width(), tex.height(), SDL_PIXELFORMAT_RGBA32, canvasRows_.data(), tex.width() * 4,
+                          SDL_PIXELFORMAT_ARGB8888, px->pixels, px->pitch);
+        tex.touch();
+    } else {
+        SDL_UnlockTexture(tex.sdl());
+    }
 }
 
-std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, int size, const std::string& utf8) {
-    auto key = std::make_pair(fontPath, size);
+TTF_Font* SdlPlatform::font(const std::string& path, int size, int outline) {
+    auto key = std::make_tuple(path, size, outline);
     auto it = fonts_.find(key);
-    if (it == fonts_.end()) {
-        TTF_Font* f = nullptr;
-        if (TTF_WasInit() || TTF_Init() == 0) f = TTF_OpenFont(fontPath.c_str(), size);
-        if (!f) {
-            std::string name = fontPath.substr(fontPath.find_last_of('/') + 1);
-            log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
-        }
-        it = fonts_.emplace(key, f).first;
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    std::string why;
+    // FreeType reads the font as it draws: its bytes stay until the fonts go.
+    auto file = fontFiles_.find(path);
+    if (file == fontFiles_.end()) {
+        std::string bytes;
+        if (readAssetFile(path, kMostFontBytes, bytes, why) && isTrueType(bytes, why))
+            file = fontFiles_.emplace(path, std::move(bytes)).first;
     }
-    if (!it->second || utf8.empty()) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(it->second, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (file != fontFiles_.end() && (TTF_WasInit() || TTF_Init() == 0)) {
+        const std::string& bytes = file->second;
+        if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
+            f = TTF_OpenFontRW(rw, 1, size);
+        if (!f) why = SDL_GetError();
+    }
+    // The plain face says it once; its outlined handle needs no line of its own.
+    if (!f && outline == 0) {
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        if (why.empty())
+            log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
+        else
+            log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", name.c_str(), why.c_str());
+    }
+    if (f) TTF_SetFontOutline(f, outline);
+    return fonts_.emplace(key, f).first->second;
+}
+
+namespace {
+
+// Numbers must read on sea, sky and boards alike: a dark rim, and a shadow
+// of it a little lower, under the white letters.
+constexpr SDL_Color kRim{20, 28, 52, 255};
+constexpr Uint8 kShadowAlpha = 110;
+
+}  // namespace
+
+std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                                 int outline) {
+    TTF_Font* plain = font(fontPath, size, 0);
+    if (!plain || utf8.empty()) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(plain, utf8.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
+    TTF_Font* rimmed = outline > 0 ? font(fontPath, size, outline) : nullptr;
+    SDL_Surface* rim = rimmed ? TTF_RenderUTF8_Blended(rimmed, utf8.c_str(), kRim) : nullptr;
+    if (rim) {
+        // The rim's picture is 2 * outline larger each way; kept to the plain
+        // box, so the label's size (and every layout by it) stays.
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (out) {
+            SDL_FillRect(out, nullptr, 0);
+            SDL_Rect at{-outline, -outline + (outline + 1) / 2, 0, 0};
+            SDL_SetSurfaceAlphaMod(rim, kShadowAlpha);
+            SDL_BlitSurface(rim, nullptr, out, &at);
+            at.y = -outline;
+            SDL_SetSurfaceAlphaMod(rim, 255);
+            SDL_BlitSurface(rim, nullptr, out, &at);
+            SDL_BlitSurface(s, nullptr, out, nullptr);
+            SDL_FreeSurface(s);
+            s = out;
+        }
+        SDL_FreeSurface(rim);
+    }
     auto tex = fromSurface(s);
     SDL_FreeSurface(s);
     return tex;
@@ -398,6 +685,7 @@ void SdlPlatform::releaseFonts() {
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
+    fontFiles_.clear();
 }
 
 }  // namespace eng::sdl

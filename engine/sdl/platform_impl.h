@@ -1,6 +1,6 @@
 // The SDL platform's class, shared by the backend's sources: window.cpp
 // (window, events, clock), draw.cpp (quads, textures, text) and files.cpp
-// (data folder, PNG files, the sound device).
+// (data folder, PNG files, the sound device, the program).
 #pragma once
 
 #include <SDL.h>
@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/platform.h"
@@ -25,18 +27,37 @@ struct Vertex {
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex) && offsetof(Vertex, r) == offsetof(SDL_Vertex, color) &&
               offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
+// Bytes the headless target's scaled copies may take, shared by the platform
+// and its textures (which may outlive it).
+struct ScaleBudget {
+    std::size_t used = 0;
+    std::size_t cap = 0;
+};
+
 // A picture as SDL holds it. A picture of one flat colour (uniform) keeps
-// only a small tile of it, [stored]; any other keeps all of it.
+// only a small tile of it, [stored]; any other keeps all of it. For a
+// window it is an SDL texture; for the headless target it is pixels
+// (ARGB8888, or RGBA8 for a canvas) drawn by our own loops and SDL's
+// surface blits, with its SDL texture made only when a renderer path asks.
 class SdlTexture : public Texture {
 public:
     SdlTexture(SDL_Texture* tex, int w, int h) : Texture(w, h), tex_(tex), stored_{0, 0, w, h} {}
     SdlTexture(SDL_Texture* tex, int w, int h, SDL_Rect stored, bool uniform)
         : Texture(w, h), tex_(tex), stored_(stored), uniform_(uniform) {}
-    ~SdlTexture() override {
-        if (tex_) SDL_DestroyTexture(tex_);
-        if (mirror_) SDL_DestroyTexture(mirror_);
-    }
-    SDL_Texture* sdl() const { return tex_; }
+    // Takes the surface.
+    SdlTexture(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h, SDL_Rect stored, bool uniform,
+               std::shared_ptr<ScaleBudget> budget)
+        : Texture(w, h), renderer_(renderer), pixels_(pixels), stored_(stored), uniform_(uniform),
+          budget_(std::move(budget)) {}
+    ~SdlTexture() override;
+    // The SDL texture; made from the pixels on first use (and brought up
+    // to date after a canvas changed) when the picture is kept as pixels.
+    SDL_Texture* sdl() const;
+    // The pixels for the headless target, or null.
+    SDL_Surface* pixels() const { return pixels_; }
+    // The part of the pixels that is not clear (all of a canvas's).
+    const SDL_Rect& content() const { return content_; }
+    void setContent(const SDL_Rect& r) { content_ = r; }
     // The kept pixels' size (a uniform picture's tile).
     const SDL_Rect& stored() const { return stored_; }
     bool uniform() const { return uniform_; }
@@ -47,14 +68,17 @@ public:
     // Blending on or off for the next copies; calls SDL only on a change.
     void setBlend(bool on) {
         if (on == blend_) return;
-        SDL_SetTextureBlendMode(tex_, on ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(sdl(), on ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         blend_ = on;
     }
     // A canvas's pixels change: it is never mirrored once and kept.
     bool canvas() const { return canvas_; }
     void markCanvas() { canvas_ = true; }
+    // The canvas's pixels were rewritten.
+    void touch() { ++version_; }
+
     // Sets the colour and alpha a copy is multiplied by; calls SDL only on a change.
-    void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { mods_.set(tex_, r, g, b, a); }
+    void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { mods_.set(sdl(), r, g, b, a); }
 
     // The picture mirrored left to right, made on its first flipped draw;
     // null before that, or when it could not be made.
@@ -68,15 +92,42 @@ public:
         mirrorMods_.set(mirror_, r, g, b, a);
     }
 
+    // The pixels scaled to w x h (mirrored when asked) in ARGB8888, kept
+    // while the picture is drawn at that size: made at its first draw, or
+    // when it is drawn at the same new size twice in a row (at most two
+    // sizes a picture, within the budget); null when not kept. A copy made for plain draws of a picture with clear pixels is
+    // run-length encoded, until a tinted or faded draw wants it.
+    SDL_Surface* scaled(int w, int h, bool mirrored, bool plain, std::uint64_t frame);
+
 private:
-    SDL_Texture* tex_ = nullptr;
+    struct Scaled {
+        SDL_Surface* surface = nullptr;
+        int w = 0, h = 0;
+        bool mirrored = false;
+        bool rle = false;
+        bool plainOnly = false;     // faded or tinted once: never encoded again
+        std::uint64_t version = 0;  // of the canvas it was scaled from
+        std::uint64_t lastUse = 0;
+    };
+    void drop(Scaled& s);
+    mutable SDL_Texture* tex_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* pixels_ = nullptr;
     SDL_Texture* mirror_ = nullptr;
     SDL_Rect stored_{};
+    SDL_Rect content_{0, 0, 1 << 30, 1 << 30};
     bool uniform_ = false;
     bool canvas_ = false;
     bool opaque_ = false;
     bool blend_ = true;  // as the platform makes every texture
     bool mirrorTried_ = false;
+    std::uint64_t version_ = 0;
+    mutable std::uint64_t texVersion_ = 0;
+    std::shared_ptr<ScaleBudget> budget_;
+    std::vector<Scaled> scaled_;
+    // The last size asked for and not kept: a size asked for twice in a row
+    // is kept, one that changes every frame (a picture growing) is not.
+    int lastW_ = 0, lastH_ = 0;
     // The colour and alpha a texture's copies are multiplied by, as last set.
     struct Mods {
         std::uint8_t r = 255, g = 255, b = 255, a = 255;
@@ -116,9 +167,13 @@ public:
     void waitEvents(double seconds) override;
 
     void beginFrame(int outW, int outH) override;
+    void clipTo(const Rect& box) override;
     void drawSprite(const SpriteQuad& q) override;
     void fill(Color color, std::uint8_t alpha) override;
-    void endFrame() override { flush(); }
+    void endFrame() override {
+        flush();
+        syncRenderer();
+    }
     void present() override {
         if (renderer_ && !surface_) SDL_RenderPresent(renderer_);
     }
@@ -129,16 +184,21 @@ public:
     std::shared_ptr<Texture> loadTexture(const std::string& path) override;
     std::shared_ptr<Texture> makeTexture(const Image& image) override;
     Image loadImage(const std::string& path) override;
+    std::string loadError() const override { return loadError_; }
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
-    std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8) override;
+    std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                        int outline) override;
     void releaseFonts() override;
 
     std::unique_ptr<AudioBackend> openAudio() override;
 
     std::string userDataDir(const std::string& org, const std::string& app) override;
-    bool writePng(const Image& image, const std::string& path, bool alpha) override;
+    bool encodePng(const Image& image, bool alpha, std::string& out) override;
+
+    ProgramFolders programFolders() override;
+    ProcessStats processStats() override;
 
     SDL_Renderer* renderer() const { return renderer_; }
     // Off draws every quad as triangles (to compare the two paths).
@@ -157,10 +217,25 @@ private:
     // The texture's left-right mirror, made on first use; null if impossible.
     SDL_Texture* mirrorOf(SdlTexture& tex);
     Image readInto(int w, int h);
+    // The headless target's way: pictures from their pixels, never a triangle.
+    void drawPixels(const SpriteQuad& q, SdlTexture& tex);
+    // Lets SDL's renderer finish what it queued into the headless target
+    // before our own loops touch its pixels.
+    void syncRenderer();
+    // A texture for the headless target: the surface's pixels in the target's format.
+    std::shared_ptr<Texture> pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform);
+    // Blended, and sampled linearly when scaled to the window.
+    void windowTexture(SDL_Texture* t) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // headless target
+    SDL_Surface* target_ = nullptr;   // what the headless quads go to (the target, or an off-screen one)
+    SDL_Rect clip_{};                 // the game's box on the output
+    bool rendererPending_ = false;    // SDL's renderer has queued work into the headless target
+    std::uint64_t frames_ = 0;
+    std::shared_ptr<ScaleBudget> budget_ = std::make_shared<ScaleBudget>(ScaleBudget{0, 12u << 20});
+    std::vector<std::uint8_t> canvasRows_;  // a canvas's RGBA8 rows while it is rewritten
     bool videoInit_ = false;
     int outW_ = 1024;
     int outH_ = 768;
@@ -174,7 +249,11 @@ private:
     SdlTexture* batchTex_ = nullptr;
     int batches_ = 0;
     bool copies_ = true;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    // By file, size and outline width: an outlined face is a handle of its own.
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+    std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by path
+    std::string loadError_;                         // why the last picture failed
+    TTF_Font* font(const std::string& path, int size, int outline);
 };
 
 }  // namespace eng::sdl

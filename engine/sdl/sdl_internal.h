@@ -26,5 +26,7 @@ SDL_Renderer* rendererOf(Platform& p);
 void setCopies(Platform& p, bool on);
 // The SDL texture behind a texture the SDL platform made.
 SDL_Texture* textureOf(const Texture& t);
+// The pixels behind a texture the headless SDL platform made, or null.
+SDL_Surface* pixelsOf(const Texture& t);
 
 }  // namespace eng::sdl

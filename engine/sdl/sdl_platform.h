@@ -12,7 +12,7 @@ namespace eng::sdl {
 
 // A fresh SDL platform, not open yet.
 std::unique_ptr<Platform> makePlatform();
-// Makes the SDL platform the one the engine boots with.
+// Makes the SDL platform the one the engine boots with, on POSIX storage.
 void install();
 
 }  // namespace eng::sdl

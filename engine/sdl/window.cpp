@@ -61,8 +61,10 @@ bool SdlPlatform::open(const PlatformConfig& config) {
 #endif
     if (!TTF_WasInit()) TTF_Init();
     if (config.headless) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_RGBA32);
+        // The format SDL's surface blits are quickest into.
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        target_ = surface_;
         outW_ = config.width;
         outH_ = config.height;
     } else {
@@ -102,6 +104,8 @@ void SdlPlatform::close() {
     renderer_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
+    target_ = nullptr;
+    rendererPending_ = false;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);

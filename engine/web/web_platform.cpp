@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "engine/engine.h"
@@ -34,11 +35,11 @@ void persistIfSaved() {
 
 class WebPlatform : public sdl::SdlPlatform {
 public:
-    bool driveFrames(const std::function<void()>& tick) override {
-        tick_ = tick;
-        // 0 fps: every animation frame; the engine steps the game's fixed
-        // step from the clock. Never returns: the page owns the loop now.
-        emscripten_set_main_loop_arg(&WebPlatform::onAnimationFrame, this, 0, 1);
+    bool driveFrames(std::function<std::optional<int>()> step) override {
+        step_ = std::move(step);
+        // 0 fps: every animation frame; the engine plays the game's fixed
+        // step from the clock. Returns at once; the page owns the loop now.
+        emscripten_set_main_loop_arg(&WebPlatform::onAnimationFrame, this, 0, 0);
         return true;
     }
 
@@ -48,17 +49,20 @@ public:
 private:
     static void onAnimationFrame(void* self) {
         auto* p = static_cast<WebPlatform*>(self);
-        p->tick_();
+        std::optional<int> ended = p->step_();
+        if (ended) {
+            emscripten_cancel_main_loop();
+            // The last save came as the run ended.
+            EM_ASM({ if (Module.qmPersist) Module.qmPersist(); });
+            EM_ASM({ if (Module.qmQuit) Module.qmQuit($0); }, *ended);
+            return;
+        }
         persistIfSaved();
         // The page notes the frame (its first one means the game is up).
         EM_ASM({ if (Module.qmFrame) Module.qmFrame(); });
-        if (engine().quitting()) {
-            emscripten_cancel_main_loop();
-            EM_ASM({ if (Module.qmQuit) Module.qmQuit($0); }, engine().exitCode());
-        }
     }
 
-    std::function<void()> tick_;
+    std::function<std::optional<int>()> step_;
 };
 
 }  // namespace

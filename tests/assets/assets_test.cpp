@@ -271,6 +271,27 @@ TEST(AssetLayout, SizesFitTheScenes) {
   }
 }
 
+// The splash is stretched a quarter sideways on the 5:3 screen, so it is
+// drawn pressed to 80 %: its half-sun is 0.8 times as wide as a half-disc.
+TEST(AssetLayout, SplashIsDrawnForTheStretch) {
+  Image s = load("Splash.png");
+  ASSERT_EQ(s.w, 1024);
+  const int cx = s.w / 2;
+  // Top of the sun: where the middle column, below the lettering, leaves
+  // the sky of its row (the left edge is open sky above the headlands).
+  int top = 340;
+  while (top < 389 && std::abs(s.at(cx, top)[1] - s.at(100, top)[1]) < 30) ++top;
+  int sea = top;
+  while (sea < s.h && s.at(cx, sea)[2] < 180) ++sea;
+  ASSERT_LT(top, 389) << "no sun over the sea";
+  int chord = 0;
+  for (int x = 0; x < s.w; ++x) {
+    const uint8_t* p = s.at(x, sea - 3);
+    chord += p[0] > 240 && p[2] < 80;
+  }
+  EXPECT_NEAR(chord / (2.0 * (sea - top)), 0.8, 0.03) << chord << " wide, " << sea - top << " high";
+}
+
 TEST(AssetLayout, SeeThroughPicturesAreSeeThrough) {
   Image sheet = load("LS_BlackTransparent.png");
   ASSERT_GT(sheet.w, 0);

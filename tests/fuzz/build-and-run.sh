@@ -12,22 +12,33 @@ seconds=${1:-120}
 out=${FUZZ_OUT:-${TMPDIR:-/tmp}/quillmoor-fuzz}
 cxx=${FUZZ_CXX:-clang++}
 
-# One line per target: its name, then the sources it links (repo-relative).
+# One line per target: its name, then the sources it links (repo-relative)
+# and pkg:NAME for a library it needs through pkg-config.
 # The harness is <name>_fuzz.cpp here and its seeds are in corpus/<name>/.
 targets=(
-  "settings engine/settings.cpp engine/log.cpp engine/files.cpp"
+  "settings engine/settings.cpp engine/log.cpp engine/storage.cpp"
   "script engine/script.cpp"
+  "picture engine/sdl/decode.cpp engine/storage.cpp pkg:sdl2 pkg:SDL2_image"
 )
 
 mkdir -p "$out"
 for t in "${targets[@]}"; do
   read -r name sources <<<"$t"
   srcs=()
-  for s in $sources; do srcs+=("$repo/$s"); done
+  pkgs=()
+  for s in $sources; do
+    if [[ $s == pkg:* ]]; then pkgs+=("${s#pkg:}"); else srcs+=("$repo/$s"); fi
+  done
+  flags=()
+  libs=()
+  if ((${#pkgs[@]})); then
+    read -r -a flags <<<"$(pkg-config --cflags "${pkgs[@]}")"
+    read -r -a libs <<<"$(pkg-config --libs "${pkgs[@]}")"
+  fi
   echo "== building ${name}_fuzz"
   "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$repo" "$here/${name}_fuzz.cpp" "${srcs[@]}" -o "$out/${name}_fuzz"
+    -I"$repo" "${flags[@]}" "$here/${name}_fuzz.cpp" "${srcs[@]}" "${libs[@]}" -o "$out/${name}_fuzz"
 done
 
 for t in "${targets[@]}"; do

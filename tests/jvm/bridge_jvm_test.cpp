@@ -131,7 +131,7 @@ TEST_F(JvmBridge, JavaNativesResolveAndTheirWorkWaitsForTheMainThread) {
         {"korvo/systems/frameworks/AdMob/AdMobAds", "FullscreenAdPreloaded", "(Z)V", {z(true)}},
         {"korvo/systems/frameworks/Chartboost/ChartBoostAds", "FullscreenAdPreloaded", "(Z)V", {z(true)}},
         {jvmtest::kKit, "scaleUpView", "(I)V", {i32(3)}},
-        {AppActivityClassName, "ScaleRunningView", "(Z)V", {z(false)}},
+        {kActivityClass, "ScaleRunningView", "(Z)V", {z(false)}},
     };
     for (const auto& n : natives) jvmtest::callStatic(n.cls, n.method, n.sig, n.args);
     EXPECT_TRUE(store().entries().empty());
@@ -146,8 +146,8 @@ TEST_F(JvmBridge, JavaNativesResolveAndTheirWorkWaitsForTheMainThread) {
 }
 
 TEST_F(JvmBridge, RewardsFromJavaInHardThenNotAvailableThenScaleDown) {
-    isEasyHard = 2;
-    store().setInt(kKeyCurrentLevel, 7);
+    currentMode = 2;
+    progress().requestReward(currentMode, 7);
     store().flush();
 
     jvmtest::callStatic(kRewards, "giveReward", "()V");
@@ -178,8 +178,8 @@ TEST_F(JvmBridge, RewardsFromJavaInHardThenNotAvailableThenScaleDown) {
 // The whole loop: the grid stores the level and asks for a video; the kit
 // grants the reward about a second later from a thread of its own.
 TEST_F(JvmBridge, RewardedVideoUnlocksTheLevelAboutASecondLater) {
-    isEasyHard = 2;
-    store().setInt(kKeyCurrentLevel, 7);
+    currentMode = 2;
+    progress().requestReward(currentMode, 7);
     store().flush();
     AdMobAdsReward::showFullscreenVideoAd();
     EXPECT_EQ(jvmtest::kitCalls(), std::vector<std::string>{"ShowRewaredVideoAdAdmob()"});
@@ -194,7 +194,7 @@ TEST_F(JvmBridge, RewardedVideoUnlocksTheLevelAboutASecondLater) {
 
 TEST_F(JvmBridge, NoVideoAvailableLowersTheFlag) {
     store().setBool(kKeyHintAdded, true);
-    store().setInt(kKeyCurrentLevel, 3);
+    progress().requestReward(currentMode, 3);
     jvmtest::callStatic(jvmtest::kKit, "setRewardedVideoAvailable", "(Z)V", {z(false)});
     AdMobAdsReward::showFullscreenVideoAd();
     framesUntil([&] { return !store().getBool(kKeyHintAdded, true); });
@@ -205,7 +205,7 @@ TEST_F(JvmBridge, NoVideoAvailableLowersTheFlag) {
 // On screen, through real JNI: a locked level touched in the grid opens
 // about a second later, when the kit's "video" has paid out.
 TEST_F(JvmBridge, ALockedLevelInTheGridOpensAboutASecondAfterItsTouch) {
-    isEasyHard = 2;
+    currentMode = 2;
     engine().director().runWithScene(LevelScreen::createScene());
     frames(1);
     auto* grid = dynamic_cast<LevelScreen*>(engine().director().runningScene()->children()[0].get());

@@ -31,7 +31,7 @@ protected:
         EngineTest::SetUp();
         resetGlobals();
         jvmtest::kitCalls();
-        store().setInt(kKeyCurrentLevel, 9);
+        progress().requestReward(currentMode, 9);
     }
     void TearDown() override {
         jvmtest::callStatic(jvmtest::kKit, "setRewardDelayMillis", "(J)V", {millis(1000)});

@@ -46,7 +46,7 @@ using JvmLoaderEngine = EngineTest;
 TEST_F(JvmLoaderEngine, TheKitsRewardThreadReachesTheGame) {
     resetGlobals();
     jvmtest::callStatic(jvmtest::kKit, "setRewardDelayMillis", "(J)V", {jvalue{.j = 50}});
-    engine().settings().setInt(kKeyCurrentLevel, 12);
+    progress().requestReward(currentMode, 12);
     AdMobAdsReward::showFullscreenVideoAd();
     for (int i = 0; i < 1000 && !engine().settings().getBool(kKeyHintAdded); ++i) {
         frames(1);

@@ -311,9 +311,9 @@ async function runCases() {
   return failed ? 1 : 0;
 }
 
-// The renderer process of the one page open: its peak resident memory.
-function rendererPeakKb(browser) {
-  const root = browser.process().pid;
+// The browser's renderer processes: pid and peak resident memory in kB.
+function renderers(browser) {
+  const out = new Map();
   const children = (pid) => {
     try {
       return fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).map(Number);
@@ -321,16 +321,31 @@ function rendererPeakKb(browser) {
       return [];
     }
   };
-  let peak = 0;
-  for (const stack = [root]; stack.length;) {
+  for (const stack = [browser.process().pid]; stack.length;) {
     const pid = stack.pop();
     stack.push(...children(pid));
-    let cmd = '';
-    try { cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
-    if (!cmd.includes('--type=renderer') || cmd.includes('--extension-process')) continue;
-    const m = /VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
-    if (m) peak = Math.max(peak, Number(m[1]));
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      const m = /VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (m) out.set(pid, Number(m[1]));
+    } catch {
+      // gone meanwhile
+    }
   }
+  return out;
+}
+
+// Peak memory of the renderer that a new page of fn's gets: the one that
+// was not there before.
+async function pagePeakKb(browser, fn) {
+  const before = new Set(renderers(browser).keys());
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(PHONE);
+  await fn(page);
+  let peak = 0;
+  for (const [pid, kb] of renderers(browser)) if (!before.has(pid)) peak = Math.max(peak, kb);
+  await context.close();
   return peak;
 }
 
@@ -359,34 +374,46 @@ async function runBench() {
       readies.push(await page.evaluate(() => qmPage.firstFrameAt));
     }
     report.push(`ready (first frame after navigation start): cold ${readies[0].toFixed(0)} ms; warm ${readies.slice(1).map((r) => r.toFixed(0)).join(', ')} ms (budget 5000 / 1000)`);
-    // A level the bot plays for 20 s, timed by the page's own animation frames.
-    await game.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1']);
-    await sleep(20000);
-    const times = await page.evaluate(() => {
-      const n = Math.min(qmPage.frames, qmPage.frameTimes.length);
-      const out = [];
-      for (let i = qmPage.frames - n; i < qmPage.frames; ++i) out.push(qmPage.frameTimes[i % qmPage.frameTimes.length]);
-      return out;
-    });
-    const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
-    const median = gaps[Math.floor(gaps.length / 2)];
-    const interval = 1000 / 60;
-    const late = gaps.filter((g) => g > interval * 1.5).length;
-    report.push(`frames: ${gaps.length}; median ${median.toFixed(2)} ms = ${(median / interval).toFixed(3)} x the display's ${interval.toFixed(2)} ms; ${(100 * late / gaps.length).toFixed(2)} % late by more than half an interval (budget 1 %)`);
-    const pagePeak = rendererPeakKb(browser);
     await context.close();
+    // A level the bot plays for 20 s, timed by the page's own animation frames.
+    let report2 = '', heap = 0;
+    const pagePeak = await pagePeakKb(browser, async (p) => {
+      const g = new Game(p);
+      await g.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1']);
+      await sleep(20000);
+      const times = await p.evaluate(() => {
+        const n = Math.min(qmPage.frames, qmPage.frameTimes.length);
+        const out = [];
+        for (let i = qmPage.frames - n; i < qmPage.frames; ++i) out.push(qmPage.frameTimes[i % qmPage.frameTimes.length]);
+        return out;
+      });
+      heap = await p.evaluate(() => HEAP8.length);
+      const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+      const median = gaps[Math.floor(gaps.length / 2)];
+      const interval = 1000 / 60;
+      const late = gaps.filter((gap) => gap > interval * 1.5).length;
+      report2 = `frames: ${gaps.length}; median ${median.toFixed(2)} ms = ${(median / interval).toFixed(3)} x the display's ${interval.toFixed(2)} ms; ${(100 * late / gaps.length).toFixed(2)} % late by more than half an interval (budget 1 %)`;
+    });
+    report.push(report2);
+    // The browser's own floor: a page that only clears a WebGL canvas each frame.
+    const blankPeak = await pagePeakKb(browser, async (p) => {
+      await p.setContent('<canvas id=c width=844 height=390></canvas><script>const g=c.getContext("webgl");' +
+        '(function f(){g.clearColor(0,0,0.3,1);g.clear(g.COLOR_BUFFER_BIT);requestAnimationFrame(f)})()</script>');
+      await sleep(5000);
+    });
     // The native window playing the same level for as long, under Xvfb.
     let nativePeak = 0;
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-bench-'));
     const out = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x800x24', nativeExe, '--quiet', '--seed', '1', '--start-level', '1',
-      '--mode', 'easy', '--autoplay', '--until', '20', '--frame-stats', '--data-dir', fs.mkdtempSync(path.join(os.tmpdir(), 'qm-bench-'))],
-      { encoding: 'utf8' });
+      '--mode', 'easy', '--autoplay', '--until', '20', '--frame-stats', '--data-dir', data], { encoding: 'utf8' });
+    fs.rmSync(data, { recursive: true, force: true });
     const m = /peak memory ([\d.]+) MB/.exec(out.stdout + out.stderr);
     if (m) nativePeak = Number(m[1]) * 1024;
-    report.push(`peak memory: page process ${(pagePeak / 1024).toFixed(1)} MB, native window ${(nativePeak / 1024).toFixed(1)} MB: ${nativePeak ? (pagePeak / nativePeak).toFixed(2) : '?'} x (budget below 1)`);
+    report.push(`peak memory: page process ${(pagePeak / 1024).toFixed(1)} MB (the game's heap ${(heap / 1048576).toFixed(0)} MB of it), native window ${(nativePeak / 1024).toFixed(1)} MB: ${nativePeak ? (pagePeak / nativePeak).toFixed(2) : '?'} x (budget below 1); a blank WebGL page's process ${(blankPeak / 1024).toFixed(1)} MB`);
     const bytes = folderBytes(pageDir);
     const wasm = fs.statSync(path.join(pageDir, 'quillmoor.wasm')).size;
-    const data = fs.statSync(path.join(pageDir, 'quillmoor.data')).size;
-    report.push(`page files: ${(bytes / 1e6).toFixed(2)} MB in all (wasm ${(wasm / 1e6).toFixed(2)}, data ${(data / 1e6).toFixed(2)}); ${(bytes / 10e6).toFixed(2)} x the 10 MB budget`);
+    const packed = fs.statSync(path.join(pageDir, 'quillmoor.data')).size;
+    report.push(`page files: ${(bytes / 1e6).toFixed(2)} MB in all (wasm ${(wasm / 1e6).toFixed(2)}, data ${(packed / 1e6).toFixed(2)}); ${(bytes / 10e6).toFixed(2)} x the 10 MB budget`);
   } finally {
     await browser.close();
     await server.stop();

@@ -684,6 +684,10 @@ Canvas title() {
 
 // Full-screen pictures
 
+// The splash is scaled to the window without the menus' squeeze, so on the
+// 5:3 screen its 1024 columns are shown 1280 wide. It is drawn for that
+// screen: laid out across 1280 and pressed to 80 % width, which the stretch
+// undoes (the sun round, the letters upright).
 Canvas studio_splash() {
   Canvas c(1024, 768, true);
   cairo_t* cr = c.cr();
@@ -693,24 +697,26 @@ Canvas studio_splash() {
     if (t < 0.6) return mix(top, mid, t / 0.6);
     return mix(mid, low, std::min(1.0, (t - 0.6) / 0.4));
   });
+  cairo_scale(cr, 1024.0 / kWide, 1);
+  const double w = kWide, cx = kWide / 2.0, m = kWideMargin;
   // setting sun sitting on the sea
-  cairo_arc(cr, 512, 520, 150, kPi, 0);
+  cairo_arc(cr, cx, 520, 150, kPi, 0);
   cairo_close_path(cr);
   vgrad(cr, 370, 520, hex(0xfff3b0), hex(0xffa03a));
   cairo_fill(cr);
-  cairo_rectangle(cr, 0, 520, 1024, 248);
+  cairo_rectangle(cr, 0, 520, w, 248);
   vgrad(cr, 520, 768, hex(0x2a7fc8), hex(0x0f2f6a));
   cairo_fill(cr);
   for (int i = 0; i < 8; ++i) {
-    double y = 535 + i * i * 4.0, w = 260 - i * 22;
-    rounded_rect(cr, 512 - w / 2, y, w, 5, 2.5);
+    double y = 535 + i * i * 4.0, len = 260 - i * 22;
+    rounded_rect(cr, cx - len / 2, y, len, 5, 2.5);
     set(cr, hex(0xffd27a, 0.55 - i * 0.05));
     cairo_fill(cr);
   }
   // the cove: two headlands, a lighthouse on the right one
   for (int s : {-1, 1}) {
     cairo_new_path(cr);
-    double x0 = s < 0 ? 0 : 1024;
+    double x0 = s < 0 ? 0 : w;
     cairo_move_to(cr, x0, 560);
     cairo_curve_to(cr, x0 - s * 120, 560, x0 - s * 200, 520, x0 - s * 250, 525);
     cairo_curve_to(cr, x0 - s * 300, 528, x0 - s * 320, 510, x0 - s * 300, 480);
@@ -719,31 +725,33 @@ Canvas studio_splash() {
     set(cr, hex(0x24184e));
     cairo_fill(cr);
   }
-  const double ly = 24;  // the lighthouse stands on the right headland
-  rounded_rect(cr, 862, 300 + ly, 34, 100, 6);
+  // The lighthouse keeps its place on the right headland, which ends at
+  // the right edge.
+  const double ly = 24, lx = w - 1024;
+  rounded_rect(cr, lx + 862, 300 + ly, 34, 100, 6);
   set(cr, hex(0xffffff));
   cairo_fill(cr);
   for (double y : {322.0, 360.0}) {
-    cairo_rectangle(cr, 862, y + ly, 34, 14);
+    cairo_rectangle(cr, lx + 862, y + ly, 34, 14);
     set(cr, hex(0xf0483e));
     cairo_fill(cr);
   }
-  cairo_move_to(cr, 856, 300 + ly);
-  cairo_line_to(cr, 879, 276 + ly);
-  cairo_line_to(cr, 902, 300 + ly);
+  cairo_move_to(cr, lx + 856, 300 + ly);
+  cairo_line_to(cr, lx + 879, 276 + ly);
+  cairo_line_to(cr, lx + 902, 300 + ly);
   cairo_close_path(cr);
   set(cr, hex(0x24184e));
   cairo_fill(cr);
-  cairo_move_to(cr, 879, 292 + ly);
-  cairo_line_to(cr, 760, 250 + ly);
-  cairo_line_to(cr, 770, 300 + ly);
+  cairo_move_to(cr, lx + 879, 292 + ly);
+  cairo_line_to(cr, lx + 760, 250 + ly);
+  cairo_line_to(cr, lx + 770, 300 + ly);
   cairo_close_path(cr);
   set(cr, hex(0xfff3b0, 0.35));
   cairo_fill(cr);
   // first stars and two gulls
   Rng r(41);
-  for (int i = 0; i < 18; ++i) sparkle(cr, r.range(20, 1004), r.range(15, 300), r.range(2.5, 6), r.range(0.4, 0.9));
-  for (auto g : std::vector<P>{{300, 330}, {350, 300}}) {
+  for (int i = 0; i < 18; ++i) sparkle(cr, r.range(20, w - 20), r.range(15, 300), r.range(2.5, 6), r.range(0.4, 0.9));
+  for (auto g : std::vector<P>{{m + 300, 330}, {m + 350, 300}}) {
     cairo_move_to(cr, g.x - 16, g.y);
     cairo_curve_to(cr, g.x - 10, g.y - 8, g.x - 4, g.y - 6, g.x, g.y + 1);
     cairo_curve_to(cr, g.x + 4, g.y - 6, g.x + 10, g.y - 8, g.x + 16, g.y);
@@ -755,9 +763,9 @@ Canvas studio_splash() {
   st.top = hex(0xffffff);
   st.bottom = hex(0xffe0b0);
   st.inner_w = 3;
-  text(cr, "Brindlecove", 120, 512, 200, st, 760);
+  text(cr, "Brindlecove", 120, cx, 200, st, 760);
   TextStyle g = gold_text(4);
-  text(cr, "GAMES", 48, 512, 300, g);
+  text(cr, "GAMES", 48, cx, 300, g);
   return c;
 }
 

@@ -1,0 +1,163 @@
+// The null platform: every duty of eng::Platform with no device behind it.
+// Time is its own (waitEvents moves it on), pictures have the size their
+// PNG header gives and no pixels, text has a plausible size, canvases keep
+// their pixels in memory, and nothing is drawn or heard. A new backend
+// starts from a copy of this file.
+#include <algorithm>
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/input.h"
+#include "engine/null/null_platform.h"
+
+namespace eng::null {
+
+namespace {
+
+// A picture's size from its PNG header; false when it is not a PNG.
+bool pngSize(const std::string& bytes, int& w, int& h) {
+    static const char kSignature[] = "\x89PNG\r\n\x1a\nxxxxIHDR";
+    if (bytes.size() < 24) return false;
+    for (int i = 0; i < 16; ++i)
+        if (i < 8 || i >= 12)
+            if (bytes[i] != kSignature[i]) return false;
+    auto be32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    std::uint32_t bw = be32(16), bh = be32(20);
+    // A picture bigger than any a device could hold is not one we load.
+    if (bw == 0 || bh == 0 || bw > 16384 || bh > 16384) return false;
+    w = static_cast<int>(bw);
+    h = static_cast<int>(bh);
+    return true;
+}
+
+// A canvas: its pixels live here.
+class NullCanvas final : public Texture {
+public:
+    NullCanvas(int w, int h) : Texture(w, h), pixels_(static_cast<std::size_t>(w) * h * 4, 0) {}
+    std::uint8_t* pixels() { return pixels_.data(); }
+
+private:
+    std::vector<std::uint8_t> pixels_;
+};
+
+class NullPlatform final : public Platform {
+public:
+    // --- start and stop
+    bool open(const PlatformConfig& config) override {
+        config_ = config;
+        return true;
+    }
+    void close() override {}
+
+    // --- window and events: none come.
+    void pollEvents(InputQueue&) override {}
+    void outputSize(int& w, int& h) const override {
+        w = config_.width;
+        h = config_.height;
+    }
+    void setTitle(const std::string& title) override { config_.title = title; }
+    void toggleFullscreen() override {}
+    bool visible() const override { return true; }
+
+    // --- time: a clock of its own that only sleeping moves.
+    double now() const override { return clock_; }
+    void waitEvents(double seconds) override {
+        if (seconds > 0) clock_ += seconds;
+    }
+
+    // --- drawing: counted, never shown.
+    void beginFrame(int, int) override { quads_ = 0; }
+    void drawSprite(const SpriteQuad&) override { ++quads_; }
+    void fill(Color, std::uint8_t) override {}
+    void endFrame() override {}
+    void present() override {}
+    Image readPixels() override { return {}; }
+    bool renderOffscreen(int, int, const std::function<void()>&, Image&) override { return false; }
+    int lastBatches() const override { return 0; }
+
+    // --- textures and text
+    std::shared_ptr<Texture> loadTexture(const std::string& path) override {
+        int w = 0, h = 0;
+        if (!sizeOf(path, w, h)) return nullptr;
+        return std::make_shared<Texture>(w, h);
+    }
+    // Clear pixels of the picture's size: the engine can pack and place it.
+    Image loadImage(const std::string& path) override {
+        Image image;
+        if (!sizeOf(path, image.width, image.height)) return {};
+        image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
+        return image;
+    }
+    std::shared_ptr<Texture> makeTexture(const Image& image) override {
+        return image.valid() ? std::make_shared<Texture>(image.width, image.height) : nullptr;
+    }
+    // The outline stays inside the plain box, so it changes no size here.
+    std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
+                                        int) override {
+        FileInfo font;
+        if (utf8.empty() || size <= 0 || storage().info(fontPath, font, true) || font.kind != FileKind::File)
+            return nullptr;
+        // About half an em a letter: labels get a size to lay out with.
+        int letters = 0;
+        for (unsigned char ch : utf8) letters += (ch & 0xC0) != 0x80;
+        return std::make_shared<Texture>(std::max(1, letters * size / 2), size);
+    }
+    void releaseFonts() override {}
+    std::shared_ptr<Texture> makeCanvas(int w, int h) override {
+        if (w <= 0 || h <= 0) return nullptr;
+        return std::make_shared<NullCanvas>(w, h);
+    }
+    std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override {
+        auto* c = dynamic_cast<NullCanvas*>(&canvas);
+        if (!c) return nullptr;
+        pitch = c->width() * 4;
+        return c->pixels();
+    }
+    void unlockCanvas(Texture&) override {}
+
+    // --- audio: no device.
+    std::unique_ptr<AudioBackend> openAudio() override { return nullptr; }
+
+    // --- files
+    std::string userDataDir(const std::string&, const std::string&) override { return {}; }
+    // No PNG encoder here.
+    bool encodePng(const Image&, bool, std::string& out) override {
+        out.clear();
+        return false;
+    }
+
+    // --- the program
+    ProgramFolders programFolders() override { return {}; }
+    ProcessStats processStats() override {
+        return {static_cast<double>(std::clock()) / CLOCKS_PER_SEC, 0.0};
+    }
+
+private:
+    static bool sizeOf(const std::string& path, int& w, int& h) {
+        FileRead r = storage().read(path, 64u << 20, true);
+        return r.state == FileRead::State::Read && pngSize(r.bytes, w, h);
+    }
+
+    PlatformConfig config_;
+    double clock_ = 0.0;
+    int quads_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makePlatform() { return std::make_unique<NullPlatform>(); }
+
+void install() {
+    setPlatformFactory(&makePlatform);
+    setStorage(&memoryStorage());
+}
+
+}  // namespace eng::null

@@ -1,0 +1,145 @@
+// Reading and checking asset files before SDL_image, SDL_ttf or the mixer
+// sees them: regular files only, read without blocking, and the one format
+// each kind of asset comes in, with a picture's size bounded before any
+// pixel is decoded.
+#include "engine/sdl/decode.h"
+
+#include <SDL_image.h>
+
+#include <utility>
+
+#include "engine/storage.h"
+
+namespace eng::sdl {
+
+namespace {
+
+std::uint32_t bigEndian32(std::string_view b, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+}  // namespace
+
+bool readAssetFile(const std::string& path, std::size_t most, std::string& bytes, std::string& why) {
+    // The storage reads regular files only and never blocks: a FIFO's open
+    // would wait for a writer forever. Assets may be links (a packaged font).
+    FileRead r = storage().read(path, most, true);
+    bytes = std::move(r.bytes);
+    switch (r.state) {
+    case FileRead::State::Read:
+        if (!bytes.empty()) return true;
+        why = "empty file";
+        return false;
+    case FileRead::State::Missing:
+        why.clear();
+        return false;
+    case FileRead::State::Refused:
+        why = r.kind == FileKind::File     ? "larger than " + std::to_string(most >> 20) + " MiB"
+              : r.kind == FileKind::Folder ? "a folder, not a file"
+                                           : "not a regular file";
+        return false;
+    case FileRead::State::Failed:
+        break;
+    }
+    why = errorText(r.error);
+    return false;
+}
+
+bool pngSize(std::string_view bytes, int& width, int& height, std::string& why) {
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    // Signature, then the IHDR chunk: length 13, type, width, height.
+    if (bytes.size() < 8 || bytes.compare(0, 8, std::string_view(kSignature, 8)) != 0) {
+        why = "not a PNG file";
+        return false;
+    }
+    if (bytes.size() < 33 || bigEndian32(bytes, 8) != 13 || bytes.compare(12, 4, "IHDR") != 0) {
+        why = "a PNG without its header";
+        return false;
+    }
+    const std::uint32_t w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
+    if (w == 0 || h == 0) {
+        why = "a PNG of no pixels";
+        return false;
+    }
+    if (w > kMostPictureSide || h > kMostPictureSide ||
+        static_cast<std::int64_t>(w) * h > kMostPicturePixels) {
+        why = std::to_string(w) + "x" + std::to_string(h) + " is over the " + std::to_string(kMostPictureSide) +
+              " px a side a picture may have";
+        return false;
+    }
+    // Every chunk whole, up to the end chunk: a cut-off file is turned away
+    // here rather than by the PNG reader, which prints its own errors.
+    for (std::size_t at = 8;;) {
+        if (bytes.size() - at < 12 || bigEndian32(bytes, at) > bytes.size() - at - 12) {
+            why = "a cut-off PNG";
+            return false;
+        }
+        const std::size_t next = at + 12 + bigEndian32(bytes, at);
+        if (bytes.compare(at + 4, 4, "IEND") == 0) break;
+        at = next;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool isTrueType(std::string_view bytes, std::string& why) {
+    // An sfnt with TrueType outlines: version 1.0, or Apple's 'true'.
+    if (bytes.size() < 12 || (bytes.compare(0, 4, std::string_view("\0\1\0\0", 4)) != 0 &&
+                              bytes.compare(0, 4, "true") != 0)) {
+        why = "not a TrueType font";
+        return false;
+    }
+    return true;
+}
+
+bool isMp3(std::string_view bytes, std::string& why) {
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 10 && bytes.compare(0, 3, "ID3") == 0) {
+        // Version and revision are never 0xFF; the tag's size is four 7-bit bytes.
+        if (at(3) != 0xFF && at(4) != 0xFF && at(6) < 0x80 && at(7) < 0x80 && at(8) < 0x80 && at(9) < 0x80)
+            return true;
+    } else if (bytes.size() >= 4 && at(0) == 0xFF && (at(1) & 0xE0) == 0xE0) {
+        // A frame header: not the reserved version, layer, bit rate or sample rate.
+        const int version = (at(1) >> 3) & 3, layer = (at(1) >> 1) & 3;
+        const int bitrate = at(2) >> 4, rate = (at(2) >> 2) & 3;
+        if (version != 1 && layer != 0 && bitrate != 15 && rate != 3) return true;
+    }
+    why = "not an MP3 file";
+    return false;
+}
+
+SDL_Surface* decodePng(std::string_view bytes, std::string& why) {
+    int w = 0, h = 0;
+    if (!pngSize(bytes, w, h, why)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    // The PNG reader only: the format-guessing loader would hand other
+    // bytes to readers that crash on them.
+    SDL_Surface* s = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    if (!s) {
+        const char* err = SDL_GetError();
+        why = err && *err ? err : "a broken PNG";
+        return nullptr;
+    }
+    if (s->w != w || s->h != h) {
+        SDL_FreeSurface(s);
+        why = "a broken PNG";
+        return nullptr;
+    }
+    return s;
+}
+
+SDL_Surface* loadPng(const std::string& path, std::string& why) {
+    why.clear();
+    std::string bytes;
+    if (!readAssetFile(path, kMostPictureBytes, bytes, why)) return nullptr;
+    return decodePng(bytes, why);
+}
+
+}  // namespace eng::sdl

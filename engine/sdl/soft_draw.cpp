@@ -1,0 +1,212 @@
+// The headless target's own drawing loops: a picture through an affine map
+// (turned, skewed or across the edge, where SDL's software renderer would
+// scale and turn through temporary surfaces or fall to triangles), a flat
+// colour over a box, and the one-off scaling of a picture to its size on
+// screen. Blending follows SDL's own formula, so these pixels match a copy.
+#include "engine/sdl/soft_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace eng::sdl::soft {
+
+namespace {
+
+inline std::uint32_t mul255(std::uint32_t a, std::uint32_t b) { return a * b / 255; }
+
+// One source pixel (already in ARGB order) painted over one target pixel.
+inline void paintPixel(std::uint32_t& d, std::uint32_t s, const Paint& p, bool tinted) {
+    std::uint32_t a = s >> 24;
+    if (p.alpha != 255) a = mul255(a, p.alpha);
+    std::uint32_t r = (s >> 16) & 0xFF, g = (s >> 8) & 0xFF, b = s & 0xFF;
+    if (tinted) {
+        r = mul255(r, p.color.r);
+        g = mul255(g, p.color.g);
+        b = mul255(b, p.color.b);
+    }
+    if (!p.blend) {
+        d = a << 24 | r << 16 | g << 8 | b;
+        return;
+    }
+    if (a == 0) return;
+    if (a == 255) {
+        d = 0xFF000000u | r << 16 | g << 8 | b;
+        return;
+    }
+    const std::uint32_t inv = 255 - a;
+    const std::uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF, da = d >> 24;
+    r = mul255(r, a) + mul255(inv, dr);
+    g = mul255(g, a) + mul255(inv, dg);
+    b = mul255(b, a) + mul255(inv, db);
+    a = a + mul255(inv, da);
+    d = a << 24 | r << 16 | g << 8 | b;
+}
+
+inline std::uint32_t swapRB(std::uint32_t s) { return (s & 0xFF00FF00u) | (s >> 16 & 0xFF) | (s & 0xFF) << 16; }
+
+// Narrows [lo, hi) of x to where lo0 <= v0 + dv * x < hi0 holds.
+void keepWhere(double v0, double dv, double lo0, double hi0, double& lo, double& hi) {
+    if (dv == 0) {
+        if (!(v0 >= lo0 && v0 < hi0)) hi = lo;
+        return;
+    }
+    double a = (lo0 - v0) / dv, b = (hi0 - v0) / dv;
+    if (dv < 0) std::swap(a, b);
+    lo = std::max(lo, a);
+    hi = std::min(hi, b);
+}
+
+template <bool kSwap, bool kPlain>
+void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const SDL_Rect& content, const double t[6],
+             const Paint& paint) {
+    const int tw = content.x + content.w, th = content.y + content.h;
+    const bool tinted = !(paint.color == colors::kWhite);
+    constexpr double kOne = 65536.0;
+    const auto* base = static_cast<const std::uint8_t*>(src->pixels);
+    const std::int64_t du = std::llround(t[0] * kOne), dv = std::llround(t[1] * kOne);
+    auto inside = [&](std::int64_t u, std::int64_t v) {
+        return (u >> 16) >= content.x && (v >> 16) >= content.y && (u >> 16) < tw && (v >> 16) < th;
+    };
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        // Texel at the centre of pixel (x, y): (u0 + du x, v0 + dv x).
+        const double cy = y + 0.5;
+        const double u0 = t[0] * 0.5 + t[2] * cy + t[4], v0 = t[1] * 0.5 + t[3] * cy + t[5];
+        double lo = box.x, hi = box.x + box.w;
+        keepWhere(u0, t[0], content.x, tw, lo, hi);
+        keepWhere(v0, t[1], content.y, th, lo, hi);
+        int x0 = std::max(box.x, static_cast<int>(std::ceil(lo)));
+        int x1 = std::min(box.x + box.w, static_cast<int>(std::ceil(hi)));
+        if (x1 <= x0) continue;
+        // Fixed point along the row. The texels are a line, so with both ends
+        // inside the picture (rounding may cost an end pixel) all are.
+        std::int64_t u = std::llround((u0 + t[0] * x0) * kOne), v = std::llround((v0 + t[1] * x0) * kOne);
+        while (x0 < x1 && !inside(u, v)) ++x0, u += du, v += dv;
+        while (x1 > x0 && !inside(u + du * (x1 - 1 - x0), v + dv * (x1 - 1 - x0))) --x1;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * dst->pitch);
+        for (int x = x0; x < x1; ++x, u += du, v += dv) {
+            std::uint32_t s = reinterpret_cast<const std::uint32_t*>(
+                base + static_cast<std::ptrdiff_t>(v >> 16) * src->pitch)[u >> 16];
+            if constexpr (kPlain) {
+                // The common case, most of it clear or opaque: no multiply at all.
+                const std::uint32_t a = s >> 24;
+                if (a == 0) continue;
+                if constexpr (kSwap) s = swapRB(s);
+                if (a == 255) {
+                    out[x] = s;
+                    continue;
+                }
+            } else if constexpr (kSwap) {
+                s = swapRB(s);
+            }
+            paintPixel(out[x], s, paint, tinted);
+        }
+    }
+}
+
+// The pixels of `r` that also lie in `clip` and on the surface.
+SDL_Rect within(const SDL_Rect& r, const SDL_Rect& clip, const SDL_Surface* s) {
+    const int x0 = std::max({r.x, clip.x, 0}), y0 = std::max({r.y, clip.y, 0});
+    const int x1 = std::min({r.x + r.w, clip.x + clip.w, s->w}), y1 = std::min({r.y + r.h, clip.y + clip.h, s->h});
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& content, const Affine& m,
+                Size size, bool flipX, const Paint& paint) {
+    if (!dst || !src || src->w <= 0 || src->h <= 0 || size.width <= 0 || size.height <= 0) return;
+    SDL_Rect area{};
+    const SDL_Rect whole{0, 0, src->w, src->h};
+    if (!SDL_IntersectRect(&content, &whole, &area)) return;
+    const bool swap = src->format->format == SDL_PIXELFORMAT_ABGR8888;
+    if (!swap && src->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    const double det = static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c;
+    if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return;
+    const Rect bounds = transformRect(m, {0, 0, size.width, size.height});
+    if (!(bounds.width >= 0 && bounds.height >= 0)) return;
+    const SDL_Rect outer{static_cast<int>(std::floor(std::max(bounds.minX(), -1.0f))),
+                         static_cast<int>(std::floor(std::max(bounds.minY(), -1.0f))),
+                         static_cast<int>(std::ceil(std::min(bounds.maxX(), 1e6f))) + 1,
+                         static_cast<int>(std::ceil(std::min(bounds.maxY(), 1e6f))) + 1};
+    const SDL_Rect box = within({outer.x, outer.y, outer.w - outer.x, outer.h - outer.y}, clip, dst);
+    if (box.w <= 0 || box.h <= 0) return;
+    // Pixels to local points (the inverse map), then local points to texels:
+    // u = x * tw / width (mirrored: tw - that), v = (height - y) * th / height.
+    const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+    const double itx = (static_cast<double>(m.c) * m.ty - static_cast<double>(m.d) * m.tx) / det;
+    const double ity = (static_cast<double>(m.b) * m.tx - static_cast<double>(m.a) * m.ty) / det;
+    const double su = (flipX ? -1.0 : 1.0) * src->w / size.width, ou = flipX ? src->w : 0.0;
+    const double sv = -static_cast<double>(src->h) / size.height, ov = src->h;
+    const double t[6] = {su * ia, sv * ib, su * ic, sv * id, su * itx + ou, sv * ity + ov};
+    const bool plain = paint.blend && paint.alpha == 255 && paint.color == colors::kWhite;
+    if (swap) {
+        if (plain) mapRows<true, true>(dst, box, src, area, t, paint);
+        else mapRows<true, false>(dst, box, src, area, t, paint);
+    } else if (plain) {
+        mapRows<false, true>(dst, box, src, area, t, paint);
+    } else {
+        mapRows<false, false>(dst, box, src, area, t, paint);
+    }
+}
+
+void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb, const Paint& paint) {
+    if (!dst) return;
+    const SDL_Rect r = within(box, clip, dst);
+    const bool tinted = !(paint.color == colors::kWhite);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * dst->pitch);
+        for (int x = r.x; x < r.x + r.w; ++x) paintPixel(out[x], argb, paint, tinted);
+    }
+}
+
+bool scaleInto(SDL_Surface* src, SDL_Surface* out, bool mirrored) {
+    if (!src || !out) return false;
+    SDL_Surface* from = src;
+    // Mirrored first, as a flipped copy of the whole picture would be.
+    if (mirrored || src->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        from = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!from) return false;
+        for (int y = 0; mirrored && y < from->h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(from->pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * from->pitch);
+            std::reverse(row, row + from->w);
+        }
+    }
+    // A plain copy: the draws set blending and mods again before each blit.
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceColorMod(from, 255, 255, 255);
+    SDL_SetSurfaceAlphaMod(from, 255);
+    const bool ok = SDL_BlitScaled(from, nullptr, out, nullptr) == 0;
+    if (from != src) SDL_FreeSurface(from);
+    return ok;
+}
+
+SDL_Surface* scaledCopy(SDL_Surface* src, int w, int h, bool mirrored) {
+    if (!src || w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out && !scaleInto(src, out, mirrored)) {
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
+    return out;
+}
+
+SDL_Rect contentOf(SDL_Surface* s) {
+    if (!s || s->format->BytesPerPixel != 4 || !s->format->Amask) return {0, 0, s ? s->w : 0, s ? s->h : 0};
+    int x0 = s->w, y0 = s->h, x1 = 0, y1 = 0;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] & s->format->Amask) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    }
+    return x1 > x0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 0, 0};
+}
+
+}  // namespace eng::sdl::soft

@@ -1,0 +1,43 @@
+// Drawing straight into the headless target's pixels: a picture through any
+// affine map, a flat colour over a box, and pictures scaled once to the size
+// they are drawn at. The target is always ARGB8888.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "engine/geometry.h"
+
+namespace eng::sdl::soft {
+
+// How a source pixel lands: multiplied by the colour and the alpha, then
+// blended over the target, or written as it is when blend is off.
+struct Paint {
+    Color color{255, 255, 255};
+    std::uint8_t alpha = 255;
+    bool blend = true;
+};
+
+// Draws `src` (ARGB8888 or ABGR8888, unlocked, not RLE) onto `dst` through
+// `toScreen`, which maps the local box (0,0)-(size), y up, to pixels: the
+// nearest texel at each pixel centre, inside `clip` only. Mirrored left to
+// right when asked. Any turn, scale or skew, across the target's edge too.
+// Only the texels in `content` are visited: outside it the picture is clear.
+void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& content,
+                const Affine& toScreen, Size size, bool flipX, const Paint& paint);
+
+// The box around the pixels of `s` that are not fully clear (all of it
+// without alpha; empty when all are clear).
+SDL_Rect contentOf(SDL_Surface* s);
+
+// The ARGB colour over `box` within `clip`, as a picture of it would blend.
+void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb, const Paint& paint);
+
+// A w x h ARGB8888 copy of `src`, scaled the way SDL scales a copy (nearest)
+// after mirroring it left to right when asked; null when it can't be made.
+SDL_Surface* scaledCopy(SDL_Surface* src, int w, int h, bool mirrored);
+// The same into `out`'s pixels (ARGB8888, not encoded), at its size; false on failure.
+bool scaleInto(SDL_Surface* src, SDL_Surface* out, bool mirrored);
+
+}  // namespace eng::sdl::soft

@@ -1,0 +1,16 @@
+// The core's tests run on the null backend. Storage is POSIX's: the
+// settings store's tests check real files on a real disk (tests of the
+// memory storage install it themselves).
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "engine/null/null_platform.h"
+#include "engine/posix/posix.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    eng::log().setEcho(false);
+    eng::null::install();
+    eng::setStorage(&eng::posix::storage());
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,163 @@
+// The null backend: the engine boots and plays frames on it, a run starts
+// from a configuration and steps in a loop the platform owns, and the
+// settings store keeps its rules on files in memory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "engine/demo.h"
+#include "engine/engine.h"
+#include "engine/runner.h"
+#include "engine/null/null_platform.h"
+#include "engine/posix/posix.h"
+
+namespace {
+
+using eng::FileKind;
+
+// Runs a test on the memory storage, emptied, and gives POSIX's back after.
+class MemoryFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mem().clear();
+        eng::setStorage(&mem());
+        ASSERT_FALSE(mem().makeFolders("/data"));
+    }
+    void TearDown() override { eng::setStorage(&eng::posix::storage()); }
+    static eng::null::MemoryStorage& mem() { return eng::null::memoryStorage(); }
+    static std::string bytesOf(const std::string& path) { return mem().read(path, 1 << 20).bytes; }
+};
+
+TEST_F(MemoryFiles, SettingsSaveReloadAndLockTheFolder) {
+    eng::Settings a;
+    ASSERT_TRUE(a.open("/data", "quillmoor"));
+    a.setBool("Easy4", true);
+    a.setInt("CurrentLevel", 7);
+    ASSERT_TRUE(a.flushNow());
+    EXPECT_EQ(a.saveCount(), 1u);
+
+    eng::Settings b;
+    EXPECT_FALSE(b.open("/data", "quillmoor")) << "a second store on a locked folder";
+    EXPECT_TRUE(b.folderInUse());
+    a.release();
+    ASSERT_TRUE(b.open("/data", "quillmoor"));
+    EXPECT_TRUE(b.getBool("Easy4"));
+    EXPECT_EQ(b.getInt("CurrentLevel"), 7);
+
+    // A second save keeps the first file as the backup.
+    b.setInt("CurrentLevel", 8);
+    ASSERT_TRUE(b.flushNow());
+    EXPECT_NE(bytesOf("/data/settings.txt.bak").find("i CurrentLevel 7"), std::string::npos);
+    EXPECT_NE(bytesOf("/data/settings.txt").find("i CurrentLevel 8"), std::string::npos);
+}
+
+TEST_F(MemoryFiles, OddThingsAtTheStoreNameAreMovedAsideNotRead) {
+    struct Case {
+        const char* what;
+        FileKind kind;
+    };
+    for (const Case& c : {Case{"FIFO", FileKind::Fifo}, Case{"device", FileKind::CharDevice},
+                          Case{"folder", FileKind::Folder}}) {
+        SCOPED_TRACE(c.what);
+        mem().clear();
+        ASSERT_FALSE(mem().makeFolders("/data"));
+        if (c.kind == FileKind::Folder) ASSERT_FALSE(mem().makeFolders("/data/settings.txt"));
+        else ASSERT_FALSE(mem().makeSpecial("/data/settings.txt", c.kind));
+        eng::Settings s;
+        ASSERT_TRUE(s.open("/data", "quillmoor"));
+        EXPECT_TRUE(s.entries().empty());
+        eng::FileInfo aside;
+        ASSERT_FALSE(mem().info("/data/settings.txt.corrupt", aside));
+        EXPECT_EQ(aside.kind, c.kind);
+        s.setBool("Easy2", true);
+        EXPECT_TRUE(s.flushNow());
+        EXPECT_NE(bytesOf("/data/settings.txt").find("b Easy2 1"), std::string::npos);
+    }
+}
+
+TEST_F(MemoryFiles, NoFolderMeansSavingSaysSo) {
+    eng::Settings s;
+    ASSERT_TRUE(s.open("/nowhere", "quillmoor"));
+    s.setBool("Easy2", true);
+    EXPECT_FALSE(s.flushNow());
+    EXPECT_TRUE(s.writeFailing());
+}
+
+TEST(NullBackend, TheEngineBootsAndPlaysFramesWithoutADevice) {
+    eng::Options o;
+    o.headless = false;  // a "window" the null backend never shows
+    o.dataDir = testing::TempDir() + "qm-null-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    o.assetDir = QM_SOURCE_DIR "/assets/";
+    o.echoLog = false;
+    ASSERT_FALSE(eng::storage().makeFolders(o.dataDir));
+    auto& e = eng::engine();
+    ASSERT_TRUE(e.boot(o));
+    auto scene = eng::Scene::create();
+    auto* sprite = scene->add(eng::Sprite::create("PA_Fish_2_1.png"));
+    auto* missing = scene->add(eng::Sprite::create("no-such-picture.png"));
+    e.director().runWithScene(std::move(scene));
+    // Sizes come from the pictures' headers; a missing one is a placeholder.
+    EXPECT_GT(sprite->contentSize().width, 1.0f);
+    EXPECT_FALSE(sprite->drawTexture()->placeholder());
+    EXPECT_TRUE(missing->drawTexture()->placeholder());
+    int quits = 0;
+    e.addFrameHook([&] {
+        if (e.time() >= 1.0 && !e.quitting()) {
+            ++quits;
+            e.quit(0);
+        }
+    });
+    e.runWindow();
+    EXPECT_EQ(quits, 1);
+    EXPECT_NEAR(e.time(), 1.0, 1.0 / 30);
+    EXPECT_EQ(e.audio().music(), "");
+    e.shutdown();
+}
+
+TEST(NullBackend, ARunStartsFromAConfigAndStepsInThePlatformsOwnLoop) {
+    const eng::DemoArt art{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png",
+                           "PA_Fish_7_1.png", "PA_TimerBtn.png", "LuckiestGuy.ttf"};
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "window");
+        const std::string dir = testing::TempDir() + "qm-session-" + (headless ? "h" : "w");
+        std::filesystem::remove_all(dir);
+        ASSERT_FALSE(eng::storage().makeFolders(dir));
+        // No argv: what a page or an Android entry would fill in.
+        eng::runner::RunConfig c;
+        c.engine.headless = headless;
+        c.engine.assetDir = QM_SOURCE_DIR "/assets/";
+        c.engine.echoLog = false;
+        c.dataDir = dir + "/data";
+        c.until = 2;
+        c.dumps.push_back({1.0, dir + "/d.json"});
+        std::string err;
+        ASSERT_TRUE(eng::runner::parseScript("0.5 tap 512 384\n", "s", c.script, err)) << err;
+        eng::runner::Session run(c, {}, [&] { eng::makeDemoApp(art); });
+        ASSERT_FALSE(run.start().has_value());
+        int steps = 0;
+        // The platform's loop: one step an animation frame, its clock moving on.
+        while (run.step() && steps < 1000) {
+            eng::engine().platform()->waitEvents(1.0 / 60);
+            ++steps;
+        }
+        EXPECT_NEAR(eng::engine().time(), 2.0, 1.0 / 30);
+        EXPECT_EQ(run.finish(), 0);
+        std::ifstream in(dir + "/d.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        auto dump = nlohmann::json::parse(text.str(), nullptr, false);
+        ASSERT_FALSE(dump.is_discarded()) << text.str();
+        EXPECT_EQ(dump["scene"], "DemoFirst");
+        EXPECT_NEAR(dump["time"].get<double>(), 1.0, 1e-6);
+        bool touched = false;
+        for (const auto& l : dump["log"]) touched |= l["text"] == "demo touch 512,384";
+        EXPECT_TRUE(touched);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Where a dump or a screenshot goes: a file is replaced whole, a FIFO or a
+// device is written through, a link is never replaced by a file, and
+// anything else is refused with a few words saying what it is.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <string>
+
+#include "engine/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsItIs) {
+    char tmpl[] = "/tmp/qm-out-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string d = std::string(tmpl) + "/";
+    std::ofstream(d + "target.json") << "keep";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& at)> make;
+        const char* refused;  // the why, or null when written
+        std::function<void(const std::string& at)> after;
+    };
+    auto holdsData = [](const std::string& at) { EXPECT_EQ(readBytes(at), "data"); };
+    const Case cases[] = {
+        {"regular", [](const std::string& at) { std::ofstream(at) << "old"; }, nullptr,
+         [&](const std::string& at) {
+             holdsData(at);
+             EXPECT_FALSE(fs::exists(at + ".part"));
+         }},
+        {"new", [](const std::string&) {}, nullptr, holdsData},
+        {"link to a file", [&](const std::string& at) { fs::create_symlink(d + "target.json", at); }, nullptr,
+         [&](const std::string& at) {
+             EXPECT_TRUE(fs::is_symlink(at)) << "the link was replaced";
+             EXPECT_EQ(readBytes(d + "target.json"), "data");
+         }},
+        {"character device", [](const std::string& at) { fs::create_symlink("/dev/null", at); }, nullptr,
+         [](const std::string&) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
+        {"folder", [](const std::string& at) { fs::create_directory(at); }, "a folder",
+         [](const std::string& at) { EXPECT_TRUE(fs::is_directory(at)); }},
+        {"link to a folder", [&](const std::string& at) { fs::create_symlink(d, at); }, "a link to a folder", {}},
+        {"link to nothing", [](const std::string& at) { fs::create_symlink("/no/such/file", at); },
+         "a link to nothing", [](const std::string& at) { EXPECT_TRUE(fs::is_symlink(at)); }},
+        {"link loop", [](const std::string& at) { fs::create_symlink(at, at); }, "a link loop", {}},
+        {"FIFO nobody reads", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         "a FIFO nobody reads", [](const std::string& at) { EXPECT_TRUE(fs::is_fifo(at)); }},
+        {"in a missing folder", [](const std::string&) {}, "No such file or directory", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string at = d + c.name;
+        if (std::string(c.name) == "in a missing folder") at = d + "no/such/x.json";
+        c.make(at);
+        std::string why;
+        bool ok = eng::files::writeOutput(at, "data", why);
+        EXPECT_EQ(ok, c.refused == nullptr) << why;
+        if (c.refused) {
+            EXPECT_EQ(why, c.refused);
+        }
+        if (c.after) c.after(at);
+    }
+
+    // A FIFO with a reader gets every byte, and stays a FIFO.
+    const std::string fifo = d + "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto reader = std::async(std::launch::async, [&] { return readBytes(fifo); });
+    std::string big(1 << 20, 'x');
+    std::string why;
+    // The reader opens its end a moment later: try until it has.
+    bool ok = false;
+    for (int i = 0; i < 500 && !ok; ++i) {
+        ok = eng::files::writeOutput(fifo, big, why);
+        if (!ok) ::usleep(2000);
+    }
+    EXPECT_TRUE(ok) << why;
+    EXPECT_EQ(reader.get().size(), big.size());
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    fs::remove_all(tmpl);
+}
+
+}  // namespace
