@@ -95,7 +95,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     view->depthTest = false;
     view->projection2D = true;
 
-    settings.setFloat(kKeyAdScaleRation, 1.0f);
+    settings.setFloat(kKeyAdScaleRatio, 1.0f);
     settings.flush();
 
     KorvoHelper::IOS::Setup();

@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kOverride = "QUILLMOOR_ASSETS";
-constexpr const char* kMarker = "LuckiestGuy.ttf";
 
 bool isA(const fs::path& path, eng::FileKind kind) {
     eng::FileInfo info;
@@ -33,8 +32,11 @@ std::string withSlash(const fs::path& p) {
 
 AssetSearch findAssets() {
     if (const char* given = std::getenv(kOverride); given != nullptr && *given != '\0') {
-        if (isA(given, eng::FileKind::Folder)) return {withSlash(given), {}};
-        return {{}, std::string(kOverride) + "=" + given + " is not a folder"};
+        eng::FileInfo info;
+        std::error_code e = eng::storage().info(given, info, true);
+        if (!e && info.kind == eng::FileKind::Folder) return {withSlash(given), {}};
+        return {{}, std::string(kOverride) + "=" + given +
+                        (e == std::errc::too_many_symbolic_link_levels ? " is a link loop" : " is not a folder")};
     }
     eng::ProgramFolders code;
     if (eng::Platform* p = eng::engine().platform()) code = p->programFolders();
@@ -47,7 +49,7 @@ AssetSearch findAssets() {
         if (base.empty()) continue;
         for (const fs::path& dir : {(base / installed).lexically_normal(), base / "assets"}) {
             if (std::find(tried.begin(), tried.end(), dir) != tried.end()) continue;
-            if (isA(dir / kMarker, eng::FileKind::File)) return {withSlash(dir), {}};
+            if (isA(dir / kAssetMarker, eng::FileKind::File)) return {withSlash(dir), {}};
             tried.push_back(dir);
         }
     }

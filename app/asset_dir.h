@@ -15,3 +15,6 @@ struct AssetSearch {
 // share/quillmoor/assets and an assets/ beside it (a build tree or an
 // unpacked copy). A found folder holds the game's font.
 AssetSearch findAssets();
+
+// The file that tells an asset folder from any other.
+inline constexpr const char* kAssetMarker = "LuckiestGuy.ttf";

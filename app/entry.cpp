@@ -14,9 +14,8 @@
 #include "engine/demo.h"
 #include "engine/runner.h"
 #include "engine/sdl/sdl_platform.h"
-#include "play/PlayArea.h"
-#include "play/PlayArea1.h"
 #include "play/autoplay.h"
+#include "play/play_scene.h"
 #include "app/GameApplication.h"
 #include "app/asset_dir.h"
 #include "shell/globals.h"
@@ -28,7 +27,7 @@ namespace {
 eng::runner::AppInfo appInfo() {
     AssetSearch assets = findAssets();
     return {"quillmoor", "Quillmoor", "Quillmoor: a fishing game. Without --headless it opens a window.",
-            assets.dir, assets.problem};
+            assets.dir, assets.problem, kAssetMarker};
 }
 
 const eng::DemoArt kDemoArt{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png",
@@ -73,8 +72,7 @@ void registerShellHooks() {
     eng::runner::onLaunched([] {
         if (startLevel == 0) return;
         currentPlay.choose(currentMode, startLevel);
-        eng::engine().director().replaceScene(model::playKindOf(startLevel) == model::PlayKind::Targets ? PlayArea1::createScene()
-                                                                  : PlayArea::createScene());
+        eng::engine().director().replaceScene(play::playSceneOf(startLevel)());
     });
     eng::runner::registerDumpField("globals", [] {
         return nlohmann::json{{"WhichLevel", currentPlay.level},

@@ -139,13 +139,14 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
     SDL_Renderer* turner = SDL_CreateSoftwareRenderer(target);
     std::vector<Quad> quads;
     std::map<std::string, std::shared_ptr<eng::Texture>> wholePictures;
+    // A copy of the whole picture, in ARGB8888.
     auto pixelsOf = [&](const eng::Node* n, const eng::Texture& t) -> SDL_Surface* {
-        if (SDL_Surface* s = eng::sdl::pixelsOf(t)) return s;
+        if (SDL_Surface* s = eng::sdl::copyPixelsOf(t)) return s;
         const auto* sprite = dynamic_cast<const eng::Sprite*>(n);
         if (!sprite) return nullptr;
         auto& whole = wholePictures[sprite->image()];
         if (!whole) whole = e.platform()->loadTexture(e.textures().pathOf(sprite->image()));
-        return whole ? eng::sdl::pixelsOf(*whole) : nullptr;
+        return whole ? eng::sdl::copyPixelsOf(*whole) : nullptr;
     };
     const eng::View& view = e.view();
     const eng::Affine toPixels{view.scaleX(), 0, 0, -view.scaleY(), view.viewport.x,
@@ -176,7 +177,7 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
                          static_cast<int>(std::round(box.maxY())) - y0};
             }
             const int sw = turned ? w : q.dst.w, sh = turned ? h : q.dst.h;
-            SDL_Surface* from = SDL_ConvertSurfaceFormat(whole, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_Surface* from = whole;
             const auto* sprite = dynamic_cast<const eng::Sprite*>(n);
             if (from && sprite && sprite->flipX())
                 for (int y = 0; y < from->h; ++y) {

@@ -19,6 +19,16 @@ build-bench/quillmoor --headless --quiet --autoplay --seed 1 --script tests/scri
     --data-dir "$data" --until 90 --frame-stats
 rm -rf "$data"
 
+# Its first minute drawn every frame, against the minute it plays: a
+# screenshot, golden or bot run must not be slower than the game it watches.
+data=$(mktemp -d)
+t=$(date +%s%N)
+peak=$(build-bench/quillmoor --headless --quiet --autoplay --seed 1 --script tests/scripts/menus_to_level2.txt \
+    --data-dir "$data" --until 60 --render-every-frame --frame-stats | sed -n 's/.*peak memory \([0-9.]*\) MB.*/\1/p')
+t=$(($(date +%s%N) - t))
+rm -rf "$data"
+awk -v t="$t" -v p="$peak" 'BEGIN { printf "a minute of play drawn every frame: %.1f s of wall time, ratio %.2f to the minute (aim <= 0.25); peak memory %.1f MB (aim <= 50)\n", t / 1e9, t / 6e10, p }'
+
 # Whole-process start-up to the first frame drawn, headless, against plain
 # SDL putting the same splash up: the mean of 20 runs each, interleaved.
 data=$(mktemp -d)

@@ -51,14 +51,14 @@ void KorvoBridge::scaleDownView() {
     store.flush();
     eng::Scene* scene = eng::engine().director().runningScene();
     if (scene == nullptr) return;
-    store.setFloat(kKeyAdScaleRation, 1.0f);
+    store.setFloat(kKeyAdScaleRatio, 1.0f);
     store.flush();
     scene->runAction(eng::act::scaleTo(0.5, 1.0f, 1.0f));
 }
 
 void KorvoBridge::scaleUpView() {
     eng::Settings& store = eng::engine().settings();
-    store.setFloat(kKeyAdScaleRation, 1.0f);
+    store.setFloat(kKeyAdScaleRatio, 1.0f);
     store.flush();
 }
 

@@ -1,8 +1,10 @@
 // The desktop Java launcher's natives: its entry, which runs the game on
 // the thread that calls it (the JVM's main thread), as the activity would
-// on a device; and the screen that a desktop "video" puts over the game,
-// which sends it to the background and back as a phone's video does.
+// on a device; its stop, for the JVM's shutdown; and the screen that a
+// desktop "video" puts over the game, which sends it to the background and
+// back as a phone's video does.
 #include <jni.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -29,6 +31,13 @@ extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNI
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     return runAppMain(static_cast<int>(words.size()), argv.data());
+}
+
+// From the JVM's shutdown hook, on its own thread: the game ends after its
+// frame while the hook waits. The JVM's exit gives the process its code
+// (128 + the signal); this is only what run returns.
+extern "C" JNIEXPORT void JNICALL Java_quillmoor_desktop_DesktopLauncher_stop(JNIEnv*, jclass) {
+    eng::requestStop(128 + SIGTERM);
 }
 
 // Both arrive on the kit's own thread. They post to the main thread, in the

@@ -24,6 +24,9 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
     eng::jni::setVM(vm, env, gEntries.classAnchor);
+    // The run has not said yet how much of the log it shows: until then
+    // only what a player may need, as a window shows it.
+    eng::log().setEchoLevel(eng::Log::Level::Notice);
     if (gEntries.init != nullptr) gEntries.init();
     return JNI_VERSION_1_6;
 }

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,10 @@ namespace eng {
 namespace {
 Application* gApplication = nullptr;
 PlatformFactory gPlatformFactory = nullptr;
+// The exit code a stop asked for; -1 for none. Lock-free, so a signal
+// handler may store it.
+std::atomic<int> gStopCode{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 std::string languageFromEnvironment() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -80,13 +85,19 @@ bool Engine::boot(const Options& opts) {
         log().warn("No platform backend installed");
         return false;
     }
-    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight})) return false;
+    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId, opts_.minWidth,
+                  opts_.minHeight}))
+        return false;
     window_ = !opts_.headless;
     if (window_) {
         p->outputSize(view_.frameWidth, view_.frameHeight);
-        shapeW_ = view_.frameWidth;
-        shapeH_ = view_.frameHeight;
+        bool shapeGiven = opts_.shapeWidth > 0 && opts_.shapeHeight > 0;
+        shapeW_ = shapeGiven ? opts_.shapeWidth : view_.frameWidth;
+        shapeH_ = shapeGiven ? opts_.shapeHeight : view_.frameHeight;
         fitView();
+        // The app's screen is the box the picture fills, not the window
+        // around it: a tall window still holds a landscape game.
+        view_.design = {view_.viewport.width, view_.viewport.height};
     }
     wakeUps_ = 0;
     renderer_.setPlatform(p);
@@ -221,7 +232,18 @@ void Engine::enterForeground() {
     if (auto* app = Application::instance()) app->applicationWillEnterForeground();
 }
 
+void requestStop(int exitCode) { gStopCode.store(exitCode); }
+
+bool Engine::stopRequested() {
+    int code = gStopCode.exchange(-1);
+    if (code < 0) return false;
+    quit(code);
+    return true;
+}
+
 void Engine::frame(double dt) {
+    // Before the frame's time moves: the game ends where it stood.
+    if (stopRequested()) return;
     Settings::Batch saveOnce(settings_);  // flushes in the frame: one write at its end
     time_ += dt;
     ++frame_;
@@ -309,6 +331,7 @@ void Engine::handleEventsNow() {
 
 double Engine::windowStep(const std::function<void(double now)>& onShown) {
     if (!window_ || !platform_) return 0.0;
+    if (stopRequested()) return 0.0;
     const double step = view_.frameInterval;
     if (restartClock_) {
         loopLast_ = platform_->now();

@@ -64,6 +64,13 @@ struct Options {
     std::string assetDir;   // where the pictures, sounds and font are
     int windowWidth = 1024;
     int windowHeight = 768;
+    // Window: the picture's shape, kept at every window size; 0 x 0 keeps
+    // the shape the window had when it opened.
+    int shapeWidth = 0;
+    int shapeHeight = 0;
+    // Window: the smallest size the window may take, in pixels.
+    int minWidth = 0;
+    int minHeight = 0;
     std::uint64_t seed = 1;
     std::string language;   // two-letter code; empty: from the environment
     bool renderEveryFrame = false;
@@ -74,8 +81,8 @@ struct Options {
 
 // Design resolution fitting: the design area stretched onto the viewport,
 // x and y scaled independently. Headless the viewport is the whole frame; in
-// a window it keeps the shape the frame had at start-up, centred with bars,
-// so resizing or going fullscreen never distorts the picture.
+// a window it keeps one shape (Options::shapeWidth x shapeHeight), centred
+// with bars, so no window size, resize or fullscreen distorts the picture.
 struct View {
     bool exists = false;
     std::string title;
@@ -202,6 +209,8 @@ public:
 private:
     void dispatchInput();
     void pollPlatform();
+    // Quits if requestStop asked for it; true then.
+    bool stopRequested();
     void fitView();
     void draw();
     void openSound();
@@ -232,7 +241,7 @@ private:
     bool window_ = false;  // a window shows the frames
     bool soundPending_ = false;  // a window's sound device, opened after its first frame
     bool shownOnce_ = false;     // a frame has been presented since boot
-    int shapeW_ = 1024;    // the frame at start-up: the picture's shape
+    int shapeW_ = 1024;    // window: the picture's shape
     int shapeH_ = 768;
     std::uint64_t wakeUps_ = 0;
     // The window loop's clock: the time of its last pass, and the frame
@@ -248,5 +257,10 @@ private:
 
 // Shorthand for Engine::get().
 inline Engine& engine() { return Engine::get(); }
+
+// Asks the running game to end as quit() would, with this exit code, at the
+// start of its next frame (or wake-up while hidden). Safe from any thread
+// and from a signal handler: it only sets a flag the frame loop reads.
+void requestStop(int exitCode);
 
 }  // namespace eng

@@ -122,6 +122,9 @@ struct PlatformConfig {
     std::string title;
     int width = 1024;   // window or target, in pixels
     int height = 768;
+    std::string appId;  // window: its class, by which a desktop matches it to its launcher
+    int minWidth = 0;   // window: the smallest size it may be given
+    int minHeight = 0;
 };
 
 class Platform {

@@ -281,6 +281,8 @@ struct FrameStats {
 
 std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& out) {
     CLI::App cli{app.about};
+    cli.footer("SIGTERM, SIGINT and SIGHUP end the game as quitting does (progress saved, window and sound closed) "
+               "with exit code 128 + the signal: 143, 130, 129.");
     const char* name = app.name.c_str();
     RunConfig config;
     Options& opts = config.engine;
@@ -308,7 +310,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
                    "Writable directory (settings, screenshots); one running game each, exit code 4 if taken. "
                    "Headless without it: a fresh temporary folder, removed at exit");
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
-    cli.add_option("--window", window, "Window size at launch, WxH (1280x768; headless 1024x768)")->check([](const std::string& s) {
+    cli.add_option("--window", window,
+                   "Window size at launch, WxH (1280x768, at least 320x192; headless 1024x768); "
+                   "the picture keeps its 5:3 shape in any window, with black bars")
+        ->check([](const std::string& s) {
         int w = 0, h = 0;
         char extra = 0;
         return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
@@ -327,7 +332,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
                  "Window: run frames back to back at the fixed step, no sleeping between them "
                  "(SDL_RENDER_VSYNC=0 drops vsync too); for measuring frame rates");
     bool quiet = false;
-    cli.add_flag("--quiet", quiet, "Do not echo the log to stderr");
+    cli.add_flag("--quiet", quiet,
+                 "Print nothing while the game runs (no log, no seed line); an error that stops it still prints");
     cli.add_flag("--verbose", config.verbose, "Window: echo the whole log to stderr, not just warnings");
     cli.add_flag("--frame-stats", config.frameStats,
                  "At exit, print start-up time, frame times (median, max), late frames (window), "
@@ -360,6 +366,19 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     // circles round; headless keeps the design size the tests' pictures have.
     if (window.empty()) window = opts.headless ? "1024x768" : "1280x768";
     std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
+    if (!opts.headless) {
+        // Every window shows that 5:3 picture, with bars where it is not 5:3.
+        opts.shapeWidth = 1280;
+        opts.shapeHeight = 768;
+        // Below this the buttons are too small to hit.
+        opts.minWidth = 320;
+        opts.minHeight = 192;
+        if (opts.windowWidth < opts.minWidth || opts.windowHeight < opts.minHeight) {
+            std::fprintf(stderr, "%s: --window %s is smaller than the smallest window, %dx%d\n", name,
+                         window.c_str(), opts.minWidth, opts.minHeight);
+            return 2;
+        }
+    }
     if (!seedText.empty()) parseSeed(seedText, opts.seed);
     // A window is a player's game: a new one each time, unless asked. Read
     // once here; the game only ever sees the seed.
@@ -371,8 +390,24 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     opts.echoLog = !quiet;
     if (!assets.empty()) opts.assetDir = assets;
     FileInfo assetsAt;
-    if (!assets.empty() && (storage().info(assets, assetsAt, true) || assetsAt.kind != FileKind::Folder)) {
-        std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, assets.c_str());
+    if (!assets.empty()) {
+        std::error_code e = storage().info(assets, assetsAt, true);
+        if (e == std::errc::too_many_symbolic_link_levels) {
+            std::fprintf(stderr, "%s: --assets %s is a link loop\n", name, script::printable(assets, 200).c_str());
+            return 1;
+        }
+        if (e || assetsAt.kind != FileKind::Folder) {
+            std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, script::printable(assets, 200).c_str());
+            return 1;
+        }
+    }
+    // A folder without the game's files would play as checkerboards and no text.
+    // (A broken file in its place is the loaders' to report.)
+    if (FileInfo marker; !assets.empty() && !app.assetMarker.empty() &&
+                         !storage().info(assets + "/" + app.assetMarker, marker, false) &&
+                         marker.kind == FileKind::Missing) {
+        std::fprintf(stderr, "%s: --assets %s has none of the game's files (no %s in it)\n", name, assets.c_str(),
+                     app.assetMarker.c_str());
         return 1;
     }
     if (opts.assetDir.empty() && !app.noAssets.empty()) {
@@ -522,9 +557,8 @@ std::optional<int> Session::start() {
     if (c.frameStats && opts.headless) opts.renderEveryFrame = true;
     // Tests read the whole log headless; a player sees only what failed.
     log().setEchoLevel(!opts.headless && !c.verbose ? Log::Level::Notice : Log::Level::Info);
-    if (c.announceSeed)
-        log().notice("Seed %llu (replay with --seed %llu)", static_cast<unsigned long long>(opts.seed),
-                     static_cast<unsigned long long>(opts.seed));
+    // Before the seed line: --quiet prints nothing at all.
+    log().setEcho(opts.echoLog);
     auto& e = engine();
     if (!e.boot(opts)) {
         // 4: another running instance holds the data folder.
@@ -538,9 +572,18 @@ std::optional<int> Session::start() {
                 std::fprintf(stderr, "%s: %s\n", name, script::printable(refusal, 400).c_str());
             return 4;
         }
-        std::fprintf(stderr, "%s: the engine could not start\n", name);
+        // The log has said why (no display, no renderer) unless it is quiet.
+        if (!opts.echoLog) {
+            std::vector<LogLine> said = log().lines();
+            std::fprintf(stderr, "%s: %s\n", name,
+                         said.empty() ? "the engine could not start" : said.back().text.c_str());
+        }
         return 1;
     }
+    // After boot: a game that can't start prints only why.
+    if (c.announceSeed)
+        log().notice("Seed %llu (replay with --seed %llu)", static_cast<unsigned long long>(opts.seed),
+                     static_cast<unsigned long long>(opts.seed));
     s.started = true;
     s.makeApp();
     e.launch();
@@ -606,6 +649,13 @@ int Session::finish() {
         if (!s.shotDone[i]) s.outputFailed("screenshot", s.config.shots[i].path, late(s.config.shots[i]));
     int rc = e.exitCode();
     e.settings().flush();
+    // Headless runs are tests and replays: progress that did not land fails them.
+    if (s.config.engine.headless && e.settings().writeFailing()) {
+        std::fprintf(stderr, "%s: progress was not saved to %s: %s\n", s.app.name.c_str(),
+                     script::printable(e.settings().path(), 200).c_str(),
+                     script::printable(e.settings().failure(), 200).c_str());
+        if (rc == 0) rc = 1;
+    }
     for (auto& fn : registry().exits)
         if (int r = fn(); r != 0 && rc == 0) rc = r;
     if (s.outputLost && rc == 0) rc = 1;

@@ -688,6 +688,7 @@ void Settings::set(const std::string& key, Value v) {
 }
 
 bool Settings::fail(const std::string& why) {
+    failure_ = why;
     if (!writeFailing_)
         log().warn("Settings: can't save progress to %s: %s", path_.c_str(), why.c_str());
     writeFailing_ = true;

@@ -113,6 +113,8 @@ public:
     const std::string& path() const { return path_; }
     // True when the last flush failed (unwritable data folder).
     bool writeFailing() const { return writeFailing_; }
+    // Why, while writeFailing().
+    const std::string& failure() const { return failure_; }
     // Saves that reached the disk (each one fsynced file and folder).
     std::uint64_t saveCount() const { return saves_; }
 
@@ -155,6 +157,7 @@ private:
     std::unique_ptr<FileLock> lock_;  // the data folder's, while held
     FileId folderId_;                 // the folder the lock was taken in
     std::string refusal_;
+    std::string failure_;
 
     // Takes the lock on dir (ending with '/'); see open().
     bool takeLock(const std::string& dir);

@@ -36,7 +36,7 @@ bool ExitDialog::onTouchBegan(const Touch& t) {
         engine().quit(0);
     } else if (noButton->boundingBox().contains(touchPoint)) {
         engine().audio().playEffect("TapButton.mp3");
-        close_Popup();
+        closePopup();
     }
     return true;
 }
@@ -45,7 +45,7 @@ void ExitDialog::onTouchMoved(const Touch& t) { touchPoint = menu::layerPoint(*t
 
 void ExitDialog::onTouchEnded(const Touch& t) { touchPoint = menu::layerPoint(*this, t); }
 
-void ExitDialog::close_Popup() {
+void ExitDialog::closePopup() {
     if (runningActions() > 0) return;
     blackSheet->stopAllActions();
     blackSheet->setOpacity(0);

@@ -18,7 +18,7 @@ public:
     void onTouchEnded(const eng::Touch& t) override;
 
     // Slides out and removes itself; does nothing while sliding.
-    void close_Popup();
+    void closePopup();
 
     eng::Sprite* blackSheet = nullptr;
     eng::Sprite* exitBackground = nullptr;

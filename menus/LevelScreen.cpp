@@ -7,8 +7,7 @@
 #include "bridge/KorvoHelper.h"
 #include "menus/LevelSelection.h"
 #include "menus/TapSound.h"
-#include "play/PlayArea.h"
-#include "play/PlayArea1.h"
+#include "play/play_scene.h"
 #include "shell/globals.h"
 
 using namespace eng;
@@ -45,12 +44,10 @@ bool LevelScreen::init() {
     // A reward that came while the grid was not shown is already in the
     // unlock keys; the flag must not open anything by itself.
     progress().gridShown();
-    progress().listen(this, [this](const model::RewardRequest& paid) { onRewarded(paid); });
+    progress().listen(hearsRewards_, [this](const model::RewardRequest& paid) { onRewarded(paid); });
     startBubbles();
     return true;
 }
-
-LevelScreen::~LevelScreen() { progress().stopListening(this); }
 
 void LevelScreen::addButtons() {
     // The arrow's tag shows the page in dumps; the page itself is a field.
@@ -136,8 +133,7 @@ void LevelScreen::startLevel(int level) {
     menu::press(levelButtons[level], 0.9f);
     menu::setInput(false);
     KorvoHelper::AdMob::showFullscreenAd();
-    const bool targets = model::playKindOf(level) == model::PlayKind::Targets;
-    menu::changeScene(*this, 1.0f, targets ? &PlayArea1::createScene : &PlayArea::createScene);
+    menu::changeScene(*this, 1.0f, play::playSceneOf(level));
 }
 
 void LevelScreen::onRewarded(const model::RewardRequest& paid) {

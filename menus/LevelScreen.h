@@ -18,7 +18,6 @@ public:
     static constexpr menu::BackdropStyle kBackdrop{
         {1, 7.0f, 6.5f}, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 150}};
 
-    ~LevelScreen() override;
     const char* className() const override { return "LevelScreen"; }
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
@@ -43,6 +42,9 @@ private:
     bool turnPage(eng::Sprite* arrow, int step);
     void showOpen(int level);
     void onRewarded(const model::RewardRequest& paid);
+
+    // Progress tells this grid of a reward for as long as it lives.
+    std::shared_ptr<const int> hearsRewards_ = std::make_shared<const int>(0);
     int levelAt(eng::Vec2 p) const;
     void startLevel(int level);
 };

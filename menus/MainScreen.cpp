@@ -149,7 +149,7 @@ void MainScreen::share() {
 void MainScreen::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back) return;
     if (auto* open = dynamic_cast<ExitDialog*>(childByTag(kExitDialogTag))) {
-        open->close_Popup();
+        open->closePopup();
     } else if (auto dialog = ExitDialog::create()) {
         add(std::move(dialog), 1000, kExitDialogTag);
     }

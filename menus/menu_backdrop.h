@@ -69,8 +69,8 @@ public:
     static std::unique_ptr<Self> create() { return eng::createLayer<Self>(); }
     static std::unique_ptr<eng::Scene> createScene() { return eng::createSceneWith<Self>(); }
 
-    void Enable_Keyback() { listenForKeys(); }
-    void addAction(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
+    void listenForBackKey() { listenForKeys(); }
+    void scrollWave(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
     void BubbleEffect() { releaseBubble(*this); }
     void TouchOn() { setInput(true); }
     void TouchOff() { setInput(false); }
@@ -104,7 +104,7 @@ protected:
 
     // First in every build, after the base layer's own setup.
     void registerMenu() {
-        Enable_Keyback();
+        listenForBackKey();
         listenForTouches(false);
         visibleSize = eng::engine().view().visibleSize();
     }
@@ -124,7 +124,7 @@ protected:
         // The piece travels and leaves with the strip.
         if (Self::kBackdrop.leadingPiece)
             addSprite(*frontWave, frontWave->image().c_str(), {0, 0}, {-frontWave->contentSize().width, 0}, 0);
-        addAction(frontWave);
+        scrollWave(frontWave);
     }
     void addOverlay() {
         const Overlay& o = Self::kBackdrop.overlay;

@@ -30,7 +30,7 @@ bool Progress::reward() {
     pending_.reset();
     setFlag(unlockKey(paid.mode, paid.level), true);
     setFlag(kKeyHintAdded, true);
-    if (listener_) {
+    if (listener_ && !owner_.expired()) {
         // Heard: the flag only stands for a reward no grid has shown yet.
         setFlag(kKeyHintAdded, false);
         listener_(paid);
@@ -45,20 +45,14 @@ void Progress::noReward() {
 
 void Progress::gridShown() { setFlag(kKeyHintAdded, false); }
 
-void Progress::listen(const void* owner, Listener listener) {
-    owner_ = owner;
+void Progress::listen(std::weak_ptr<const void> owner, Listener listener) {
+    owner_ = std::move(owner);
     listener_ = std::move(listener);
-}
-
-void Progress::stopListening(const void* owner) {
-    if (owner != owner_) return;
-    owner_ = nullptr;
-    listener_ = nullptr;
 }
 
 void Progress::reset() {
     pending_.reset();
-    owner_ = nullptr;
+    owner_.reset();
     listener_ = nullptr;
 }
 

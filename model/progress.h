@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -57,11 +58,11 @@ public:
     // A level grid is shown: an old reward is already in the unlock keys.
     void gridShown();
 
-    // One listener at a time (the level grid on screen); owner identifies
-    // it, so an old grid going away does not silence a new one.
+    // One listener at a time (the level grid on screen), heard for as long
+    // as its owner lives: a grid that goes away needs no call to stop it,
+    // even when it outlives the progress at exit.
     using Listener = std::function<void(const RewardRequest&)>;
-    void listen(const void* owner, Listener listener);
-    void stopListening(const void* owner);
+    void listen(std::weak_ptr<const void> owner, Listener listener);
 
     // Forgets the pending ask and the listener (a new run, tests).
     void reset();
@@ -71,7 +72,7 @@ private:
 
     Store* store_;
     std::optional<RewardRequest> pending_;
-    const void* owner_ = nullptr;
+    std::weak_ptr<const void> owner_;
     Listener listener_;
 };
 

@@ -61,8 +61,8 @@ void PlayArea::ResolveCatch(int kind) {
 }
 
 void PlayArea::addCatchPoints(int gained) {
-    if (gained < 0) Char_Shock();
-    else Char_Smile();
+    if (gained < 0) showShock();
+    else showSmile();
 
     // The signed value flies to the board, even when points stop at 0.
     auto label = Label::create(play::format(gained < 0 ? "%d" : "+%d", gained), "LuckiestGuy.ttf", 100, 6);

@@ -104,11 +104,11 @@ void PlayArea1::ResolveCatch(int kind) {
     if (kind == target) {
         log().write("var_RandomNo :: %d", target);
         keepFish(kind);
-        Char_Smile();
+        showSmile();
         nextTargetFish();
         return;
     }
-    Char_Shock();
+    showShock();
     log().write("Char_Shock :: %d", kind);
     releaseAgain(kind);
 }

@@ -88,7 +88,7 @@ bool PlayLayer::init() {
 // Listeners, backdrop, boat, wave strip, line and countdown badge, each set
 // moving as it is placed; then the countdown starts.
 void PlayLayer::buildStage() {
-    Enable_Keyback();
+    listenForBackKey();
     listenForTouches(false);
     visibleSize = engine().view().visibleSize();
     const float vw = visibleSize.width, vh = visibleSize.height;
@@ -120,7 +120,7 @@ void PlayLayer::buildStage() {
 
     frontWave = addFrontWave(*this, kSea.waveY, kSea.waveZ);
     driftForever(*frontWave, kSea.wave);
-    addAction();
+    extendWave();
 
     rope = placeSprite(*this, "ch_Thread.png", {625, 758}, {0.5f, 1.0f}, 4);
     rope->setScaleY(0.6f);
@@ -148,7 +148,7 @@ void PlayLayer::startSea() {
     schedule(&PlayLayer::BubbleEffect, 1.0f);
 }
 
-void PlayLayer::Enable_Keyback() { listenForKeys(); }
+void PlayLayer::listenForBackKey() { listenForKeys(); }
 
 void PlayLayer::onKeyReleased(KeyCode key) {
     if (key == KeyCode::Back) leaveLevel();
@@ -165,7 +165,7 @@ void PlayLayer::update(float) {
 
 // --- the sea's life ---
 
-void PlayLayer::addAction() { growWave(*frontWave, kSea.wave, waveCopies, [this] { addAction(); }); }
+void PlayLayer::extendWave() { growWave(*frontWave, kSea.wave, waveCopies, [this] { extendWave(); }); }
 
 void PlayLayer::BubbleEffect() { releaseBubble(*this, kSea.bubbles); }
 
@@ -313,9 +313,9 @@ void PlayLayer::showMouth(const char* picture) {
     mouth->runAction(act::seq(act::delay(0.8), act::call([this] { RestoreMouth(); })));
 }
 
-void PlayLayer::Char_Smile() { showMouth("CH_Face_Smiling-Mouth.png"); }
+void PlayLayer::showSmile() { showMouth("CH_Face_Smiling-Mouth.png"); }
 
-void PlayLayer::Char_Shock() { showMouth("CH_Face_Shock-Mouth.png"); }
+void PlayLayer::showShock() { showMouth("CH_Face_Shock-Mouth.png"); }
 
 void PlayLayer::RestoreMouth() { mouth->setImage("CH_Face_Normal-Mouth.png"); }
 

@@ -50,8 +50,8 @@ public:
     void onTouchEnded(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void Enable_Keyback();
-    void addAction();
+    void listenForBackKey();
+    void extendWave();
     void BubbleEffect();
     void TimerDecrease();
     void FishGenerate();
@@ -64,8 +64,8 @@ public:
     void HookCreature(eng::Sprite& creature);
     // Settles the catch of a kind 1.5 s after the cast.
     virtual void ResolveCatch(int kind) = 0;
-    void Char_Smile();
-    void Char_Shock();
+    void showSmile();
+    void showShock();
     void RestoreMouth();
     void ShowLevelCompleted();
     // Back to the level grid, if there is one to go to.

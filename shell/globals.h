@@ -28,7 +28,7 @@ using model::kKeyCurrentLevelMode;
 using model::kKeyHintAdded;
 inline constexpr const char* kKeyGameLaunchFirstTime = "isGameLaunchFirstTime";
 inline constexpr const char* kKeyCurrentLanguage = "CurrentLanguage";
-inline constexpr const char* kKeyAdScaleRation = "adScaleRation";
+inline constexpr const char* kKeyAdScaleRatio = "adScaleRation";
 inline constexpr const char* kKeySaveIsAdLoaded = "Save_isAdLoaded";
 
 // Saved progress, on the engine's settings store. Main thread.

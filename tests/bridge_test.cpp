@@ -260,7 +260,7 @@ TEST_F(Bridge, ScaleDownScalesTheRunningSceneBackInHalfASecond) {
     fire(kScaleDown);
     frames(1);
     EXPECT_FALSE(store().getBool(kKeySaveIsAdLoaded, true));
-    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRation), 1.0f);
+    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRatio), 1.0f);
     frames(15);
     EXPECT_GT(scene->scaleX(), 0.5f);
     EXPECT_LT(scene->scaleX(), 1.0f);
@@ -286,7 +286,7 @@ TEST_F(Bridge, OtherCallbacks) {
     EXPECT_EQ(texts, (std::vector<std::string>{"VideoAdFinished1", "VideoAdFinished1", "Call JNI"}));
     // Viewed callbacks grant nothing; scale-up writes only its ratio.
     ASSERT_EQ(store().entries().size(), 1u);
-    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRation), 1.0f);
+    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRatio), 1.0f);
     // The preloaded Chartboost ad is shown at once, from the main thread.
     ASSERT_EQ(jni::calls().size(), 1u);
     EXPECT_EQ(jni::calls()[0].method, "ShowFullscreenAdCB");

@@ -70,7 +70,7 @@ TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
     EXPECT_FALSE(store.getBool(kKeyHintAdded));
     EXPECT_EQ(grid->levelButtons[7]->opacity(), 255);
     EXPECT_FALSE(store.getBool(kKeySaveIsAdLoaded, true));
-    EXPECT_FLOAT_EQ(store.getFloat(kKeyAdScaleRation), 1.0f);
+    EXPECT_FLOAT_EQ(store.getFloat(kKeyAdScaleRatio), 1.0f);
     EXPECT_FLOAT_EQ(running->scaleX(), 1.0f);
     Settings disk;
     disk.load(dataDir_);

@@ -159,4 +159,39 @@ TEST_F(DrawPaths, AHugeTurnedPictureLandsWhereItsMapPutsIt) {
     }
 }
 
+// In a box smaller than the output (a window of another shape), nothing
+// reaches the bars: not a strip wider than the screen, not a picture turned
+// across the box's edge, not a tinted one, not the fade over the scene.
+TEST_F(DrawPaths, NothingIsDrawnOutsideTheGamesBox) {
+    auto scene = eng::Scene::create();
+    auto add = [&](const char* file, float x, float y, float scale, float turn, std::uint8_t alpha) {
+        auto s = eng::Sprite::create(file);
+        s->setPosition(x, y);
+        s->setScale(scale);
+        s->setRotation(turn);
+        s->setOpacity(alpha);
+        scene->addChild(std::move(s));
+    };
+    add("PA_WaterWaveupsidetheboat.png", 512, 400, 1, 0, 255);
+    add("MS_Title.png", 40, 700, 1.5f, 30, 255);
+    add("PA_Fish_1_1.png", 1000, 60, 2, 0, 128);
+    add("PA_Fish_2_1.png", 1010, 700, 1, 20, 200);
+    auto& r = eng::engine().renderer();
+    const eng::Rect box{112, 84, 800, 600};
+    r.setDesign({1024, 768}, 1024, 768, box);
+    r.drawScene(scene.get(), {255, 255, 255}, 100);
+    eng::Image shot = r.readScreen();
+    ASSERT_EQ(shot.width, 1024);
+    long outside = 0, inside = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const bool in = x >= box.minX() && x < box.maxX() && y >= box.minY() && y < box.maxY();
+            const bool black = shot.at(x, y, 0) == 0 && shot.at(x, y, 1) == 0 && shot.at(x, y, 2) == 0;
+            if (!in && !black) ++outside;
+            if (in && !black) ++inside;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(inside, static_cast<long>(box.width * box.height));  // the fade covers all of the box
+}
+
 }  // namespace

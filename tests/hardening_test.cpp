@@ -147,15 +147,37 @@ TEST(PowerLoss, KilledAtRandomMomentsTheSettingsStayWhole) {
     EXPECT_GT(seen.size(), 1u) << "no level was won between kills: the test proved little";
 }
 
+// The game plays on, says so once while it plays, and a headless run (a
+// test, a replay) ends with exit 1 naming the progress that did not land.
 TEST(BadSurroundings, UnwritableDataFolderSaysSoOnceAndPlaysOn) {
     TempDir d;
     std::ofstream(d.path + "/file") << "x";
     std::string out;
     int rc = run("--headless --autoplay --start-level 1 --seed 1 --until 60 --data-dir " + d.path + "/file/data", &out);
-    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(rc, 1) << out;
     std::size_t first = out.find("can't save progress");
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find("can't save progress", first + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("quillmoor: progress was not saved to " + d.path + "/file/data/settings.txt: Not a directory"),
+              std::string::npos)
+        << out;
+}
+
+TEST(BadSurroundings, AFullDiskFailsAHeadlessRun) {
+    TempDir d;
+    // A file-size limit of nothing: every write of the store fails as on a full disk.
+    std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 0; exec " + std::string(QM_EXE) +
+                      " --headless --quiet --autoplay --start-level 1 --seed 1 --until 5 --data-dir " + d.path +
+                      "\" 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("progress was not saved to " + d.path + "/settings.txt: File too large"), std::string::npos)
+        << out;
 }
 
 // Two copies of the game on one data folder would each save over the
@@ -316,4 +338,12 @@ TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
         EXPECT_FALSE(fs::exists(d.path + "/cwd/rel"));
         EXPECT_FALSE(fs::exists("/Quillmoor/quillmoor"));
     }
+}
+
+TEST(DataFolder, AnAssetsFolderWithoutTheGamesFilesIsRefused) {
+    TempDir d;
+    std::string out;
+    EXPECT_EQ(run("--headless --assets " + d.path + " --until 1 --data-dir " + d.path + "/data", &out), 1) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("--assets " + d.path + " has none of the game's files"), std::string::npos) << out;
 }

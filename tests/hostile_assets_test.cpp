@@ -143,8 +143,10 @@ TEST_F(HostileFont, AFontThatIsNotTrueTypeLeavesLabelsBlankWithOneWarning) {
     for (const char* font : {"picture.ttf", "type1.ttf"}) {
         SCOPED_TRACE(font);
         eng::log().clear();
+        // Said once, whatever the sizes asked for.
         EXPECT_EQ(textures.text(font, 24, "12"), nullptr);
         EXPECT_EQ(textures.text(font, 24, "34"), nullptr);
+        EXPECT_EQ(textures.text(font, 40, "56"), nullptr);
         auto lines = eng::log().lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].text.find(std::string("\"") + font + "\" (not a TrueType font)"), std::string::npos)

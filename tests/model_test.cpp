@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,20 +161,23 @@ TEST(Progress, AGridOnScreenHearsTheRewardAndLowersTheFlag) {
     RecordingStore store;
     Progress p(store);
     std::vector<std::pair<int, int>> heard;
-    int oldGrid = 0, newGrid = 0;
-    p.listen(&oldGrid, [&](const RewardRequest& r) { heard.emplace_back(-r.mode, -r.level); });
+    auto oldGrid = std::make_shared<int>(0), newGrid = std::make_shared<int>(0);
+    p.listen(oldGrid, [&](const RewardRequest& r) { heard.emplace_back(-r.mode, -r.level); });
     // The new grid is built before the old one goes away.
-    p.listen(&newGrid, [&](const RewardRequest& r) { heard.emplace_back(r.mode, r.level); });
-    p.stopListening(&oldGrid);
+    p.listen(newGrid, [&](const RewardRequest& r) { heard.emplace_back(r.mode, r.level); });
+    oldGrid.reset();
     p.requestReward(kEasy, 9);
     store.writes.clear();
     p.reward();
     EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{kEasy, 9}}));
     EXPECT_EQ(store.writes, (Writes{"Easy9=true", "flush", "isHintAdded=true", "flush", "isHintAdded=false", "flush"}));
-    p.stopListening(&newGrid);
+    // No grid on screen: the flag stays up for the next grid to clear.
+    newGrid.reset();
     p.requestReward(kEasy, 10);
+    store.writes.clear();
     p.reward();
     EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(store.writes, (Writes{"Easy10=true", "flush", "isHintAdded=true", "flush"}));
 }
 
 TEST(Progress, WhatIsOpen) {

@@ -137,6 +137,7 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
     std::ofstream(dir + "/quit.txt") << "0.1 quit\n";
     std::ofstream(dir + "/bin.txt") << std::string("1 \x01\xfe\xff tap\x1b[2J\n", 14);
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((dir + "/loop").c_str(), (dir + "/loop").c_str()), 0);
     const std::string plain = "--headless --quiet --engine-demo ";
     const std::string base = plain + "--data-dir " + dir + "/data ";
     const std::string quit = " --script " + dir + "/quit.txt";
@@ -160,6 +161,8 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         {"--until 1e400" + quit, 2, "--until"},
         {"--until 1 --dump 0.5=" + dir, 1, "can't write dump"},
         {"--until 1 --shot 0.5=" + dir + "/no/such/x.png", 1, "can't write screenshot"},
+        {"--assets " + dir + "/loop" + quit, 1, "--assets " + dir + "/loop is a link loop"},
+        {"--assets " + dir + "/quit.txt" + quit, 1, "--assets " + dir + "/quit.txt is not a folder"},
         // Timed after the run ends: named, not silently skipped.
         {quit + " --dump 5=" + dir + "/late.json", 1, "can't write dump " + dir + "/late.json: the run ended at 0.100 s, before 5 s"},
         {"--until 1 --shot 2=" + dir + "/late.png", 1, "can't write screenshot " + dir + "/late.png: the run ended at 1.000 s, before 2 s"},

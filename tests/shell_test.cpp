@@ -55,7 +55,7 @@ TEST_F(Shell, FitsTheDesignAreaAndLogsTheDeviceClass) {
         EXPECT_FLOAT_EQ(static_cast<float>(engine().view().frameInterval), 0.016666668f);
         EXPECT_TRUE(wideLayout);
         EXPECT_FLOAT_EQ(wideOffset, 120.0f);
-        EXPECT_FLOAT_EQ(engine().settings().getFloat(kKeyAdScaleRation, 0), 1.0f);
+        EXPECT_FLOAT_EQ(engine().settings().getFloat(kKeyAdScaleRatio, 0), 1.0f);
         EXPECT_STREQ(engine().director().runningScene()->className(), "SplashScreen");
         EXPECT_EQ(engine().audio().music(), "BgMusicRipplecord.mp3");
         EXPECT_TRUE(engine().audio().musicLoop());
@@ -104,7 +104,7 @@ TEST_F(Shell, StartUpAsksForTheBannerAndBothPreloadsAndFlushesItsKeys) {
     disk.load(dataDir_);
     EXPECT_TRUE(disk.getBool(kKeyGameLaunchFirstTime, false));
     EXPECT_EQ(disk.getInt(kKeyCurrentLanguage, -1), 4);
-    EXPECT_FLOAT_EQ(disk.getFloat(kKeyAdScaleRation, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(disk.getFloat(kKeyAdScaleRatio, 0.0f), 1.0f);
 }
 
 TEST_F(Shell, BackgroundSilencesAndForegroundRestoresOnlyWithSoundOn) {

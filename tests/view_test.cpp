@@ -1,5 +1,5 @@
-// The window's fitting of the design area: the start-up shape kept, centred
-// with bars, and touches mapped back through the very same box.
+// The window's fitting of the design area: one shape kept, centred with
+// bars, and touches mapped back through the very same box.
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"

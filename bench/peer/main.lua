@@ -1,6 +1,6 @@
 -- The peer of our engine for benchmarks: draws a list of quads exported
 -- from a dump of the game's scene (export_scene.py), with the game's own
--- pictures. Usage: love FOLDER busy FRAMES | love FOLDER splash
+-- pictures, sampled linearly as our window samples them. Usage: love FOLDER busy FRAMES | love FOLDER splash
 --   busy:   FRAMES frames back to back at 60 steps a second of scene
 --           time, each quad nudged a little every frame and the game's
 --           frame animations (fish, plants) running; prints the median
@@ -12,6 +12,8 @@ local mode, frames = "busy", 600
 local quads = {}
 
 local function load(sceneFile)
+    -- As our window samples scaled pictures (and as LÖVE does by default).
+    love.graphics.setDefaultFilter("linear", "linear")
     local list = love.filesystem.load(sceneFile)()
     local images, font = {}, nil
     for i, q in ipairs(list) do
@@ -39,7 +41,18 @@ local function load(sceneFile)
         local t = love.math.newTransform()
         t:setMatrix(m[1], m[3], 0, m[5], m[2], m[4], 0, m[6], 0, 0, 1, 0, 0, 0, 0, 1)
         quads[i] = { drawable = drawable, transform = t, alpha = q.alpha / 255, phase = i * 0.7,
-                     frames = frames, frame = (q.frame or 1) - 1, delay = q.delay }
+                     frames = frames, frame = (q.frame or 1) - 1, delay = q.delay, image = q.image,
+                     moved = love.math.newTransform() }
+    end
+    -- Quads in a row on one still picture go in one sprite batch: one draw
+    -- call, the drawing order kept.
+    for i, q in ipairs(quads) do
+        local prev = quads[i - 1]
+        if q.image and not q.frames and prev and prev.image == q.image and not prev.frames then
+            local head = prev.batchedIn or prev
+            head.batch = head.batch or love.graphics.newSpriteBatch(head.drawable, 8, "stream")
+            q.batchedIn = head
+        end
     end
 end
 
@@ -50,14 +63,28 @@ local function drawScene(time)
     -- Design points (y up) onto the window, stretched as the game does.
     love.graphics.translate(0, h)
     love.graphics.scale(w / DESIGN_W, -h / DESIGN_H)
-    for _, q in ipairs(quads) do
-        love.graphics.push()
-        love.graphics.translate(3 * math.sin(time * 2 + q.phase), 2 * math.cos(time * 3 + q.phase))
-        love.graphics.setColor(1, 1, 1, q.alpha)
-        local d = q.drawable
-        if q.frames then d = q.frames[(q.frame + math.floor(time / q.delay)) % #q.frames + 1] end
-        love.graphics.draw(d, q.transform)
-        love.graphics.pop()
+    for i, q in ipairs(quads) do
+        local dx, dy = 3 * math.sin(time * 2 + q.phase), 2 * math.cos(time * 3 + q.phase)
+        local head = q.batchedIn or (q.batch and q)
+        if head then
+            -- The batch's first quad clears it; each adds itself; the last draws it.
+            if head == q then head.batch:clear() end
+            head.batch:setColor(1, 1, 1, q.alpha)
+            head.batch:add(q.moved:reset():translate(dx, dy):apply(q.transform))
+            local nextQ = quads[i + 1]
+            if not (nextQ and nextQ.batchedIn == head) then
+                love.graphics.setColor(1, 1, 1, 1)
+                love.graphics.draw(head.batch)
+            end
+        else
+            love.graphics.push()
+            love.graphics.translate(dx, dy)
+            love.graphics.setColor(1, 1, 1, q.alpha)
+            local d = q.drawable
+            if q.frames then d = q.frames[(q.frame + math.floor(time / q.delay)) % #q.frames + 1] end
+            love.graphics.draw(d, q.transform)
+            love.graphics.pop()
+        end
     end
 end
 

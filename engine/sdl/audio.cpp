@@ -201,6 +201,31 @@ private:
     std::map<std::string, Mix_Chunk*> chunks_;
 };
 
+#if defined(__linux__) && !defined(__ANDROID__)
+extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA prints its own errors, nine lines of them on a machine without a
+// sound card, before SDL can say the same in one. SDL loads ALSA at run
+// time, so its error printer is swapped the same way, once; the library
+// stays loaded, as SDL keeps it too.
+void silenceAlsa() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = SDL_LoadObject("libasound.so.2");
+    if (!alsa) {
+        SDL_ClearError();
+        return;
+    }
+    using Printer = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setPrinter = reinterpret_cast<int (*)(Printer)>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"));
+    if (setPrinter) setPrinter(&quietAlsa);
+    else SDL_ClearError();
+#endif
+}
+
 }  // namespace
 
 std::vector<std::string> setMixerLibraryNames(std::vector<std::string> names) {
@@ -209,7 +234,11 @@ std::vector<std::string> setMixerLibraryNames(std::vector<std::string> names) {
 }
 
 std::unique_ptr<AudioBackend> makeMixerAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    silenceAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log().write("Sound device: %s", SDL_GetError());
+        return nullptr;
+    }
     std::string why;
     auto mix = loadMixer(&why);
     if (!mix) {
@@ -217,7 +246,11 @@ std::unique_ptr<AudioBackend> makeMixerAudio() {
         return nullptr;
     }
     auto m = std::make_unique<MixerAudio>(std::move(mix));
-    if (!m->open()) return nullptr;
+    if (!m->open()) {
+        // The player's one line is the engine's; the why is for --verbose.
+        log().write("Sound device: %s", SDL_GetError());
+        return nullptr;
+    }
     return m;
 }
 

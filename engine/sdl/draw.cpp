@@ -34,7 +34,9 @@ SdlTexture::~SdlTexture() {
 SDL_Texture* SdlTexture::sdl() const {
     if (pixels_ && renderer_ && (!tex_ || texVersion_ != version_)) {
         if (!tex_) {
-            tex_ = SDL_CreateTextureFromSurface(renderer_, pixels_);
+            SDL_Surface* whole = trimmed() ? soft::wholePicture(pixels_, kept_, width(), height(), false) : pixels_;
+            if (whole) tex_ = SDL_CreateTextureFromSurface(renderer_, whole);
+            if (whole != pixels_) SDL_FreeSurface(whole);
             if (tex_) SDL_SetTextureBlendMode(tex_, blend_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         } else {
             SDL_UpdateTexture(tex_, nullptr, pixels_->pixels, pixels_->pitch);
@@ -67,19 +69,26 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
             drop(*oldest);
             scaled_.erase(oldest);
         }
-        SDL_Surface* made = soft::scaledCopy(pixels_, w, h, mirrored);
+        SDL_Surface* made = soft::scaledCopy(pixels_, kept_, width(), height(), w, h, mirrored);
         if (!made) return nullptr;
         budget_->used += bytes;
         scaled_.push_back({made, w, h, mirrored, false, false, version_, frame});
         it = scaled_.end() - 1;
     } else if (it->version != version_) {
-        // A canvas drawn anew: its copy follows, in the same pixels.
-        if (!soft::scaleInto(pixels_, it->surface, mirrored)) return nullptr;
+        // A canvas drawn anew: its copy follows, in the same pixels unless they are encoded.
+        if (it->rle) {
+            SDL_Surface* made = soft::scaledCopy(pixels_, kept_, width(), height(), w, h, mirrored);
+            if (!made) return nullptr;
+            SDL_FreeSurface(it->surface);
+            it->surface = made;
+            it->rle = false;
+        } else if (!soft::scaleInto(pixels_, kept_, width(), height(), it->surface, mirrored)) {
+            return nullptr;
+        }
         it->version = version_;
     }
     it->lastUse = frame;
-    // A canvas changes too often to encode.
-    if (!opaque_ && plain && !it->rle && !it->plainOnly && !canvas_) {
+    if (!opaque_ && plain && !it->rle && !it->plainOnly) {
         // Clear runs skipped and opaque runs copied: the quickest blend SDL has.
         it->rle = SDL_SetSurfaceRLE(it->surface, 1) == 0;
     } else if (!plain && it->rle) {
@@ -114,8 +123,9 @@ void SdlPlatform::beginFrame(int outW, int outH) {
 void SdlPlatform::clipTo(const Rect& box) {
     if (!renderer_) return;
     // Whole pixels: the edge pixels the box half covers belong to the game.
-    const int x0 = static_cast<int>(std::floor(box.minX())), y0 = static_cast<int>(std::floor(box.minY()));
-    const int x1 = static_cast<int>(std::ceil(box.maxX())), y1 = static_cast<int>(std::ceil(box.maxY()));
+    auto pixel = [](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : 0; };
+    const int x0 = pixel(std::floor(box.minX())), y0 = pixel(std::floor(box.minY()));
+    const int x1 = pixel(std::ceil(box.maxX())), y1 = pixel(std::ceil(box.maxY()));
     SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (target_) {
         SDL_Rect whole{0, 0, target_->w, target_->h};
@@ -281,7 +291,7 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         const float x0 = std::round(box.minX()), y0 = std::round(box.minY());
         const float x1 = std::round(box.maxX()), y1 = std::round(box.maxY());
         if (!(x1 > x0 && y1 > y0)) return;
-        if (!(x1 - x0 < 1e6f && y1 - y0 < 1e6f && x0 > -1e6f && y0 > -1e6f)) return;
+        if (!(x1 < 1e6f && y1 < 1e6f && x0 > -1e6f && y0 > -1e6f)) return;
         SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
         if (tex.uniform()) {
             const std::uint32_t argb = *static_cast<const std::uint32_t*>(tex.pixels()->pixels);
@@ -291,14 +301,20 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         }
         const bool mirrored = q.flipX != (m.a < 0);
         const bool native = dst.w == tex.width() && dst.h == tex.height() && !mirrored;
-        SDL_Surface* src = native ? tex.pixels() : nullptr;
-        if (!src && dst.w <= 4 * target_->w && dst.h <= 4 * target_->h)
-            src = tex.scaled(dst.w, dst.h, mirrored, plain, frames_);
-        // A size not kept yet, wholly inside: SDL scales it on the way (clipped, it
-        // would scale through a temporary surface).
         SDL_Rect inside{};
         const bool whole = SDL_IntersectRect(&dst, &clip_, &inside) && SDL_RectEquals(&inside, &dst);
-        const bool scaling = !src && !mirrored && whole;
+        // An opaque picture copied plain and wholly inside scales on the way
+        // as fast as it copies, to the same pixels: no copy of it is kept.
+        const bool stretch = !native && !mirrored && whole && !paint.blend && plain && !tex.trimmed() &&
+                             tex.pixels()->format->format == SDL_PIXELFORMAT_ARGB8888;
+        SDL_Surface* src = native ? tex.pixels() : nullptr;
+        // The kept part sits at its place in the picture.
+        if (native) dst.x += tex.kept().x, dst.y += tex.kept().y;
+        if (!src && !stretch && dst.w <= 4 * target_->w && dst.h <= 4 * target_->h)
+            src = tex.scaled(dst.w, dst.h, mirrored, plain, frames_);
+        // A size not kept, wholly inside: SDL scales it on the way (clipped, it
+        // would scale through a temporary surface).
+        const bool scaling = !src && !mirrored && whole && !tex.trimmed();
         if (scaling) src = tex.pixels();
         if (src) {
             SDL_SetSurfaceBlendMode(src, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -311,7 +327,9 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         }
     }
     // Turned, skewed, flipped upside down, or at a size not kept (yet).
-    soft::mapPicture(target_, clip_, tex.pixels(), tex.content(), m, q.size, q.flipX, paint);
+    // A uniform picture's tile stands for all of it.
+    const int pw = tex.uniform() ? tex.kept().w : tex.width(), ph = tex.uniform() ? tex.kept().h : tex.height();
+    soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint);
     ++batches_;
 }
 
@@ -464,8 +482,20 @@ std::shared_ptr<Texture> SdlPlatform::pixelsTexture(SDL_Surface* s, SDL_Rect sto
     if (!px) return nullptr;
     auto tex = std::make_shared<SdlTexture>(renderer_, px, uniform ? s->w : px->w, uniform ? s->h : px->h, stored,
                                             uniform, budget_);
-    if (opaque(px)) tex->markOpaque();
-    else tex->setContent(soft::contentOf(px));
+    if (opaque(px)) {
+        tex->markOpaque();
+        return tex;
+    }
+    // Clear margins are not kept when they are a tenth of the picture or more.
+    SDL_Rect content = soft::contentOf(px);
+    if (content.w <= 0 || content.h <= 0) content = {0, 0, 1, 1};
+    if (!uniform && static_cast<long>(content.w) * content.h * 10 < static_cast<long>(px->w) * px->h * 9) {
+        if (SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, content.w, content.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_SetSurfaceBlendMode(px, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(px, &content, part, nullptr);
+            tex->keepOnly(part, content);
+        }
+    }
     return tex;
 }
 
@@ -616,21 +646,23 @@ TTF_Font* SdlPlatform::font(const std::string& path, int size, int outline) {
     if (it != fonts_.end()) return it->second;
     TTF_Font* f = nullptr;
     std::string why;
-    // FreeType reads the font as it draws: its bytes stay until the fonts go.
+    // FreeType reads the font as it draws: its bytes stay until the fonts
+    // go. A file that can't be used is kept as no bytes, said once for all sizes.
     auto file = fontFiles_.find(path);
-    if (file == fontFiles_.end()) {
+    const bool fresh = file == fontFiles_.end();
+    if (fresh) {
         std::string bytes;
-        if (readAssetFile(path, kMostFontBytes, bytes, why) && isTrueType(bytes, why))
-            file = fontFiles_.emplace(path, std::move(bytes)).first;
+        if (!readAssetFile(path, kMostFontBytes, bytes, why) || !isTrueType(bytes, why)) bytes.clear();
+        file = fontFiles_.emplace(path, std::move(bytes)).first;
     }
-    if (file != fontFiles_.end() && (TTF_WasInit() || TTF_Init() == 0)) {
-        const std::string& bytes = file->second;
+    const std::string& bytes = file->second;
+    if (!bytes.empty() && (TTF_WasInit() || TTF_Init() == 0)) {
         if (SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())))
             f = TTF_OpenFontRW(rw, 1, size);
         if (!f) why = SDL_GetError();
     }
     // The plain face says it once; its outlined handle needs no line of its own.
-    if (!f && outline == 0) {
+    if (!f && outline == 0 && (fresh || !bytes.empty())) {
         std::string name = path.substr(path.find_last_of('/') + 1);
         if (why.empty())
             log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());

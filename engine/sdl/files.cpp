@@ -19,6 +19,7 @@
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
+#include "engine/sdl/soft_draw.h"
 
 namespace eng::sdl {
 
@@ -123,9 +124,10 @@ SDL_Texture* textureOf(const Texture& t) {
     return sdl ? sdl->sdl() : nullptr;
 }
 
-SDL_Surface* pixelsOf(const Texture& t) {
+SDL_Surface* copyPixelsOf(const Texture& t) {
     auto* sdl = dynamic_cast<const SdlTexture*>(&t);
-    return sdl ? sdl->pixels() : nullptr;
+    if (!sdl || !sdl->pixels()) return nullptr;
+    return soft::wholePicture(sdl->pixels(), sdl->kept(), sdl->width(), sdl->height(), false);
 }
 
 }  // namespace eng::sdl

@@ -47,17 +47,23 @@ public:
     // Takes the surface.
     SdlTexture(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h, SDL_Rect stored, bool uniform,
                std::shared_ptr<ScaleBudget> budget)
-        : Texture(w, h), renderer_(renderer), pixels_(pixels), stored_(stored), uniform_(uniform),
-          budget_(std::move(budget)) {}
+        : Texture(w, h), renderer_(renderer), pixels_(pixels), stored_(stored),
+          kept_{0, 0, pixels ? pixels->w : 0, pixels ? pixels->h : 0}, uniform_(uniform), budget_(std::move(budget)) {}
     ~SdlTexture() override;
     // The SDL texture; made from the pixels on first use (and brought up
     // to date after a canvas changed) when the picture is kept as pixels.
     SDL_Texture* sdl() const;
-    // The pixels for the headless target, or null.
+    // The pixels for the headless target, or null: the part kept() of the
+    // picture (a uniform picture's tile), the rest being clear.
     SDL_Surface* pixels() const { return pixels_; }
-    // The part of the pixels that is not clear (all of a canvas's).
-    const SDL_Rect& content() const { return content_; }
-    void setContent(const SDL_Rect& r) { content_ = r; }
+    const SDL_Rect& kept() const { return kept_; }
+    // Only the part of the picture that is not clear is kept.
+    void keepOnly(SDL_Surface* part, const SDL_Rect& at) {
+        SDL_FreeSurface(pixels_);
+        pixels_ = part;
+        kept_ = at;
+    }
+    bool trimmed() const { return kept_.x != 0 || kept_.y != 0 || kept_.w != width() || kept_.h != height(); }
     // The kept pixels' size (a uniform picture's tile).
     const SDL_Rect& stored() const { return stored_; }
     bool uniform() const { return uniform_; }
@@ -115,7 +121,7 @@ private:
     SDL_Surface* pixels_ = nullptr;
     SDL_Texture* mirror_ = nullptr;
     SDL_Rect stored_{};
-    SDL_Rect content_{0, 0, 1 << 30, 1 << 30};
+    SDL_Rect kept_{};
     bool uniform_ = false;
     bool canvas_ = false;
     bool opaque_ = false;

@@ -26,7 +26,8 @@ SDL_Renderer* rendererOf(Platform& p);
 void setCopies(Platform& p, bool on);
 // The SDL texture behind a texture the SDL platform made.
 SDL_Texture* textureOf(const Texture& t);
-// The pixels behind a texture the headless SDL platform made, or null.
-SDL_Surface* pixelsOf(const Texture& t);
+// A copy of the whole picture behind a texture the headless SDL platform
+// made (ARGB8888, the caller frees it), or null.
+SDL_Surface* copyPixelsOf(const Texture& t);
 
 }  // namespace eng::sdl

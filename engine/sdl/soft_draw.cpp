@@ -58,23 +58,21 @@ void keepWhere(double v0, double dv, double lo0, double hi0, double& lo, double&
 }
 
 template <bool kSwap, bool kPlain>
-void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const SDL_Rect& content, const double t[6],
-             const Paint& paint) {
-    const int tw = content.x + content.w, th = content.y + content.h;
+void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const double t[6], const Paint& paint) {
+    const int tw = src->w, th = src->h;
     const bool tinted = !(paint.color == colors::kWhite);
     constexpr double kOne = 65536.0;
     const auto* base = static_cast<const std::uint8_t*>(src->pixels);
     const std::int64_t du = std::llround(t[0] * kOne), dv = std::llround(t[1] * kOne);
-    auto inside = [&](std::int64_t u, std::int64_t v) {
-        return (u >> 16) >= content.x && (v >> 16) >= content.y && (u >> 16) < tw && (v >> 16) < th;
-    };
+    auto inside = [&](std::int64_t u, std::int64_t v) { return u >= 0 && v >= 0 && (u >> 16) < tw && (v >> 16) < th; };
     for (int y = box.y; y < box.y + box.h; ++y) {
         // Texel at the centre of pixel (x, y): (u0 + du x, v0 + dv x).
         const double cy = y + 0.5;
         const double u0 = t[0] * 0.5 + t[2] * cy + t[4], v0 = t[1] * 0.5 + t[3] * cy + t[5];
         double lo = box.x, hi = box.x + box.w;
-        keepWhere(u0, t[0], content.x, tw, lo, hi);
-        keepWhere(v0, t[1], content.y, th, lo, hi);
+        keepWhere(u0, t[0], 0, tw, lo, hi);
+        keepWhere(v0, t[1], 0, th, lo, hi);
+        if (!(hi > lo)) continue;
         int x0 = std::max(box.x, static_cast<int>(std::ceil(lo)));
         int x1 = std::min(box.x + box.w, static_cast<int>(std::ceil(hi)));
         if (x1 <= x0) continue;
@@ -114,12 +112,10 @@ SDL_Rect within(const SDL_Rect& r, const SDL_Rect& clip, const SDL_Surface* s) {
 
 }  // namespace
 
-void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& content, const Affine& m,
-                Size size, bool flipX, const Paint& paint) {
+void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& kept, int pictureW,
+                int pictureH, const Affine& m, Size size, bool flipX, const Paint& paint) {
     if (!dst || !src || src->w <= 0 || src->h <= 0 || size.width <= 0 || size.height <= 0) return;
-    SDL_Rect area{};
-    const SDL_Rect whole{0, 0, src->w, src->h};
-    if (!SDL_IntersectRect(&content, &whole, &area)) return;
+    if (pictureW <= 0 || pictureH <= 0 || src->w != kept.w || src->h != kept.h) return;
     const bool swap = src->format->format == SDL_PIXELFORMAT_ABGR8888;
     if (!swap && src->format->format != SDL_PIXELFORMAT_ARGB8888) return;
     const double det = static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c;
@@ -137,17 +133,21 @@ void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const 
     const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
     const double itx = (static_cast<double>(m.c) * m.ty - static_cast<double>(m.d) * m.tx) / det;
     const double ity = (static_cast<double>(m.b) * m.tx - static_cast<double>(m.a) * m.ty) / det;
-    const double su = (flipX ? -1.0 : 1.0) * src->w / size.width, ou = flipX ? src->w : 0.0;
-    const double sv = -static_cast<double>(src->h) / size.height, ov = src->h;
-    const double t[6] = {su * ia, sv * ib, su * ic, sv * id, su * itx + ou, sv * ity + ov};
+    const double su = (flipX ? -1.0 : 1.0) * pictureW / size.width, ou = flipX ? pictureW : 0.0;
+    const double sv = -static_cast<double>(pictureH) / size.height, ov = pictureH;
+    // Texels of the whole picture, less the kept part's corner.
+    const double t[6] = {su * ia, sv * ib, su * ic, sv * id, su * itx + ou - kept.x, sv * ity + ov - kept.y};
+    // A picture squeezed to next to nothing steps past fixed point's range: nothing to see.
+    for (double v : t)
+        if (!(std::fabs(v) < 1e8)) return;
     const bool plain = paint.blend && paint.alpha == 255 && paint.color == colors::kWhite;
     if (swap) {
-        if (plain) mapRows<true, true>(dst, box, src, area, t, paint);
-        else mapRows<true, false>(dst, box, src, area, t, paint);
+        if (plain) mapRows<true, true>(dst, box, src, t, paint);
+        else mapRows<true, false>(dst, box, src, t, paint);
     } else if (plain) {
-        mapRows<false, true>(dst, box, src, area, t, paint);
+        mapRows<false, true>(dst, box, src, t, paint);
     } else {
-        mapRows<false, false>(dst, box, src, area, t, paint);
+        mapRows<false, false>(dst, box, src, t, paint);
     }
 }
 
@@ -162,19 +162,30 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
     }
 }
 
-bool scaleInto(SDL_Surface* src, SDL_Surface* out, bool mirrored) {
-    if (!src || !out) return false;
-    SDL_Surface* from = src;
-    // Mirrored first, as a flipped copy of the whole picture would be.
-    if (mirrored || src->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        from = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (!from) return false;
-        for (int y = 0; mirrored && y < from->h; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(from->pixels) +
-                                                         static_cast<std::ptrdiff_t>(y) * from->pitch);
-            std::reverse(row, row + from->w);
-        }
+SDL_Surface* wholePicture(SDL_Surface* src, const SDL_Rect& kept, int w, int h, bool mirrored) {
+    if (!src) return nullptr;
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!whole) return nullptr;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceColorMod(src, 255, 255, 255);
+    SDL_SetSurfaceAlphaMod(src, 255);
+    SDL_Rect at = kept;
+    SDL_BlitSurface(src, nullptr, whole, &at);
+    for (int y = 0; mirrored && y < whole->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(whole->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * whole->pitch);
+        std::reverse(row, row + whole->w);
     }
+    return whole;
+}
+
+bool scaleInto(SDL_Surface* src, const SDL_Rect& kept, int w, int h, SDL_Surface* out, bool mirrored) {
+    if (!src || !out) return false;
+    const bool asIs = !mirrored && src->format->format == SDL_PIXELFORMAT_ARGB8888 && kept.x == 0 && kept.y == 0 &&
+                      kept.w == w && kept.h == h;
+    // Mirrored first, as a flipped copy of the whole picture would be.
+    SDL_Surface* from = asIs ? src : wholePicture(src, kept, w, h, mirrored);
+    if (!from) return false;
     // A plain copy: the draws set blending and mods again before each blit.
     SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
     SDL_SetSurfaceColorMod(from, 255, 255, 255);
@@ -184,10 +195,11 @@ bool scaleInto(SDL_Surface* src, SDL_Surface* out, bool mirrored) {
     return ok;
 }
 
-SDL_Surface* scaledCopy(SDL_Surface* src, int w, int h, bool mirrored) {
+SDL_Surface* scaledCopy(SDL_Surface* src, const SDL_Rect& kept, int pictureW, int pictureH, int w, int h,
+                        bool mirrored) {
     if (!src || w <= 0 || h <= 0) return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (out && !scaleInto(src, out, mirrored)) {
+    if (out && !scaleInto(src, kept, pictureW, pictureH, out, mirrored)) {
         SDL_FreeSurface(out);
         out = nullptr;
     }

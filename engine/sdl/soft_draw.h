@@ -19,13 +19,14 @@ struct Paint {
     bool blend = true;
 };
 
-// Draws `src` (ARGB8888 or ABGR8888, unlocked, not RLE) onto `dst` through
-// `toScreen`, which maps the local box (0,0)-(size), y up, to pixels: the
-// nearest texel at each pixel centre, inside `clip` only. Mirrored left to
-// right when asked. Any turn, scale or skew, across the target's edge too.
-// Only the texels in `content` are visited: outside it the picture is clear.
-void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& content,
-                const Affine& toScreen, Size size, bool flipX, const Paint& paint);
+// Draws a picture of pictureW x pictureH texels, of which `src` (ARGB8888
+// or ABGR8888, unlocked, not encoded) holds the part `kept` (outside it all
+// is clear), onto `dst` through `toScreen`, which maps the local box
+// (0,0)-(size), y up, to pixels: the nearest texel at each pixel centre,
+// inside `clip` only, mirrored left to right when asked. Any turn, scale or
+// skew, across the target's edge too; only the kept part is visited.
+void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& kept, int pictureW,
+                int pictureH, const Affine& toScreen, Size size, bool flipX, const Paint& paint);
 
 // The box around the pixels of `s` that are not fully clear (all of it
 // without alpha; empty when all are clear).
@@ -34,10 +35,16 @@ SDL_Rect contentOf(SDL_Surface* s);
 // The ARGB colour over `box` within `clip`, as a picture of it would blend.
 void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb, const Paint& paint);
 
-// A w x h ARGB8888 copy of `src`, scaled the way SDL scales a copy (nearest)
-// after mirroring it left to right when asked; null when it can't be made.
-SDL_Surface* scaledCopy(SDL_Surface* src, int w, int h, bool mirrored);
+// The whole w x h picture in ARGB8888 from its kept part (see mapPicture),
+// mirrored left to right when asked; null when it can't be made.
+SDL_Surface* wholePicture(SDL_Surface* src, const SDL_Rect& kept, int w, int h, bool mirrored);
+
+// A w x h ARGB8888 copy of the picture (its kept part `kept` in `src`),
+// scaled the way SDL scales a copy (nearest) after mirroring it left to
+// right when asked; null when it can't be made.
+SDL_Surface* scaledCopy(SDL_Surface* src, const SDL_Rect& kept, int pictureW, int pictureH, int w, int h,
+                        bool mirrored);
 // The same into `out`'s pixels (ARGB8888, not encoded), at its size; false on failure.
-bool scaleInto(SDL_Surface* src, SDL_Surface* out, bool mirrored);
+bool scaleInto(SDL_Surface* src, const SDL_Rect& kept, int pictureW, int pictureH, SDL_Surface* out, bool mirrored);
 
 }  // namespace eng::sdl::soft

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/input.h"
 #include "engine/log.h"
@@ -49,6 +50,25 @@ bool windowManaged(SDL_Window* window) {
 #endif
 }
 
+// The video drivers that can show a window, in SDL's order of preference.
+// SDL's last resorts (offscreen, dummy) draw where nobody sees: a game
+// that falls back to them runs for ever with no window. Wayland is left
+// out where it can't connect (no XDG_RUNTIME_DIR and no absolute
+// WAYLAND_DISPLAY), so its library prints no error of its own.
+std::string screenDrivers() {
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    bool waylandReachable = (runtime && *runtime) || (wayland && wayland[0] == '/');
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !waylandReachable) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    return list;
+}
+
 }  // namespace
 
 bool SdlPlatform::open(const PlatformConfig& config) {
@@ -72,8 +92,24 @@ bool SdlPlatform::open(const PlatformConfig& config) {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            log().warn("No display: %s", SDL_GetError());
+        // The launcher (or the JVM) owns the stop signals; SDL must not take them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // One window class on every launcher, so a desktop matches the
+        // window to its menu entry (under Java SDL would name it "java").
+        // A class the user set stays.
+        if (!config.appId.empty()) {
+            SDL_setenv("SDL_VIDEO_X11_WMCLASS", config.appId.c_str(), 0);
+            SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.appId.c_str(), 0);
+        }
+        // A driver the user names (SDL_VIDEODRIVER) still wins over the hint.
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        bool chosen = asked && *asked;
+        std::string drivers = chosen ? std::string() : screenDrivers();
+        if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        if ((!chosen && drivers.empty()) || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            const char* display = SDL_getenv("DISPLAY");
+            log().warn("No display to open a window on (DISPLAY=%s): %s", display ? display : "",
+                       drivers.empty() && !chosen ? "no video driver" : SDL_GetError());
             return false;
         }
         videoInit_ = true;
@@ -81,6 +117,8 @@ bool SdlPlatform::open(const PlatformConfig& config) {
         fullscreen_ = false;
         window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        if (window_ && config.minWidth > 0 && config.minHeight > 0)
+            SDL_SetWindowMinimumSize(window_, config.minWidth, config.minHeight);
         if (window_) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                                             SDL_RENDERER_TARGETTEXTURE);

@@ -141,7 +141,7 @@ TEST_F(JvmBridge, JavaNativesResolveAndTheirWorkWaitsForTheMainThread) {
     for (const auto& l : log().lines()) lines.push_back(l.text);
     EXPECT_EQ(lines, (std::vector<std::string>{"VideoAdFinished1", "VideoAdFinished1", "Call JNI"}));
     EXPECT_EQ(jvmtest::kitCalls(), std::vector<std::string>{"ShowFullscreenAdCB()"});
-    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRation), 1.0f);
+    EXPECT_FLOAT_EQ(store().getFloat(kKeyAdScaleRatio), 1.0f);
     EXPECT_EQ(store().entries().size(), 1u);
 }
 
@@ -171,7 +171,7 @@ TEST_F(JvmBridge, RewardsFromJavaInHardThenNotAvailableThenScaleDown) {
     jvmtest::callStatic(jvmtest::kKit, "scaleDownView", "()V");
     frames(1);
     EXPECT_FALSE(store().getBool(kKeySaveIsAdLoaded, true));
-    EXPECT_FALSE(has(kKeyAdScaleRation));
+    EXPECT_FALSE(has(kKeyAdScaleRatio));
     EXPECT_FALSE(has("Easy7"));
 }
 

@@ -1,30 +1,49 @@
 #!/usr/bin/env python3
 # The game in a real X window: a fresh Xvfb with no window manager per case,
-# the real executable, real X input from xdotool. Checks that clicks land
-# where the picture shows them at several window shapes and after F11, that
-# a hidden window sleeps, and that unseeded runs differ but replay.
-# Usage: window_test.py QUILLMOOR   (exit 77, a skip, without Xvfb/xdotool)
+# the real executable (and the Java launcher, given its jar), real X input
+# from xdotool. Checks that every window shape shows the 5:3 picture with
+# black bars, that clicks land where the picture shows them after a resize
+# and F11, that a hidden window sleeps, that unseeded runs differ but
+# replay, that a display with no server behind it fails at once, that the
+# stop signals end the game cleanly, and that --quiet prints nothing.
+# Usage: window_test.py QUILLMOOR [GAME.jar]   (exit 77, a skip, without Xvfb/xdotool)
 import json
 import os
+import random
 import re
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 EXE = os.path.abspath(sys.argv[1])
+JAR = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 and sys.argv[2] else None
 SCREEN = (1280, 800)
+SHAPE = (1280, 768)        # the picture's shape in every window
 PLAY = (508, 195)          # the main screen's Play button, design points
 BACKDROP = (200, 600)      # bare sea: the layer logs the touch, squeezed 0.8 about x 512
 failures = []
+printing = threading.Lock()
 
 
 def check(ok, what):
     if not ok:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
+        with printing:
+            failures.append(what)
+            print("FAIL:", what, flush=True)
+
+
+def desktop_env(**values):
+    # A window loads the desktop's libraries (D-Bus, the GL driver), whose
+    # allocations kept until exit are theirs, even when no display answers;
+    # the headless tests hunt our own leaks.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
+    return dict(os.environ, ASAN_OPTIONS=asan, **values)
 
 
 class Xvfb:
@@ -43,24 +62,29 @@ class Xvfb:
         self.proc.wait()
 
     def env(self):
-        # A window loads the desktop's libraries (D-Bus, the GL driver),
-        # whose allocations kept until exit are theirs; the headless tests
-        # hunt our own leaks.
-        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
-        return dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS=asan)
+        return desktop_env(DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
 
     def xdo(self, *args):
         return subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True,
                               capture_output=True, text=True, timeout=20).stdout
 
 
+def command(launcher):
+    if launcher == "java":
+        return ["java", "-Djava.library.path=" + os.path.dirname(EXE), "-jar", JAR]
+    return [EXE]
+
+
 class Game:
-    def __init__(self, x, tmp, args):
+    def __init__(self, x, tmp, args, launcher="native", env=None, data=None):
         self.x = x
         self.log = open(os.path.join(tmp, "stderr.txt"), "w+")
-        self.proc = subprocess.Popen([EXE, "--data-dir", os.path.join(tmp, "data"), *args], env=x.env(),
-                                     stdout=subprocess.PIPE, stderr=self.log, text=True)
-        self.wid = x.xdo("search", "--sync", "--onlyvisible", "--name", "Quillmoor").split()[0]
+        self.proc = subprocess.Popen([*command(launcher), "--data-dir", data or os.path.join(tmp, "data"), *args],
+                                     env=env or x.env(), cwd=tmp, stdout=subprocess.PIPE, stderr=self.log,
+                                     text=True)
+        # By its class, which every launcher gives it (under Java too), so
+        # a desktop matches the window to its menu entry.
+        self.wid = x.xdo("search", "--sync", "--onlyvisible", "--class", "^quillmoor$").split()[0]
         self.started = time.monotonic()
 
     def geometry(self):
@@ -74,14 +98,13 @@ class Game:
             time.sleep(0.1)
         return self.geometry()
 
-    def click(self, design, shape):
+    def click(self, design):
         """Clicks a design point, mapped the way a player sees it: the
-        start-up shape fitted into the window, centred with bars."""
+        picture's shape fitted into the window, centred with bars."""
         x, y, w, h = self.geometry()
-        s = min(w / shape[0], h / shape[1])
-        vw, vh = round(shape[0] * s), round(shape[1] * s)
-        px = x + (w - vw) // 2 + design[0] * vw / 1024
-        py = y + (h - vh) // 2 + (768 - design[1]) * vh / 768
+        bx, by, vw, vh = fitted(w, h)
+        px = x + bx + design[0] * vw / 1024
+        py = y + by + (768 - design[1]) * vh / 768
         self.x.xdo("mousemove", "--sync", round(px), round(py), "click", "1")
 
     def key(self, name):
@@ -94,23 +117,92 @@ class Game:
         return self.proc.returncode, out, self.log.read()
 
 
+def fitted(w, h):
+    """The largest box of the picture's shape in a w x h window, centred."""
+    if w * SHAPE[1] > h * SHAPE[0]:
+        vw, vh = round(h * SHAPE[0] / SHAPE[1]), h
+    else:
+        vw, vh = w, round(w * SHAPE[1] / SHAPE[0])
+    return (w - vw) // 2, (h - vh) // 2, vw, vh
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG."""
+    data = open(path, "rb").read()
+    at, idat = 8, b""
+    while at < len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", data[at + 8:at + 18])
+        elif kind == b"IDAT":
+            idat += data[at + 8:at + 8 + n]
+        at += 12 + n
+    assert depth == 8 and colour in (2, 6), "unexpected PNG format"
+    bpp = 3 if colour == 2 else 4
+    raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[i:i + 3]) for i in range(0, stride, bpp)])
+        prev = line
+    return w, h, rows
+
+
+def shape_case(window, resize=None):
+    """The splash at a start-up size (and after a resize): the picture fills
+    the fitted 5:3 box exactly, and everything around it is black."""
+    name = window + (" resized to %dx%d" % resize if resize else "")
+    with Xvfb() as x, tempfile.TemporaryDirectory() as tmp:
+        shot = os.path.join(tmp, "splash.png")
+        g = Game(x, tmp, ["--seed", "1", "--window", window, "--until", "2", "--shot", "1.8=" + shot])
+        if resize:
+            x.xdo("windowsize", "--sync", g.wid, *resize)
+        rc, _, _ = g.finish()
+        check(rc == 0, "%s: exit code %d" % (name, rc))
+        w, h, rows = read_png(shot)
+        want_size = resize or tuple(map(int, window.split("x")))
+        check((w, h) == want_size, "%s: the shot is %dx%d, the window %dx%d" % (name, w, h, *want_size))
+        bx, by, vw, vh = fitted(w, h)
+        lit = [(px, py) for py, row in enumerate(rows) for px, c in enumerate(row) if c != (0, 0, 0)]
+        if not lit:
+            check(False, "%s: the shot is all black" % name)
+            return
+        xs, ys = [p[0] for p in lit], [p[1] for p in lit]
+        got = (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+        check(all(abs(a - b) <= 1 for a, b in zip(got, (bx, by, vw, vh))),
+              "%s: the picture covers %s, want the 5:3 box %s, black around it" % (name, got, (bx, by, vw, vh)))
+
+
 def cpu_seconds(pid):
     fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def click_case(name, window, shape, before):
+def click_case(name, window, before):
     """Clicks bare sea (the logged layer point shows the exact mapping) and
     then Play, which must open the mode choice."""
     with Xvfb() as x, tempfile.TemporaryDirectory() as tmp:
-        dump = os.path.join(tmp, "end.json")
-        g = Game(x, tmp, ["--window", window, "--until", "12", "--dump", "12=" + dump])
+        dump, up = os.path.join(tmp, "end.json"), os.path.join(tmp, "main.json")
+        g = Game(x, tmp, ["--window", window, "--until", "12", "--dump", "3=" + up, "--dump", "12=" + dump])
         before(g)
-        # The splash gives way to the main screen at 2 s.
-        time.sleep(max(0.0, 4.0 - (time.monotonic() - g.started)))
-        g.click(BACKDROP, shape)
+        # The splash gives way to the main screen at 2 s of game time, which
+        # falls behind the clock on a loaded machine: the dump at 3 s says
+        # when the main screen is up.
+        end = time.monotonic() + 60
+        while not os.path.exists(up) and time.monotonic() < end:
+            time.sleep(0.1)
+        g.click(BACKDROP)
         time.sleep(0.3)
-        g.click(PLAY, shape)
+        g.click(PLAY)
         rc, _, _ = g.finish()
         check(rc == 0, "%s: exit code %d" % (name, rc))
         d = json.load(open(dump))
@@ -190,23 +282,118 @@ def seeds():
         check(tree3 == tree1, "--seed %s did not replay the run" % seed1)
 
 
+def free_display():
+    """A display name with no X server behind it."""
+    for n in range(75, 400):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise RuntimeError("no free display number")
+
+
+def crash_logs(folder):
+    return [f for f in os.listdir(folder) if f.startswith("hs_err_pid")]
+
+
+def stale_display(launcher):
+    """A DISPLAY with no server: one line that says so, exit 1, at once."""
+    with tempfile.TemporaryDirectory() as tmp:
+        env = desktop_env(DISPLAY=free_display())
+        env.pop("WAYLAND_DISPLAY", None)
+        t0 = time.monotonic()
+        r = subprocess.run([*command(launcher), "--data-dir", os.path.join(tmp, "data")], env=env, cwd=tmp,
+                           capture_output=True, text=True, timeout=60)
+        took = time.monotonic() - t0
+        lines = (r.stdout + r.stderr).splitlines()
+        name = "%s, no X server" % launcher
+        check(r.returncode == 1, "%s: exit code %d, want 1" % (name, r.returncode))
+        check(took < 5, "%s: took %.1f s to give up" % (name, took))
+        check(len(lines) == 1 and "display" in lines[0].lower(), "%s: printed %s, want one line" % (name, lines))
+        check(not crash_logs(tmp), "%s: the JVM left a crash log" % name)
+
+
+def stop_signals(launcher, sig, rounds):
+    """SIGTERM, SIGINT or SIGHUP ends the game cleanly: exit 128+signal,
+    nothing printed (--quiet), no JVM crash log, and the unlock just won
+    still in the save. The first round wins Easy level 1 (frames back to
+    back), the others are stopped at a random moment of a level."""
+    name = "%s, SIG%s" % (launcher, signal.Signals(sig).name[3:])
+    with Xvfb() as x, tempfile.TemporaryDirectory() as tmp:
+        data = os.path.join(tmp, "data")
+        save = os.path.join(data, "settings.txt")
+        env = dict(x.env(), SDL_RENDER_VSYNC="0")
+        for i in range(rounds):
+            level = ["--start-level", "1", "--mode", "easy", "--uncapped"] if i == 0 else ["--start-level", "2"]
+            g = Game(x, tmp, ["--quiet", "--seed", "1", "--window", "320x192", "--autoplay", *level], launcher,
+                     env=env, data=data)
+            if i == 0:
+                end = time.monotonic() + 120
+                while time.monotonic() < end and "b Easy2 1" not in (open(save).read() if os.path.exists(save) else ""):
+                    time.sleep(0.1)
+            else:
+                time.sleep(random.uniform(0.3, 2.5))
+            g.proc.send_signal(sig)
+            rc, out, err = g.finish()
+            check(rc == 128 + sig, "%s, round %d: exit code %d, want %d" % (name, i + 1, rc, 128 + sig))
+            check(out + err == "", "%s, round %d: printed %r" % (name, i + 1, (out + err)[:300]))
+            check(not crash_logs(tmp), "%s, round %d: the JVM left a crash log" % (name, i + 1))
+            check(os.path.exists(save) and "b Easy2 1" in open(save).read(),
+                  "%s, round %d: the save lost the unlock of level 2" % (name, i + 1))
+
+
+def quiet(launcher):
+    """--quiet prints nothing, not even the sound library's complaints;
+    without it a window shows the seed line and warnings only."""
+    with Xvfb() as x, tempfile.TemporaryDirectory() as tmp:
+        # The machine's own sound device: where there is none, ALSA speaks up.
+        env = x.env()
+        env.pop("SDL_AUDIODRIVER", None)
+        rc, out, err = Game(x, tmp, ["--quiet", "--until", "3"], launcher, env=env).finish()
+        check(rc == 0 and out + err == "", "%s --quiet: exit code %d, printed %r" % (launcher, rc, (out + err)[:300]))
+        rc, out, err = Game(x, tmp, ["--until", "3"], launcher, env=env).finish()
+        lines = (out + err).splitlines()
+        seed = [l for l in lines if re.search(r"Seed \d+ \(replay with --seed \d+\)", l)]
+        rest = [l for l in lines if l not in seed and "No sound device" not in l]
+        check(rc == 0 and len(seed) == 1 and not rest,
+              "%s: a window printed %s, want the seed line and warnings" % (launcher, lines[:12]))
+
+
+def guarded(fn, args):
+    """Runs a case; an exception in it (a window that never came) is a failure."""
+    try:
+        fn(*args)
+    except Exception as e:  # noqa: BLE001 - any of them fails the case
+        check(False, "%s%s: %s: %s" % (fn.__name__, args, type(e).__name__, e))
+
+
 def main():
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
             print("window tests skipped: %s is not installed (scripts/deps.sh installs it)" % tool)
             return 77
-    cases = [
-        threading.Thread(target=click_case, args=("1280x768", "1280x768", (1280, 768), lambda g: None)),
-        threading.Thread(target=click_case, args=("1024x768", "1024x768", (1024, 768), lambda g: None)),
-        threading.Thread(target=click_case, args=("1600x600", "1280x768", (1280, 768), resize_to(1600, 600))),
-        threading.Thread(target=click_case, args=("after F11", "1024x768", (1024, 768), fullscreen)),
-        threading.Thread(target=hidden_and_back),
-        threading.Thread(target=seeds),
+    launchers = ["native"] + (["java"] if JAR else [])
+    if not JAR:
+        print("window tests: no game jar given, the Java launcher's cases are left out")
+    clicks = [
+        (click_case, ("1280x768", "1280x768", lambda g: None)),
+        (click_case, ("1024x768", "1024x768", lambda g: None)),
+        (click_case, ("1600x600", "1280x768", resize_to(1600, 600))),
+        (click_case, ("after F11", "1024x768", fullscreen)),
+        (hidden_and_back, ()),
+        (seeds, ()),
     ]
-    for t in cases:
-        t.start()
-    for t in cases:
-        t.join()
+    shapes = [(shape_case, (w,)) for w in ("1280x768", "1500x500", "1600x600", "800x800", "600x900")]
+    shapes += [(shape_case, ("1280x768", (1000, 900)))]
+    shapes += [(fn, (launcher,)) for launcher in launchers for fn in (stale_display, quiet)]
+    stops = [(stop_signals, (launcher, sig, 3))
+             for launcher in launchers for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
+    # One group at a time: the stop rounds run frames back to back, and
+    # clicks timed on the real clock must not starve beside them.
+    for group in (clicks, shapes, stops):
+        threads = [threading.Thread(target=guarded, args=(fn, args)) for fn, args in group]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
     print("window tests:", "%d failed" % len(failures) if failures else "all passed")
     return 1 if failures else 0
 

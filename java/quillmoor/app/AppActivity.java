@@ -17,8 +17,8 @@ public final class AppActivity {
     public static void shareImage(String path) {
         boolean exists = path != null && new File(path).isFile();
         KorvoFrameworkFunctions.note("shareImage", exists ? path : path + ": no such file");
-        System.out.println(exists ? "Shared: " + new File(path).getAbsolutePath()
-                                  : "Nothing shared: no picture at " + path);
+        KorvoFrameworkFunctions.print(KorvoFrameworkFunctions.ECHO_PLAYER,
+                exists ? "Shared: " + new File(path).getAbsolutePath() : "Nothing shared: no picture at " + path);
     }
 
     public static void addImageToGallery(String path) {

@@ -23,6 +23,12 @@ public final class KorvoFrameworkFunctions {
 
     private static final long REWARD_AFTER_CLOSE_MILLIS = 200;
 
+    /** What the desktop prints: nothing, lines a player needs, or every call too. */
+    public static final int ECHO_NOTHING = 0;
+    public static final int ECHO_PLAYER = 1;
+    public static final int ECHO_ALL = 2;
+    private static volatile int echo = ECHO_ALL;
+
     private KorvoFrameworkFunctions() {}
 
     // --- for the desktop and tests ---
@@ -38,7 +44,16 @@ public final class KorvoFrameworkFunctions {
         synchronized (calls) {
             calls.add(text);
         }
-        System.out.println("[kit] " + text);
+        print(ECHO_ALL, "[kit] " + text);
+    }
+
+    public static void setEcho(int level) {
+        echo = level;
+    }
+
+    /** Prints a line when the echo shows lines of that level. */
+    public static void print(int level, String line) {
+        if (level <= echo) System.out.println(line);
     }
 
     /** The calls received so far, oldest first; the list is emptied. */
@@ -189,7 +204,7 @@ public final class KorvoFrameworkFunctions {
                     return;
                 }
                 boolean covered = DesktopScreen.open("Rewarded video playing\u2026");
-                System.out.println("[kit] rewarded video playing for " + delay + " ms");
+                print(ECHO_ALL, "[kit] rewarded video playing for " + delay + " ms");
                 try {
                     Thread.sleep(delay);
                 } finally {
@@ -201,7 +216,7 @@ public final class KorvoFrameworkFunctions {
             } catch (InterruptedException e) {
                 Thread.currentThread().interrupt();
             } catch (UnsatisfiedLinkError e) {
-                System.out.println("[kit] game library not loaded: " + e.getMessage());
+                print(ECHO_PLAYER, "[kit] game library not loaded: " + e.getMessage());
             }
         }, "ad-network-reward");
         network.setDaemon(true);
