@@ -24,6 +24,7 @@ const std::vector<std::string> kOrder = {
     "engine/posix",
     "engine/null",
     "engine/sdl",
+    "engine/web",
     "model",
     "shell",
     "bridge",
@@ -31,6 +32,7 @@ const std::vector<std::string> kOrder = {
     "menus",
     "app",
     "desktop",
+    "web",
 };
 // Top-level folders outside the layers: they may include any of them.
 const std::vector<std::string> kOutside = {"tests", "bench", "tools", "java", "assets", "scripts"};

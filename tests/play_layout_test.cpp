@@ -463,12 +463,10 @@ TEST_F(PlayPoints, PathsMirroringAndLifetimes) {
         // The four points: x in its 100-wide band, y in 98..385.
         const float right[4] = {1450, 850, 250, -450}, left[4] = {-400, 200, 800, 1500};
         const float* band = c.fromLeft ? left : right;
-        int t = 0;
         for (int leg = 0; leg < 4; ++leg) {
             if (leg > 0) {
                 int n = static_cast<int>(c.legs[leg - 1] * 60 + 0.5);
                 frames(n - (leg == 3 ? 1 : 0));
-                t += n;
             }
             float tol = leg == 3 ? 5.0f : 0.01f;  // the last is one frame short of the end
             EXPECT_GE(s->x(), band[leg] - tol) << "point " << leg + 1;
