@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/maths.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
 
@@ -73,7 +74,7 @@ Sprite* creatureAt(const Node& layer, Vec2 p) {
 Aim aimAt(const Node& rope, Vec2 p) {
     const float dx = p.x - rope.x(), dy = p.y - rope.y();
     // dx first: measured from straight up, clockwise.
-    return {std::atan2(dx, dy) * 57.29578f, p.distance(rope.position()) / 250.0f};
+    return {eng::maths::atan2(dx, dy) * 57.29578f, p.distance(rope.position()) / 250.0f};
 }
 
 // --- the build ---
