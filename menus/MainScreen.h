@@ -33,6 +33,9 @@ public:
     eng::Sprite* playButton = nullptr;
 
 private:
+    // The sound button's press is still showing.
+    bool soundPressing = false;
+
     void play();
     void switchSound();
     void share();

@@ -65,8 +65,9 @@ void changeScene(Node& layer, float wait, SceneFactory next) {
     else go();
 }
 
-void press(Node* button, float scale) {
-    button->runAction(act::seq(act::scaleTo(0.2, scale), act::scaleTo(0.2, 1.0f)));
+void press(Node* button, float scale, std::function<void()> done) {
+    button->runAction(act::seq(act::scaleTo(0.2, scale), act::scaleTo(0.2, 1.0f),
+                               act::call([done = std::move(done)] { if (done) done(); })));
 }
 
 }  // namespace menu
