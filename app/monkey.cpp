@@ -137,10 +137,10 @@ struct Monkey {
             foregroundAt = t + 0.5 + r.uniform() * 2.5;
         } else if (roll < 0.87) {
             ++rewards;
-            callbackFromThread("Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward");
+            callbackFromThread(kGiveRewardCallback);
         } else if (roll < 0.89) {
             ++rewards;
-            callbackFromThread("Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable");
+            callbackFromThread(kNoRewardCallback);
         }
     }
 

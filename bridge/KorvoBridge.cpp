@@ -14,6 +14,11 @@
 #include "engine/main_queue.h"
 #include "shell/globals.h"
 
+namespace {
+// Logged for each video watched to its end, whichever network showed it.
+constexpr const char* kVideoWatchedLine = "VideoAdFinished1";
+}  // namespace
+
 void KorvoBridge::increase_hint() {
     // Only a video asked for in this run and not yet answered pays out.
     if (!progress().reward()) ENG_LOG("reward with no video asked for; ignored");
@@ -78,13 +83,13 @@ Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(JNI
 
 JNIEXPORT void JNICALL Java_korvo_systems_frameworks_Vungle_VungleAds_rewardedVideoWasViewedVungle(
     JNIEnv*, jclass, jboolean) {
-    eng::runOnMainThread([] { ENG_LOG("VideoAdFinished1"); });
+    eng::runOnMainThread([] { ENG_LOG("%s", kVideoWatchedLine); });
 }
 
 JNIEXPORT void JNICALL
 Java_korvo_systems_frameworks_AdColony_AdColonyAds_rewardedVideoWasViewedAdcolony(JNIEnv*, jclass,
                                                                                   jboolean) {
-    eng::runOnMainThread([] { ENG_LOG("VideoAdFinished1"); });
+    eng::runOnMainThread([] { ENG_LOG("%s", kVideoWatchedLine); });
 }
 
 JNIEXPORT void JNICALL

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/kinds.h"
+#include "shell/log_lines.h"
 
 namespace menu {
 
@@ -22,7 +23,7 @@ Vec2 layerPoint(const Node& layer, const Touch& t) { return layer.toNodeSpace(t.
 
 void logTouchEnded(Vec2 touchPoint) { ENG_LOG("X=%3.0f y=%3.0f", touchPoint.x, touchPoint.y); }
 
-void logTouchCancelled() { ENG_LOG("touch cancelled"); }
+void logTouchCancelled() { ENG_LOG("%s", kTouchCancelledLine); }
 
 void setInput(bool on) { engine().events().setEnabled(on); }
 
