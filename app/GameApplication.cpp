@@ -61,9 +61,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     SizeF tier = frame.height > mediumSize.height ? largeSize
                  : frame.height > smallSize.height ? mediumSize
                                                    : smallSize;
-    float hr = tier.height / designSize.height;
-    float wr = tier.width / designSize.width;
-    view->contentScale = hr > wr ? wr : hr;
+    // The tier's smaller ratio to the design, so all of the design fits.
+    const float heightRatio = tier.height / designSize.height;
+    const float widthRatio = tier.width / designSize.width;
+    view->contentScale = heightRatio > widthRatio ? widthRatio : heightRatio;
 
     auto& settings = e.settings();
     if (!settings.getBool(kKeyGameLaunchFirstTime, false)) {

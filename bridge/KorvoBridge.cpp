@@ -19,14 +19,14 @@ namespace {
 constexpr const char* kVideoWatchedLine = "VideoAdFinished1";
 }  // namespace
 
-void KorvoBridge::increase_hint() {
+void KorvoBridge::grantRewardedUnlock() {
     // Only a video asked for in this run and not yet answered pays out.
     if (!progress().reward()) ENG_LOG("reward with no video asked for; ignored");
 }
 
 void KorvoBridge::FailedToLoadVideo() { progress().noReward(); }
 
-void KorvoBridge::isCompletedAdcolonyVideo() { ENG_LOG("Video Completed"); }
+void KorvoBridge::adColonyVideoCompleted() { ENG_LOG("Video Completed"); }
 
 void KorvoBridge::ShareCallback() {
     // Pausing and resuming is the director's, for the running scene and the
@@ -73,7 +73,7 @@ extern "C" {
 
 JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(
     JNIEnv*, jclass) {
-    eng::runOnMainThread(&KorvoBridge::increase_hint);
+    eng::runOnMainThread(&KorvoBridge::grantRewardedUnlock);
 }
 
 JNIEXPORT void JNICALL

@@ -12,10 +12,10 @@ class KorvoBridge {
 public:
     // The rewarded video paid out: progress opens the level asked for.
     // Main thread.
-    static void increase_hint();
+    static void grantRewardedUnlock();
     // The video did not pay out. Main thread.
     static void FailedToLoadVideo();
-    static void isCompletedAdcolonyVideo();
+    static void adColonyVideoCompleted();
     static void ShareCallback();
     static void ViewPause();
     static void ViewResume();

@@ -14,7 +14,7 @@
 
 namespace {
 
-void kit(const char* method) { JniHelpers::jniCommonVoidCall(method, KorvoHelper::kKitClass); }
+void callKit(const char* method) { JniHelpers::jniCommonVoidCall(method, KorvoHelper::kKitClass); }
 
 }  // namespace
 
@@ -63,8 +63,8 @@ void unscheduleLocalNotification(int) {}
 // --- Java calls ---
 
 namespace GooglePlayServices {
-void signIn() { kit(java::kit::kGameServicesSignIn); }
-void signOut() { kit(java::kit::kGameServicesSignOut); }
+void signIn() { callKit(java::kit::kGameServicesSignIn); }
+void signOut() { callKit(java::kit::kGameServicesSignOut); }
 bool isSignedIn() { return JniHelpers::jniCommonBoolCall(java::kit::kIsSignedIn, kKitClass); }
 void submitScore(const char* leaderboardID, long score) {
     JniHelpers::jniCommonVoidCall(java::kit::kSubmitScore, kKitClass, leaderboardID, score);
@@ -75,8 +75,8 @@ void unlockAchievement(const char* achievementID) {
 void incrementAchievement(const char* achievementID, int numSteps) {
     JniHelpers::jniCommonVoidCall(java::kit::kIncrementAchievement, kKitClass, achievementID, numSteps);
 }
-void showAchievements() { kit(java::kit::kShowAchievements); }
-void showLeaderboards() { kit(java::kit::kShowLeaderboards); }
+void showAchievements() { callKit(java::kit::kShowAchievements); }
+void showLeaderboards() { callKit(java::kit::kShowLeaderboards); }
 void showLeaderboard(const char* leaderboardID) {
     JniHelpers::jniCommonVoidCall(java::kit::kShowLeaderboard, kKitClass, leaderboardID);
 }
@@ -108,9 +108,9 @@ void addImageToGallery(const char* path) {
 }  // namespace Sharing
 
 namespace Mopub {
-void showBannerAd() { kit(java::kit::kShowBannerAdMP); }
-void hideBannerAd() { kit(java::kit::kHideBannerAdMP); }
-void showFullscreenAd() { kit(java::kit::kShowFullscreenAdMP); }
+void showBannerAd() { callKit(java::kit::kShowBannerAdMP); }
+void hideBannerAd() { callKit(java::kit::kHideBannerAdMP); }
+void showFullscreenAd() { callKit(java::kit::kShowFullscreenAdMP); }
 }  // namespace Mopub
 
 namespace AdMob {
@@ -118,34 +118,34 @@ void showBannerAd() { showBannerAd(1); }
 void showBannerAd(int position) {
     JniHelpers::jniCommonVoidCall(java::kit::kShowBannerAd, kKitClass, position);
 }
-void hideBannerAd() { kit(java::kit::kHideBannerAd); }
+void hideBannerAd() { callKit(java::kit::kHideBannerAd); }
 void hideBannerAd(int position) {
     JniHelpers::jniCommonVoidCall(java::kit::kHideBannerAd, kKitClass, position);
 }
-void showFullscreenAd() { kit(java::kit::kShowFullscreenAdAM); }
-void preLoadFullscreenAd() { kit(java::kit::kPreLoadFullscreenAdAM); }
-void showPreLoadedFullscreenAd() { kit(java::kit::kShowPreLoadedFullscreenAdAM); }
+void showFullscreenAd() { callKit(java::kit::kShowFullscreenAdAM); }
+void preLoadFullscreenAd() { callKit(java::kit::kPreLoadFullscreenAdAM); }
+void showPreLoadedFullscreenAd() { callKit(java::kit::kShowPreLoadedFullscreenAdAM); }
 bool isFullAdLoaded() { return fullscreenAdLoaded; }
 void changeAdStatus(bool loaded) { fullscreenAdLoaded = loaded; }
 }  // namespace AdMob
 
 namespace RevMob {
-void showFullscreenAd() { kit(java::kit::kShowFullscreenAd); }
-void showPopupAd() { kit(java::kit::kShowPopUpAd); }
-void showBannerAd() { kit(java::kit::kShowBannerAd); }
-void hideBannerAd() { kit(java::kit::kHideBannerAd); }
+void showFullscreenAd() { callKit(java::kit::kShowFullscreenAd); }
+void showPopupAd() { callKit(java::kit::kShowPopUpAd); }
+void showBannerAd() { callKit(java::kit::kShowBannerAd); }
+void hideBannerAd() { callKit(java::kit::kHideBannerAd); }
 }  // namespace RevMob
 
 namespace Chartboost {
-void showFullscreenAd() { kit(java::kit::kShowFullscreenAdCB); }
-void preLoadFullscreenAd() { kit(java::kit::kPreLoadFullscreenAdCB); }
-void preLoadVideoAd() { kit(java::kit::kPreLoadVideoAdCB); }
-void showVideoAd() { kit(java::kit::kShowVideoAdCB); }
+void showFullscreenAd() { callKit(java::kit::kShowFullscreenAdCB); }
+void preLoadFullscreenAd() { callKit(java::kit::kPreLoadFullscreenAdCB); }
+void preLoadVideoAd() { callKit(java::kit::kPreLoadVideoAdCB); }
+void showVideoAd() { callKit(java::kit::kShowVideoAdCB); }
 void showMoreApps() {}
 }  // namespace Chartboost
 
 namespace AdColony {
-void showVideoAC(bool, bool) { kit(java::kit::kShowRewardedVideoAdAC); }
+void showVideoAC(bool, bool) { callKit(java::kit::kShowRewardedVideoAdAC); }
 }  // namespace AdColony
 
 namespace Vungle {
@@ -167,11 +167,11 @@ void sendEvent(const char* category, const char* action, const char* label, long
 }  // namespace GoogleAnalytics
 
 namespace AmazonGameCircle {
-void showLeaderboards() { kit(java::kit::kShowLeaderboardsAmazon); }
+void showLeaderboards() { callKit(java::kit::kShowLeaderboardsAmazon); }
 void showLeaderboard(const char* leaderboardID) {
     JniHelpers::jniCommonVoidCall(java::kit::kShowLeaderboardAmazon, kKitClass, leaderboardID);
 }
-void showAchievements() { kit(java::kit::kShowAchievementsAmazon); }
+void showAchievements() { callKit(java::kit::kShowAchievementsAmazon); }
 void submitScore(const char* leaderboardID, long score) {
     JniHelpers::jniCommonVoidCall(java::kit::kSubmitScoreAmazon, kKitClass, leaderboardID, score);
 }
@@ -181,9 +181,9 @@ void unlockAchievement(const char* achievementID) {
 }  // namespace AmazonGameCircle
 
 namespace AmazonAds {
-void showBannerAd() { kit(java::kit::kShowBannerAdAmazon); }
-void hideBannerAd() { kit(java::kit::kHideBannerAdAmazon); }
-void showInterstitial() { kit(java::kit::kShowInterstitialAdAmazon); }
+void showBannerAd() { callKit(java::kit::kShowBannerAdAmazon); }
+void hideBannerAd() { callKit(java::kit::kHideBannerAdAmazon); }
+void showInterstitial() { callKit(java::kit::kShowInterstitialAdAmazon); }
 }  // namespace AmazonAds
 
 namespace FlurryAnalytics {
