@@ -7,7 +7,11 @@
 
 #include "bridge/KorvoHelper.h"
 #include "menus/LevelScreen.h"
+#include "menus/LevelSelection.h"
+#include "menus/MainScreen.h"
 #include "menus/SplashScreen.h"
+#include "play/PlayArea.h"
+#include "play/PlayArea1.h"
 #include "play/PlayLayer.h"
 #include "shell/globals.h"
 
@@ -115,16 +119,16 @@ bool GameApplication::applicationDidFinishLaunching() {
     // first swims in, and the result sheets behind the level.
     play::packSeaFrames(e.textures());
     e.textures().setPreloadPlan({
-        {"SplashScreen",
+        {SplashScreen::kClassName,
          {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure", "PA_WaterPlantEffect", "PA_Water",
           "PA_Sky"}},
-        {"MainScreen", {"LS"}},
-        {"LevelSelection", {"LS"}},
-        {"LevelScreen",
+        {MainScreen::kClassName, {"LS"}},
+        {LevelSelection::kClassName, {"LS"}},
+        {LevelScreen::kClassName,
          {"PA_Water", "PA_Sky", "PA_AnyFishBtn", "PA_TimerBtn", "PA_FishCount", "Bubble", "FishingHook",
           "Water-Upper", "CH", "ch"}},
-        {"PlayArea", {"PA_Level", "PA_WaterSplash"}},
-        {"PlayArea1", {"PA_Level", "PA_WaterSplash"}},
+        {PlayArea::kClassName, {"PA_Level", "PA_WaterSplash"}},
+        {PlayArea1::kClassName, {"PA_Level", "PA_WaterSplash"}},
     });
     play::setExitScene(&LevelScreen::createScene);
     e.director().runWithScene(SplashScreen::createScene());

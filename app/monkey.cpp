@@ -10,6 +10,8 @@
 #include "engine/engine.h"
 #include "engine/main_queue.h"
 #include "engine/runner.h"
+#include "play/PlayArea.h"
+#include "play/PlayArea1.h"
 #include "play/autoplay.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
@@ -119,7 +121,7 @@ struct Monkey {
             push(eng::InputEvent::Kind::Foreground);
         }
         std::string cls = scene ? scene->className() : "";
-        bool playing = cls == "PlayArea" || cls == "PlayArea1";
+        bool playing = cls == PlayArea::kClassName || cls == PlayArea1::kClassName;
         if (playing && bot.step()) return;
         if (t < nextAct || foregroundAt >= 0) return;
         eng::Random& r = eng::rng(eng::Stream::Bot);
