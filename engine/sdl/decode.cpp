@@ -31,13 +31,13 @@ constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
     return t;
 }();
 
-std::uint32_t crc32(std::string_view b) {
+}  // namespace
+
+std::uint32_t pngCrc(std::string_view bytes) {
     std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char byte : b) c = kCrcTable[(c ^ byte) & 0xFF] ^ (c >> 8);
+    for (unsigned char byte : bytes) c = kCrcTable[(c ^ byte) & 0xFF] ^ (c >> 8);
     return ~c;
 }
-
-}  // namespace
 
 bool readAssetFile(const std::string& path, std::size_t most, std::string& bytes, std::string& why) {
     // The storage reads regular files only and never blocks: a FIFO's open
@@ -95,7 +95,7 @@ bool pngSize(std::string_view bytes, int& width, int& height, std::string& why) 
             return false;
         }
         const std::uint32_t length = bigEndian32(bytes, at);
-        if (crc32(bytes.substr(at + 4, 4 + length)) != bigEndian32(bytes, at + 8 + length)) {
+        if (pngCrc(bytes.substr(at + 4, 4 + length)) != bigEndian32(bytes, at + 8 + length)) {
             why = "a damaged PNG";
             return false;
         }
