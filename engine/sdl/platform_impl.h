@@ -59,7 +59,7 @@ public:
     const SDL_Rect& kept() const { return kept_; }
     // Only the part of the picture that is not clear is kept.
     void keepOnly(SDL_Surface* part, const SDL_Rect& at) {
-        SDL_FreeSurface(pixels_);
+        if (part != pixels_) SDL_FreeSurface(pixels_);
         pixels_ = part;
         kept_ = at;
     }
