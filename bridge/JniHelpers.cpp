@@ -55,6 +55,8 @@ struct Arg {
 
 enum class Ret { Void, Int, Bool, Float };
 
+JniHelpers::StandIn standIn = nullptr;
+
 struct Result {
     jint i = 0;
     jboolean z = JNI_FALSE;
@@ -75,6 +77,7 @@ Result invoke(Ret ret, const char* method, const char* classPath, const char* si
     Result out;
     eng::jni::MethodInfo mi;
     if (!eng::jni::getStaticMethodInfo(mi, classPath, method, signature)) {
+        if (standIn != nullptr) standIn(rec.classPath, rec.method, rec.args);
         eng::jni::recordCall(std::move(rec));
         return out;
     }
@@ -116,6 +119,8 @@ Result invoke(Ret ret, const char* method, const char* classPath, const char* si
 }
 
 }  // namespace
+
+void JniHelpers::setStandIn(StandIn s) { standIn = s; }
 
 int JniHelpers::jniCommonIntCall(const char* method, const char* classPath, const char* text) {
     return invoke(Ret::Int, method, classPath, "(Ljava/lang/String;)I", {Arg::str(text)}).i;

@@ -13,7 +13,13 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "engine/null/null_platform.h"
+#ifdef _WIN32
+#include "engine/win/win.h"
+namespace os = eng::win;
+#else
 #include "engine/posix/posix.h"
+namespace os = eng::posix;
+#endif
 
 namespace {
 
@@ -27,7 +33,7 @@ protected:
         eng::setStorage(&mem());
         ASSERT_FALSE(mem().makeFolders("/data"));
     }
-    void TearDown() override { eng::setStorage(&eng::posix::storage()); }
+    void TearDown() override { eng::setStorage(&os::storage()); }
     static eng::null::MemoryStorage& mem() { return eng::null::memoryStorage(); }
     static std::string bytesOf(const std::string& path) { return mem().read(path, 1 << 20).bytes; }
 };

@@ -58,8 +58,13 @@ struct MixerLibrary {
 };
 
 std::vector<std::string>& libraryNames() {
+#ifdef _WIN32
+    // Beside the executable, where the game's folder keeps its DLLs.
+    static std::vector<std::string> names = {"SDL2_mixer.dll"};
+#else
     // The usual soname first; Android packs the library under the bare name.
     static std::vector<std::string> names = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "libSDL2_mixer-2.0.so"};
+#endif
     return names;
 }
 
@@ -74,6 +79,16 @@ std::shared_ptr<const MixerLibrary>& foundMixer() {
 // on the main thread only, as the device is opened there.
 std::shared_ptr<const MixerLibrary> loadMixer(std::string* why) {
     if (foundMixer()) return foundMixer();
+#ifdef QM_MIXER_LINKED
+    // A page can't load a library at run time: there the mixer is linked in.
+    (void)why;
+    auto linked = std::make_shared<MixerLibrary>();
+#define QM_MIXER_LINK(name) linked->name = &::name;
+    QM_MIXER_FUNCTIONS(QM_MIXER_LINK)
+#undef QM_MIXER_LINK
+    foundMixer() = linked;
+    return linked;
+#endif
     void* handle = nullptr;
     std::string tried, firstError, loaded;
     for (const auto& name : libraryNames()) {
