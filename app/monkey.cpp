@@ -11,6 +11,7 @@
 #include "engine/main_queue.h"
 #include "engine/runner.h"
 #include "play/autoplay.h"
+#include "shell/asset_names.h"
 #include "shell/globals.h"
 
 namespace {
@@ -44,8 +45,8 @@ struct Monkey {
     static bool isWaveCopy(const eng::Node* n) {
         auto* s = dynamic_cast<const eng::Sprite*>(n);
         auto* p = n->parent() ? dynamic_cast<const eng::Sprite*>(n->parent()) : nullptr;
-        return s && p && s->image() == "PA_WaterWaveupsidetheboat.png" &&
-               p->image() == "PA_WaterWaveupsidetheboat.png";
+        return s && p && s->image() == kFrontWaveStrip &&
+               p->image() == kFrontWaveStrip;
     }
 
     int count(const eng::Node* n) {

@@ -1,3 +1,6 @@
+// Owns the services facade: each ad, game-service, sharing and analytics
+// operation as one static Java call, or nothing where the service exists
+// only on other platforms.
 #include "bridge/KorvoHelper.h"
 
 #include <utility>

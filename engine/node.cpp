@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/engine.h"
+#include "engine/maths.h"
 #include "engine/texture.h"
 
 namespace eng {
@@ -129,7 +130,7 @@ Affine Node::toParent() const {
     float px = anchor_.x * size_.width;
     float py = anchor_.y * size_.height;
     float rad = -rotation_ * kDegToRad;  // clockwise positive
-    float cs = std::cos(rad), sn = std::sin(rad);
+    float cs = maths::cos(rad), sn = maths::sin(rad);
     Affine m;
     m.a = cs * scaleX_;
     m.b = sn * scaleX_;

@@ -6,11 +6,12 @@
 
 #include "engine/engine.h"
 #include "menus/menu_backdrop.h"
+#include "shell/asset_names.h"
 
 class LevelSelection : public menu::MenuLayer<LevelSelection> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{
-        {1, 7.0f, 6.5f}, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 255}};
+        {1, 7.0f, 6.5f}, {kDimSheet, {0.5f, 0.5f}, 0.5f, 3, 255}};
 
     const char* className() const override { return "LevelSelection"; }
     bool init() override;

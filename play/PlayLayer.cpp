@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/maths.h"
+#include "shell/asset_names.h"
 #include "shell/globals.h"
 
 namespace play {
@@ -72,7 +74,7 @@ Sprite* creatureAt(const Node& layer, Vec2 p) {
 Aim aimAt(const Node& rope, Vec2 p) {
     const float dx = p.x - rope.x(), dy = p.y - rope.y();
     // dx first: measured from straight up, clockwise.
-    return {std::atan2(dx, dy) * 57.29578f, p.distance(rope.position()) / 250.0f};
+    return {eng::maths::atan2(dx, dy) * 57.29578f, p.distance(rope.position()) / 250.0f};
 }
 
 // --- the build ---
@@ -112,7 +114,7 @@ void PlayLayer::buildStage() {
     eyeLance = placeSprite(b, "CH_Face_Eye-Lance.png", {431, 705}, kCentre, 0);
     cap = placeSprite(b, "CH_Face_Cap.png", {431, 705}, kCentre, 0);
     nose = placeSprite(b, "CH_Face_Nose.png", {431, 705}, kCentre, 0);
-    mouth = placeSprite(b, "CH_Face_Normal-Mouth.png", {431, 705}, kCentre, 0);
+    mouth = placeSprite(b, kNormalMouth, {431, 705}, kCentre, 0);
     bucketBack = placeSprite(b, "ch_Bucket-Back.png", {346, 553}, kCentre, 0);
     bucketWater = placeSprite(b, "ch_Water-inh-Bucket.png", {345, 578}, kCentre, 0);
     bucketTop = placeSprite(b, "ch_Bucket-Top.png", {348, 547}, kCentre, 0);
@@ -127,8 +129,8 @@ void PlayLayer::buildStage() {
     hook = placeSprite(*rope, "FishingHook.png", {3, 0}, kCentre, 0);
     hook->setScale(0.75f);
 
-    timerButton = placeSprite(*this, "PA_TimerBtn.png", {75 - ::wideOffset, vh - 75}, kCentre, 100);
-    timerLabel = timerButton->add(Label::create("99", "LuckiestGuy.ttf", 60, 4), 0);
+    timerButton = placeSprite(*this, kTimerBadge, {75 - ::wideOffset, vh - 75}, kCentre, 100);
+    timerLabel = timerButton->add(Label::create("99", kFontFile, 60, 4), 0);
     timerLabel->setColor(colors::kYellow);
     Size badge = timerButton->contentSize();
     timerLabel->setPosition(badge.width / 2, badge.height / 2 - 6);
@@ -317,7 +319,7 @@ void PlayLayer::showSmile() { showMouth("CH_Face_Smiling-Mouth.png"); }
 
 void PlayLayer::showShock() { showMouth("CH_Face_Shock-Mouth.png"); }
 
-void PlayLayer::RestoreMouth() { mouth->setImage("CH_Face_Normal-Mouth.png"); }
+void PlayLayer::RestoreMouth() { mouth->setImage(kNormalMouth); }
 
 // --- the outcome ---
 
@@ -336,7 +338,7 @@ void PlayLayer::ShowLevelCompleted() {
 
 void PlayLayer::showPopup(const char* picture) {
     const Vec2 c{visibleSize.width / 2, visibleSize.height / 2};
-    placeSprite(*this, "LS_BlackTransparent.png", c, kCentre, 100000);
+    placeSprite(*this, kDimSheet, c, kCentre, 100000);
     placeSprite(*this, picture, c, kCentre, 100000, kPopupTag);
 }
 

@@ -1,6 +1,10 @@
 // The bridge without a JVM: what the facade records, the exported
 // callbacks and the rewarded hint, the runner's verbs, the audio toggles.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +29,16 @@
 using namespace eng;
 
 namespace {
+
+// A symbol the game library exports, as the JVM would find it.
+void* exportedSymbol(const char* name) {
+#ifdef _WIN32
+    // The game links into the executable there.
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), name));
+#else
+    return dlsym(RTLD_DEFAULT, name);
+#endif
+}
 
 constexpr const char* kGive = "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward";
 constexpr const char* kNoReward =
@@ -157,10 +171,12 @@ TEST_F(Bridge, EveryExportIsADynamicSymbolUnderItsJniName) {
     ASSERT_EQ(exportedCallbacks().size(), names.size());
     for (const auto& n : names) {
         EXPECT_NE(findExportedCallback(n.c_str()), nullptr) << n;
-        EXPECT_NE(dlsym(RTLD_DEFAULT, n.c_str()), nullptr) << n;
+        EXPECT_NE(exportedSymbol(n.c_str()), nullptr) << n;
     }
-    EXPECT_NE(dlsym(RTLD_DEFAULT, "JNI_OnLoad"), nullptr);
-    EXPECT_NE(dlsym(RTLD_DEFAULT, "Java_quillmoor_desktop_DesktopLauncher_run"), nullptr);
+#ifndef _WIN32  // no Java side on Windows: nothing loads the game as a library there
+    EXPECT_NE(exportedSymbol("JNI_OnLoad"), nullptr);
+    EXPECT_NE(exportedSymbol("Java_quillmoor_desktop_DesktopLauncher_run"), nullptr);
+#endif
 }
 
 // The exports only post: nothing changes until the main thread's next frame.

@@ -6,4 +6,5 @@ set(QM_CORE_TESTS
   tests/engine_test.cpp
   tests/instance_lock_test.cpp
   tests/output_targets_test.cpp
+  tests/runner_script_test.cpp
   tests/model_test.cpp)

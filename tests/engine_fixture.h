@@ -3,13 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "engine/engine.h"
+#include "tests/process.h"
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -21,10 +21,7 @@ protected:
     }
 
     void boot(int w = 1024, int h = 768, std::string lang = "en") {
-        if (dataDir_.empty()) {
-            char tmpl[] = "/tmp/qm-test-XXXXXX";
-            dataDir_ = mkdtemp(tmpl);
-        }
+        if (dataDir_.empty()) dataDir_ = qmtest::makeTempDir("qm-test-");
         eng::Options o;
         o.headless = true;
         o.dataDir = dataDir_;

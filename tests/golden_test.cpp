@@ -4,14 +4,14 @@
 // (from the build folder):
 //   QM_GOLDEN_UPDATE=1 ./quillmoor_tests --gtest_filter='Golden.*' && git diff tests/golden
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/process.h"
 
 namespace fs = std::filesystem;
 
@@ -43,10 +43,9 @@ std::string runAndDump(const std::string& dir, const std::string& args) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string dump = dir + "/end.json";
-    std::string cmd = std::string(QM_EXE) + " --headless --quiet --data-dir " + dir + "/data " + args +
-                      " --dump 300=" + dump + " > /dev/null 2>&1";
-    int rc = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
+    std::string args2 = "--headless --quiet --data-dir " + dir + "/data " + args + " --dump 300=" + dump;
+    std::string out;
+    EXPECT_EQ(qmtest::runGame(args2, &out), 0) << args2 << "\n" << out;
     return readFile(dump);
 }
 
@@ -82,8 +81,7 @@ void expectReference(const std::string& name, const std::string& state) {
 }  // namespace
 
 TEST(Golden, SameSeedAndScriptEndInTheSameStateEveryTime) {
-    char tmpl[] = "/tmp/qm-golden-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    std::string dir = qmtest::makeTempDir("qm-golden-");
     std::string a = runAndDump(dir + "/run", "--seed 9 " + kScript);
     std::string b = runAndDump(dir + "/run", "--seed 9 " + kScript);
     ASSERT_GT(a.size(), 1000u);
@@ -98,8 +96,7 @@ TEST(Golden, SameSeedAndScriptEndInTheSameStateEveryTime) {
 }
 
 TEST(Golden, RunsEndInTheCommittedStates) {
-    char tmpl[] = "/tmp/qm-golden-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    std::string dir = qmtest::makeTempDir("qm-golden-");
     const std::string run = dir + "/run";
     std::string script = runAndDump(run, "--seed 9 " + kScript);
     ASSERT_GT(script.size(), 1000u);

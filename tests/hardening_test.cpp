@@ -2,11 +2,6 @@
 // at random moments, and bad surroundings (unwritable data folder, broken
 // pictures and sounds, malformed scripts).
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +16,7 @@
 
 #include "engine/platform.h"
 #include "engine/settings.h"
+#include "tests/process.h"
 
 namespace fs = std::filesystem;
 
@@ -28,10 +24,7 @@ namespace {
 
 struct TempDir {
     std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/qm-hard-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
+    TempDir() : path(qmtest::makeTempDir("qm-hard-")) {}
     ~TempDir() {
         std::error_code ec;
         fs::remove_all(path, ec);
@@ -39,25 +32,23 @@ struct TempDir {
 };
 
 // Runs a shell command, its output (and errors) in *out; the exit code.
-int shell(const std::string& cmd, std::string* out) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    std::string text;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    int status = pclose(p);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int shell(const std::string& cmd, std::string* out) { return qmtest::runShell(cmd, out); }
 
 // A run that outlives `seconds` is killed (exit 124): a hang fails the test.
 int run(const std::string& args, std::string* out = nullptr, int seconds = 0) {
-    return shell((seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) + QM_EXE + " " + args,
+#ifdef _WIN32
+    (void)seconds;  // no timeout(1) there; ctest's own limit catches a hang
+    return shell(qmtest::gameCommand() + " " + args, out);
+#else
+    return shell((seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) + qmtest::gameCommand() +
+                     " " + args,
                  out);
+#endif
 }
 
 // A run from the folder cwd with env's words (VAR=value, -u VAR) for env(1).
-int runWith(const std::string& cwd, const std::string& env, const std::string& args, std::string* out) {
-    return shell("cd " + cwd + " && env " + env + " " + QM_EXE + " " + args, out);
+[[maybe_unused]] int runWith(const std::string& cwd, const std::string& env, const std::string& args, std::string* out) {
+    return shell("cd " + cwd + " && env " + env + " " + qmtest::gameCommand() + " " + args, out);
 }
 
 std::set<std::string> unlocked(const eng::Settings& s) {
@@ -109,23 +100,16 @@ TEST(PowerLoss, KilledAtRandomMomentsTheSettingsStayWhole) {
     for (int i = 0; i < kills; ++i) {
         int level = i % 22 + 2;
         std::string mode = (i / 23) % 2 ? "hard" : "easy";
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            std::string lv = std::to_string(level), seed = std::to_string(i + 1);
-            execl(QM_EXE, QM_EXE, "--headless", "--quiet", "--autoplay", "--start-level", lv.c_str(), "--mode",
-                  mode.c_str(), "--seed", seed.c_str(), "--until", "120", "--data-dir", d.path.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
+        {
+            qmtest::GameProcess game({"--headless", "--quiet", "--autoplay", "--start-level", std::to_string(level),
+                                      "--mode", mode, "--seed", std::to_string(i + 1), "--until", "120",
+                                      "--data-dir", d.path});
+            ASSERT_TRUE(game.started());
+            auto wait = std::uniform_int_distribution<long>(0, window.count() * 6 / 5)(gen);
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            game.kill();
+            game.wait();
         }
-        auto wait = std::uniform_int_distribution<long>(0, window.count() * 6 / 5)(gen);
-        std::this_thread::sleep_for(std::chrono::microseconds(wait));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
 
         std::string file = d.path + "/settings.txt";
         if (fs::exists(file)) {
@@ -164,20 +148,20 @@ TEST(BadSurroundings, UnwritableDataFolderSaysSoOnceAndPlaysOn) {
 }
 
 TEST(BadSurroundings, AFullDiskFailsAHeadlessRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file-size limit needs a POSIX shell";
+#else
     TempDir d;
     // A file-size limit of nothing: every write of the store fails as on a full disk.
-    std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 0; exec " + std::string(QM_EXE) +
-                      " --headless --quiet --autoplay --start-level 1 --seed 1 --until 5 --data-dir " + d.path +
-                      "\" 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
     std::string out;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    const int rc = shell("sh -c \"trap '' XFSZ; ulimit -f 0; exec " + qmtest::gameCommand() +
+                             " --headless --quiet --autoplay --start-level 1 --seed 1 --until 5 --data-dir " + d.path +
+                             "\"",
+                         &out);
+    EXPECT_EQ(rc, 1) << out;
     EXPECT_NE(out.find("progress was not saved to " + d.path + "/settings.txt: File too large"), std::string::npos)
         << out;
+#endif
 }
 
 // Two copies of the game on one data folder would each save over the
@@ -264,6 +248,9 @@ TEST(BadSurroundings, TheLargestPicturesDrawnAsACreatureDontCrash) {
 // an animation frame and the font each read as a warning that names it, and
 // the game plays on and quits on time. (Sounds: the mixer's test.)
 TEST(BadSurroundings, FifosInTheAssetsFolderDontHangTheGame) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs in a Windows folder";
+#else
     TempDir d;
     const std::string assets = d.path + "/assets";
     fs::copy(QM_SOURCE_DIR "/assets", assets);
@@ -281,11 +268,15 @@ TEST(BadSurroundings, FifosInTheAssetsFolderDontHangTheGame) {
                           "picture \"PA_WaterPlantEffect_1.png\" (not a regular file)",
                           "font \"LuckiestGuy.ttf\" (not a regular file)"})
         EXPECT_NE(out.find(f), std::string::npos) << f << "\n" << out;
+#endif
 }
 
 // A headless run that names no data folder saves in a fresh temporary one
 // and removes it at exit: the player's own progress is never touched.
 TEST(DataFolder, AHeadlessRunWithoutOneLeavesHomeAndTempAsTheyWere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the XDG folders belong to POSIX desktops";
+#else
     TempDir d;
     fs::create_directories(d.path + "/home");
     fs::create_directories(d.path + "/tmp");
@@ -302,12 +293,16 @@ TEST(DataFolder, AHeadlessRunWithoutOneLeavesHomeAndTempAsTheyWere) {
     EXPECT_TRUE(fs::is_empty(d.path + "/tmp"));
     ASSERT_EQ(run("--help", &out), 0);
     EXPECT_NE(out.find("temporary folder, removed at exit"), std::string::npos) << out;
+#endif
 }
 
 // Where a window's game saves: $XDG_DATA_HOME only when it is a full path,
 // else $HOME/.local/share; without a usable home, a folder in the working
 // folder, named in one line.
 TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the XDG folders belong to POSIX desktops";
+#else
     const struct {
         const char* name;
         std::string env;      // for env(1): unsets first; <d> is the case's folder
@@ -338,6 +333,7 @@ TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
         EXPECT_FALSE(fs::exists(d.path + "/cwd/rel"));
         EXPECT_FALSE(fs::exists("/Quillmoor/quillmoor"));
     }
+#endif
 }
 
 TEST(DataFolder, AnAssetsFolderWithoutTheGamesFilesIsRefused) {

@@ -2,7 +2,8 @@
 # prefix, moves the prefix, plays level 3 from another working folder (the
 # native executable and, when built, the Java launcher) and checks that the
 # win unlocked level 4; a tree without its assets says so and exits 1.
-# cmake -DBUILD=<build dir> -DWORK=<scratch dir> -DJAVA=<ON|OFF> -P install_test.cmake
+# cmake -DBUILD=<build dir> -DWORK=<scratch dir> -DJAVA=<ON|OFF> [-DEMULATOR=<cmd>] -P install_test.cmake
+# (EMULATOR: how a cross build's executable runs here, e.g. qemu)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/elsewhere)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix
@@ -36,7 +37,7 @@ function(play_level what)
   message(STATUS "${what}: level 4 open")
 endfunction()
 
-play_level(native ${root}/bin/quillmoor)
+play_level(native ${EMULATOR} ${root}/bin/quillmoor)
 if(JAVA)
   find_program(java_bin java)
   if(java_bin)
@@ -46,7 +47,7 @@ endif()
 
 # Without its assets the game says so in one line and exits 1.
 file(RENAME ${root}/share/quillmoor/assets ${WORK}/assets)
-execute_process(COMMAND ${root}/bin/quillmoor ${play} --data-dir ${WORK}/data-none
+execute_process(COMMAND ${EMULATOR} ${root}/bin/quillmoor ${play} --data-dir ${WORK}/data-none
   WORKING_DIRECTORY ${WORK}/elsewhere RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(STRIP "${err}" err)
 if(NOT rc EQUAL 1 OR NOT err MATCHES "^quillmoor: can't find the game's pictures and sounds \\(looked in [^\n]*QUILLMOOR_ASSETS[^\n]*$")
@@ -54,5 +55,5 @@ if(NOT rc EQUAL 1 OR NOT err MATCHES "^quillmoor: can't find the game's pictures
 endif()
 # The override finds them wherever they are.
 set(ENV{QUILLMOOR_ASSETS} ${WORK}/assets)
-play_level(override ${root}/bin/quillmoor)
+play_level(override ${EMULATOR} ${root}/bin/quillmoor)
 file(REMOVE_RECURSE ${WORK})

@@ -22,6 +22,7 @@ namespace {
 const std::vector<std::string> kOrder = {
     "engine",
     "engine/posix",
+    "engine/win",
     "engine/null",
     "engine/sdl",
     "engine/web",
@@ -35,7 +36,7 @@ const std::vector<std::string> kOrder = {
     "web",
 };
 // Top-level folders outside the layers: they may include any of them.
-const std::vector<std::string> kOutside = {"tests", "bench", "tools", "java", "assets", "scripts"};
+const std::vector<std::string> kOutside = {"tests", "bench", "tools", "java", "assets", "scripts", "cmake"};
 
 int rankOf(const std::string& folder) {
     for (std::size_t i = 0; i < kOrder.size(); ++i)
@@ -61,7 +62,7 @@ std::vector<Source> sources() {
     for (const auto& folder : kOrder) {
         for (const auto& e : fs::directory_iterator(root / folder)) {
             if (!e.is_regular_file() || !isSource(e.path())) continue;
-            Source s{folder, fs::relative(e.path(), root).string(), {}};
+            Source s{folder, fs::relative(e.path(), root).generic_string(), {}};
             std::ifstream in(e.path());
             for (std::string line; std::getline(in, line);) s.lines.push_back(line);
             out.push_back(std::move(s));
@@ -88,7 +89,7 @@ std::vector<std::string> unplacedFolders() {
     }
     for (const auto& folder : kOrder) {
         for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
-            std::string rel = fs::relative(e.path(), root).string();
+            std::string rel = fs::relative(e.path(), root).generic_string();
             if (e.is_directory() && !known(kOrder, rel) && hasSources(e.path())) out.push_back(rel);
         }
     }

@@ -1,8 +1,6 @@
 // The whole game as a player meets it: the real executable, headless, with
 // a replay script for the menu taps and the bot for the level.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,19 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/process.h"
+
 using nlohmann::json;
 
 namespace {
 
-int run(const std::string& args, std::string& out) {
-    std::string cmd = std::string(QM_EXE) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::string& args, std::string& out) { return qmtest::runGame(args, &out); }
 
 // The level button whose label reads text, in the grid layer's dump.
 const json* levelButton(const json& layer, const std::string& text) {
@@ -37,17 +29,19 @@ const json* levelButton(const json& layer, const std::string& text) {
 }  // namespace
 
 TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelTwoOpen) {
-    char tmpl[] = "/tmp/qm-e2e-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    std::string dir = qmtest::makeTempDir("qm-e2e-");
     std::string dump = dir + "/end.json";
     std::string out;
     int rc = run("--headless --quiet --data-dir " + dir + "/data --script " QM_SOURCE_DIR
                  "/tests/scripts/menus_to_level2.txt --autoplay --seed 1 --until 130 --dump 129=" + dump,
                  out);
     ASSERT_EQ(rc, 0) << out;
-    std::ifstream in(dump);
-    ASSERT_TRUE(in) << out;
-    json d = json::parse(in);
+    json d;
+    {
+        std::ifstream in(dump);
+        ASSERT_TRUE(in) << out;
+        d = json::parse(in);
+    }  // closed first: Windows removes no open file
     std::filesystem::remove_all(dir);
 
     EXPECT_EQ(d["scene"], "LevelScreen");
@@ -66,8 +60,7 @@ TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelT
 // A reward is credited to the level and the mode it was asked for, even
 // when the player has changed mode before it arrives.
 TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
-    char tmpl[] = "/tmp/qm-e2e-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    std::string dir = qmtest::makeTempDir("qm-e2e-");
     std::ofstream(dir + "/s.txt") << "3 tap 507 195\n"    // play
                                      "13 tap 762 384\n"   // Hard
                                      "18 tap 821 474\n"   // locked Hard 3: a video is asked for
@@ -79,8 +72,7 @@ TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
                      dir + "/end.json",
                  out);
     ASSERT_EQ(rc, 0) << out;
-    std::ifstream in(dir + "/end.json");
-    json d = json::parse(in);
+    json d = json::parse(std::ifstream(dir + "/end.json"));
     std::filesystem::remove_all(dir);
     EXPECT_EQ(d["scene"], "LevelScreen");
     EXPECT_EQ(d["globals"]["isEasyHard"], 1);

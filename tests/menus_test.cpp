@@ -121,7 +121,7 @@ using MenuBackdrop = MenuTest;
 std::vector<std::string> screenshots(const std::string& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("Image_Save_", 0) == 0) out.push_back(e.path().string());
+        if (e.path().filename().string().rfind("Image_Save_", 0) == 0) out.push_back(e.path().generic_string());
     return out;
 }
 

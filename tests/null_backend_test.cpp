@@ -13,7 +13,13 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "engine/null/null_platform.h"
+#ifdef _WIN32
+#include "engine/win/win.h"
+namespace os = eng::win;
+#else
 #include "engine/posix/posix.h"
+namespace os = eng::posix;
+#endif
 
 namespace {
 
@@ -27,7 +33,7 @@ protected:
         eng::setStorage(&mem());
         ASSERT_FALSE(mem().makeFolders("/data"));
     }
-    void TearDown() override { eng::setStorage(&eng::posix::storage()); }
+    void TearDown() override { eng::setStorage(&os::storage()); }
     static eng::null::MemoryStorage& mem() { return eng::null::memoryStorage(); }
     static std::string bytesOf(const std::string& path) { return mem().read(path, 1 << 20).bytes; }
 };
@@ -146,9 +152,8 @@ TEST(NullBackend, ARunStartsFromAConfigAndStepsInThePlatformsOwnLoop) {
         }
         EXPECT_NEAR(eng::engine().time(), 2.0, 1.0 / 30);
         EXPECT_EQ(run.finish(), 0);
-        std::ifstream in(dir + "/d.json");
         std::stringstream text;
-        text << in.rdbuf();
+        text << std::ifstream(dir + "/d.json").rdbuf();  // closed at once: Windows removes no open file
         auto dump = nlohmann::json::parse(text.str(), nullptr, false);
         ASSERT_FALSE(dump.is_discarded()) << text.str();
         EXPECT_EQ(dump["scene"], "DemoFirst");

@@ -2,6 +2,7 @@
 #include "tests/settings_end_line.h"
 
 #include "engine/log.h"
+#include "engine/storage.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,15 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+
+#include "tests/process.h"
 
 namespace {
 
@@ -48,8 +53,8 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 }
 
 bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
 }
 
 
@@ -75,9 +80,7 @@ std::uint32_t bits(float f) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qm-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        root_ = qmtest::makeTempDir("qm-settings-");
         dir_ = root_ + "/";
         path_ = dir_ + Settings::kFileName;
     }
@@ -403,17 +406,18 @@ TEST_F(SettingsTest, OddThingsInTheFilesPlaceAreRenamedAsideUnread) {
         const char* kind;  // as the log line says
         std::function<void(const std::string& path)> make;
     } cases[] = {
+#ifndef _WIN32  // links and FIFOs where the system has them for anyone
         {"link_out", "a symbolic link", [&](const std::string& p) { fs::create_symlink(outside, p); }},
         {"link_zero", "a symbolic link", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
         {"fifo", "a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+#endif
         {"folder", "a folder", [](const std::string& p) {
              fs::create_directory(p);
              writeBytes(p + "/inside", "x");
          }},
         {"sparse_1gib", "larger than 1 MiB", [](const std::string& p) {
-             int fd = ::open(p.c_str(), O_WRONLY | O_CREAT, 0644);
-             ASSERT_EQ(::ftruncate(fd, off_t(1) << 30), 0);
-             ::close(fd);
+             std::ofstream(p).put('x');
+             fs::resize_file(p, std::uintmax_t(1) << 30);
          }},
         {"two_mib", "larger than 1 MiB",
          [](const std::string& p) { writeBytes(p, withEnd(kHead + std::string(2 << 20, '#') + "\n")); }},
@@ -427,8 +431,8 @@ TEST_F(SettingsTest, OddThingsInTheFilesPlaceAreRenamedAsideUnread) {
             std::string odd = atBackup ? path + ".bak" : path;
             c.make(odd);
             if (!atBackup) writeBytes(path + ".bak", Settings::serialise(backup));
-            struct stat before;
-            ASSERT_EQ(::lstat(odd.c_str(), &before), 0);
+            eng::FileInfo before;
+            ASSERT_FALSE(eng::storage().info(odd, before));
 
             LogMark mark;
             Settings s;
@@ -438,9 +442,9 @@ TEST_F(SettingsTest, OddThingsInTheFilesPlaceAreRenamedAsideUnread) {
             EXPECT_EQ(lines[0].rfind("Settings: " + odd + " is " + c.kind + "; moved it to " + odd + ".corrupt", 0), 0u)
                 << lines[0];
             EXPECT_EQ(s.entries(), atBackup ? Map{} : backup);
-            struct stat after;
-            ASSERT_EQ(::lstat((odd + ".corrupt").c_str(), &after), 0);
-            EXPECT_EQ(after.st_ino, before.st_ino);  // renamed, not copied
+            eng::FileInfo after;
+            ASSERT_FALSE(eng::storage().info(odd + ".corrupt", after));
+            EXPECT_EQ(after.id, before.id);  // renamed, not copied
             EXPECT_FALSE(exists(odd));
 
             s.setInt("n", 1);
@@ -471,6 +475,9 @@ TEST_F(SettingsTest, LinksAndFoldersAtTheTempAndBackupNamesDontStopSaving) {
     for (const auto& c : cases) {
         std::string label = std::string(c.at) + (c.folder ? " folder" : " link");
         SCOPED_TRACE(label);
+#ifdef _WIN32
+        if (!c.folder) continue;  // links there need rights a player's account lacks
+#endif
         writeBytes(outside, "not the store's");
         std::string d = subdir((c.folder ? "folder" : "link") + std::string(c.at));
         std::string path = d + Settings::kFileName;
@@ -655,7 +662,15 @@ struct Unwritable {
         block();
     }
     void block() {
+#ifdef _WIN32
+        // A read-only folder still takes new files: always the plain file.
         if (blocker.empty()) {
+            blocker = dir + "file";
+            dir = blocker + "/sub/";
+        }
+#endif
+        if (blocker.empty()) {
+#ifndef _WIN32
             ::chmod(dir.c_str(), 0555);
             std::string probe = dir + "probe";
             int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
@@ -666,6 +681,7 @@ struct Unwritable {
             ::close(fd);
             ::unlink(probe.c_str());
             ::chmod(dir.c_str(), 0755);
+#endif
             blocker = dir + "file";
             dir = blocker + "/sub/";
         }
@@ -676,7 +692,9 @@ struct Unwritable {
     }
     void unblock() {
         if (blocker.empty()) {
+#ifndef _WIN32
             ::chmod(dir.c_str(), 0755);
+#endif
         } else {
             fs::remove(blocker);
             fs::create_directories(dir);
@@ -720,6 +738,9 @@ TEST_F(SettingsTest, UnwritableFolderFailsQuietlyAndKeepsValues) {
 // each time, the file on disk must be whole and hold the last value the
 // child reported flushed, or the one it was writing.
 TEST_F(SettingsTest, SurvivesBeingKilledMidFlush) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork; PowerLoss kills the whole game at random moments on every system";
+#else
     constexpr int kLevels = 4;
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> delayUs(0, 3000);
@@ -779,6 +800,7 @@ TEST_F(SettingsTest, SurvivesBeingKilledMidFlush) {
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
     EXPECT_GT(flushed, 10) << "too few flushes landed to mean anything";
+#endif
 }
 
 }  // namespace

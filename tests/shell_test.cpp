@@ -68,6 +68,7 @@ TEST_F(Shell, FirstLaunchStoresTheLanguageAndLaterLaunchesKeepIt) {
         int index;
     } cases[] = {{"nb", 10}, {"en", 10}, {"ja", 4}, {"zh", 0}, {"es", 8}};
     for (const auto& c : cases) {
+        engine().shutdown();  // lets go of the folder's lock: Windows removes no open file
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_);
         launch(1024, 768, c.lang);

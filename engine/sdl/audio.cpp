@@ -58,8 +58,13 @@ struct MixerLibrary {
 };
 
 std::vector<std::string>& libraryNames() {
+#ifdef _WIN32
+    // Beside the executable, where the game's folder keeps its DLLs.
+    static std::vector<std::string> names = {"SDL2_mixer.dll"};
+#else
     // The usual soname first; Android packs the library under the bare name.
     static std::vector<std::string> names = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "libSDL2_mixer-2.0.so"};
+#endif
     return names;
 }
 

@@ -15,7 +15,13 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#ifdef _WIN32
+#include "engine/win/win.h"
+namespace os = eng::win;
+#else
 #include "engine/posix/posix.h"
+namespace os = eng::posix;
+#endif
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
@@ -47,6 +53,11 @@ std::string SdlPlatform::userDataDir(const std::string& org, const std::string& 
     if (char* pref = SDL_GetPrefPath(org.c_str(), app.c_str())) {
         out = pref;
         SDL_free(pref);
+#ifdef _WIN32
+        // %APPDATA%\Org\app\, written with the '/' the engine joins names with.
+        for (char& c : out)
+            if (c == '\\') c = '/';
+#endif
     }
     return out;
 #endif
@@ -96,13 +107,13 @@ bool SdlPlatform::encodePng(const Image& image, bool alpha, std::string& out) {
 
 std::unique_ptr<Platform> makePlatform() { return std::make_unique<SdlPlatform>(); }
 
-ProgramFolders SdlPlatform::programFolders() { return posix::programFolders(); }
+ProgramFolders SdlPlatform::programFolders() { return os::programFolders(); }
 
-ProcessStats SdlPlatform::processStats() { return posix::processStats(); }
+ProcessStats SdlPlatform::processStats() { return os::processStats(); }
 
 void install() {
     setPlatformFactory(&makePlatform);
-    setStorage(&posix::storage());
+    setStorage(&os::storage());
 #ifdef __ANDROID__
     log().setSystemSink([](const char* tag, const char* text) {
         __android_log_print(ANDROID_LOG_DEBUG, tag, "%s", text);

@@ -158,12 +158,13 @@ def read_png(path):
 
 
 def shape_case(window, resize=None):
-    """The splash at a start-up size (and after a resize): the picture fills
-    the fitted 5:3 box exactly, and everything around it is black."""
+    """The main screen at a start-up size (and after a resize): the picture
+    fills the fitted 5:3 box exactly, and everything around it is black,
+    though the waves and the fish swim wider."""
     name = window + (" resized to %dx%d" % resize if resize else "")
     with Xvfb() as x, tempfile.TemporaryDirectory() as tmp:
-        shot = os.path.join(tmp, "splash.png")
-        g = Game(x, tmp, ["--seed", "1", "--window", window, "--until", "2", "--shot", "1.8=" + shot])
+        shot = os.path.join(tmp, "main.png")
+        g = Game(x, tmp, ["--seed", "1", "--window", window, "--until", "4", "--shot", "3.5=" + shot])
         if resize:
             x.xdo("windowsize", "--sync", g.wid, *resize)
         rc, _, _ = g.finish()
