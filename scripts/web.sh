@@ -191,14 +191,15 @@ serve() {
 
 # Unit tests that need what a page has not: other processes (the game's
 # executable, a killed writer), threads, a FIFO, file locks, or a library
-# loaded at run time. They are not run under node and not counted.
+# loaded at run time (or a sound device). They are not run under node and not counted.
 NOT_ON_THE_PAGE=(
-    "Golden.*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:PowerLoss.*:Soak.*"  # processes
-    "SettingsTest.SurvivesBeingKilledMidFlush"                                     # processes
-    "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread" # threads
-    "SettingsTest.OddThingsInTheFilesPlaceAreRenamedAsideUnread"                   # a FIFO
-    "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo"              # file locks
-    "Mixer.*:Bridge.EveryExportIsADynamicSymbolUnderItsJniName"                    # loaded libraries
+    "Golden.*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:PowerLoss.*:Soak.*:DataFolder.*" # processes
+    "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
+    "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
+    "SettingsTest.OddThingsInTheFilesPlaceAreRenamedAsideUnread"                               # a FIFO
+    "OutputTargets.EachKindOfTargetIsWrittenOrRefusedAsItIs"                                   # a FIFO
+    "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo:InstanceLock.AnOddThingAtTheLockIsMovedAsideAndTheLockTaken:InstanceLock.AFolderReplacedWhileTheGameRunsIsNotWrittenOverAnotherGames" # file locks
+    "Mixer.*:Bridge.EveryExportIsADynamicSymbolUnderItsJniName"                                # a loaded library, a sound device
 )
 
 # emcc's output under a node that is not Debian's wants its own fetch off.
@@ -207,12 +208,14 @@ node_flags() {
 }
 
 unit_tests() {
-    build_game quillmoor_tests
-    local skip
+    build_game "quillmoor_core_tests quillmoor_tests"
+    local skip t
     skip=$(IFS=:; echo "${NOT_ON_THE_PAGE[*]}")
     echo "== Unit tests under node (not here: $skip) =="
-    # shellcheck disable=SC2046
-    (cd "$out" && node $(node_flags) "$out/cmake/quillmoor_tests.js" --gtest_filter="-$skip" --gtest_brief=1)
+    for t in quillmoor_core_tests quillmoor_tests; do
+        # shellcheck disable=SC2046
+        (cd "$out" && node $(node_flags) "$out/cmake/$t.js" --gtest_filter="-$skip" --gtest_brief=1)
+    done
 }
 
 # puppeteer-core for the browser test, installed once into the cache: the

@@ -47,7 +47,7 @@ int run(const std::string& args, std::string* out = nullptr, int seconds = 0) {
 }
 
 // A run from the folder cwd with env's words (VAR=value, -u VAR) for env(1).
-int runWith(const std::string& cwd, const std::string& env, const std::string& args, std::string* out) {
+[[maybe_unused]] int runWith(const std::string& cwd, const std::string& env, const std::string& args, std::string* out) {
     return shell("cd " + cwd + " && env " + env + " " + qmtest::gameCommand() + " " + args, out);
 }
 

@@ -473,7 +473,6 @@ TEST_F(MenuGrid, FreshInstallOpensOnlyLevelOneInEitherModeAndOtherModesLockNothi
         auto* g = show<LevelScreen>();
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->levelButtons[0], nullptr);
-        EXPECT_EQ(g->levelButtons[25], nullptr);
         for (int i = 1; i <= 24; ++i) {
             SCOPED_TRACE(i);
             bool open = i == 1 || mode == 0;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "engine/log.h"
 #include "engine/sdl/sdl_internal.h"
+#include "tests/process.h"
 
 namespace {
 
@@ -90,14 +93,17 @@ namespace {
 // only regular files, so a WAV, an Ogg or a FIFO (which would block the
 // open) under an .mp3 name is one line and silence.
 TEST_F(Mixer, SoundsThatAreNotMp3FilesAreOneLineEach) {
-    char tmpl[] = "/tmp/qm-mixer-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const std::string dir = qmtest::makeTempDir("qm-mixer-");
     std::ofstream(dir + "/wave.mp3", std::ios::binary) << std::string("RIFF\x24\0\0\0WAVEfmt ", 16);
     std::ofstream(dir + "/ogg.mp3", std::ios::binary) << std::string("OggS\0\x02\0\0\0\0\0\0\0\0", 14);
+    std::vector<const char*> names = {"wave.mp3", "ogg.mp3"};
+#ifndef _WIN32
     ASSERT_EQ(mkfifo((dir + "/fifo.mp3").c_str(), 0644), 0);
+    names.push_back("fifo.mp3");
+#endif
     auto audio = eng::sdl::makeMixerAudio();
     ASSERT_NE(audio, nullptr) << SDL_GetError();
-    for (const char* name : {"wave.mp3", "ogg.mp3", "fifo.mp3"}) {
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         eng::log().clear();
         audio->playEffect(dir + "/" + name, false, 1, 0, 1);

@@ -152,9 +152,8 @@ TEST(NullBackend, ARunStartsFromAConfigAndStepsInThePlatformsOwnLoop) {
         }
         EXPECT_NEAR(eng::engine().time(), 2.0, 1.0 / 30);
         EXPECT_EQ(run.finish(), 0);
-        std::ifstream in(dir + "/d.json");
         std::stringstream text;
-        text << in.rdbuf();
+        text << std::ifstream(dir + "/d.json").rdbuf();  // closed at once: Windows removes no open file
         auto dump = nlohmann::json::parse(text.str(), nullptr, false);
         ASSERT_FALSE(dump.is_discarded()) << text.str();
         EXPECT_EQ(dump["scene"], "DemoFirst");

@@ -53,7 +53,8 @@
     firstFrameAt: 0,
     frames: 0,
     frameTimes: new Float64Array(4096),
-    startShape: [0, 0],
+    // Where the game's picture is in the canvas, in canvas pixels.
+    view: { x: 0, y: 0, width: 0, height: 0 },
     saves: 0,
     savesFailed: 0,
     syncing: false,
@@ -122,22 +123,6 @@
       .finally(() => Module.removeRunDependency('qm-script'));
   }
 
-  // The game's shape is the screen's landscape shape at start-up, even on
-  // a phone held upright; afterwards the canvas fills the viewport and the
-  // game keeps its shape inside it, with bars.
-  function fixStartShape() {
-    const w = Math.max(innerWidth, innerHeight);
-    const h = Math.min(innerWidth, innerHeight);
-    canvas.style.width = w + 'px';
-    canvas.style.height = h + 'px';
-    page.startShape = [w, h];
-  }
-  function fillViewport() {
-    canvas.style.width = '';
-    canvas.style.height = '';
-    window.dispatchEvent(new Event('resize'));
-  }
-
   function call(name, ...a) {
     if (Module[name] && page.firstFrameAt) Module[name](...a);
   }
@@ -201,7 +186,6 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
 
-  fixStartShape();
   window.Module = {
     canvas,
     arguments: args,
@@ -219,9 +203,9 @@
       if (page.firstFrameAt) return;
       page.firstFrameAt = now;
       say('');
-      fillViewport();
       listen();
     },
+    qmView: (x, y, width, height) => { page.view = { x, y, width, height }; },
     qmQuit: (code) => {
       page.quitCode = code;
       say('Quillmoor has closed. Reload the page to play again.');

@@ -329,7 +329,7 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
     // Turned, skewed, flipped upside down, or at a size not kept (yet).
     // A uniform picture's tile stands for all of it.
     const int pw = tex.uniform() ? tex.kept().w : tex.width(), ph = tex.uniform() ? tex.kept().h : tex.height();
-    soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint);
+    soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint, tex.rowSpans());
     ++batches_;
 }
 

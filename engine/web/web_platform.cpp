@@ -58,11 +58,18 @@ private:
             return;
         }
         persistIfSaved();
-        // The page notes the frame (its first one means the game is up).
+        // The page learns where the picture is when that changes (rotation,
+        // resizing), and notes the frame (its first one means the game is up).
+        const Rect& v = engine().view().viewport;
+        if (v.x != p->shown_.x || v.y != p->shown_.y || v.width != p->shown_.width || v.height != p->shown_.height) {
+            p->shown_ = v;
+            EM_ASM({ if (Module.qmView) Module.qmView($0, $1, $2, $3); }, v.x, v.y, v.width, v.height);
+        }
         EM_ASM({ if (Module.qmFrame) Module.qmFrame(); });
     }
 
     std::function<std::optional<int>()> step_;
+    Rect shown_{};  // the viewport the page was last told of
 };
 
 }  // namespace

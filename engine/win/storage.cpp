@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 
 #include "engine/win/win.h"
 
@@ -248,6 +250,27 @@ public:
         return ok ? std::error_code() : (e ? e : lastError());
     }
 
+    std::error_code resolve(const std::string& path, std::string& out) override {
+        Handle h = openAt(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, true);
+        if (!h.ok()) return lastErrorAt(path);
+        std::wstring name(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD n = GetFinalPathNameByHandleW(h.get(), name.data(), static_cast<DWORD>(name.size()), 0);
+            if (n == 0) return lastError();
+            if (n < name.size()) {
+                name.resize(n);
+                break;
+            }
+            name.resize(n + 1);
+        }
+        // "\\?\C:\..." as the engine writes it: "C:/...".
+        if (name.rfind(L"\\\\?\\", 0) == 0) name.erase(0, 4);
+        out = narrow(name);
+        for (char& c : out)
+            if (c == '\\') c = '/';
+        return {};
+    }
+
     std::error_code syncFile(const std::string& path) override {
         Handle h = openAt(path, GENERIC_WRITE, OPEN_EXISTING, false);
         if (!h.ok() || !FlushFileBuffers(h.get())) return lastError();
@@ -311,6 +334,29 @@ public:
             if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY)) return errnoCode(ENOTDIR);
         }
         return {};
+    }
+
+    std::error_code makeTempFolder(const std::string& prefix, std::string& path) override {
+        path.clear();
+        wchar_t tmp[MAX_PATH + 1];
+        const DWORD n = GetTempPathW(MAX_PATH + 1, tmp);
+        if (n == 0 || n > MAX_PATH) return lastError();
+        std::string dir = narrow(std::wstring(tmp, n));
+        for (char& c : dir)
+            if (c == '\\') c = '/';
+        std::random_device random;
+        for (int tries = 0; tries < 100; ++tries) {
+            char letters[9];
+            std::snprintf(letters, sizeof letters, "%08x", random());
+            const std::string name = dir + prefix + letters;
+            // A new folder under the user's own temp folder, which only they may enter.
+            if (CreateDirectoryW(widen(name).c_str(), nullptr)) {
+                path = name + "/";
+                return {};
+            }
+            if (GetLastError() != ERROR_ALREADY_EXISTS) return lastError();
+        }
+        return errnoCode(EEXIST);
     }
 
     std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) override {

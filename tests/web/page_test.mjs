@@ -17,10 +17,10 @@ const require = createRequire(path.join(process.env.QM_PUPPETEER_DIR || '.', 'no
 const puppeteer = require('puppeteer-core');
 const chromium = process.env.QM_CHROMIUM || '/usr/bin/chromium';
 
-// A phone held sideways, and the desktop-sized page the native picture is taken at.
+// A phone held sideways, and a page of the game's own shape, where the native picture is taken.
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
 const UPRIGHT = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: false };
-const DESIGN = { width: 1024, height: 768, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
+const DESIGN = { width: 1280, height: 768, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
 
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
@@ -97,12 +97,11 @@ class Game {
   // A tap at a design point (origin bottom left), where the game draws it.
   async tap(x, y) {
     const p = await this.page.evaluate((dx, dy) => {
-      const r = document.getElementById('canvas').getBoundingClientRect();
-      const [w, h] = qmPage.startShape;
-      const s = Math.min(r.width / w, r.height / h);
-      const vw = w * s, vh = h * s;
-      const left = r.left + (r.width - vw) / 2, top = r.top + (r.height - vh) / 2;
-      return { x: left + (dx / 1024) * vw, y: top + (1 - dy / 768) * vh };
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      const k = r.width / c.width;  // canvas pixels to page pixels
+      const v = qmPage.view;
+      return { x: r.left + (v.x + (dx / 1024) * v.width) * k, y: r.top + (v.y + (1 - dy / 768) * v.height) * k };
     }, x, y);
     await this.page.touchscreen.tap(p.x, p.y);
   }
@@ -219,9 +218,10 @@ const cases = {
 
   async 'the page draws what the game draws'(browser, server) {
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-web-shot-'));
+    let keep = false;
     try {
       const native = path.join(tmp, 'native.png');
-      const args = ['--seed', '1', '--window', '1024x768'];
+      const args = ['--seed', '1', '--window', '1280x768'];
       const rc = spawnSync(nativeExe, ['--headless', '--quiet', '--data-dir', path.join(tmp, 'data'), ...args,
         '--shot', '4=' + native], { stdio: 'inherit' });
       expect(rc.status === 0, 'the native run failed');
@@ -252,10 +252,15 @@ const cases = {
         }, fs.readFileSync(native).toString('base64'));
         expect(!diff.size, 'the pictures differ in size: ' + diff.size);
         console.log(`#   page vs native: mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % of pixels far off`);
-        expect(diff.mean < 4 && diff.far < 0.02, 'the page draws another picture');
+        if (!(diff.mean < 4 && diff.far < 0.02)) {
+          // Kept for a look: the two pictures side by side in the folder named.
+          fs.writeFileSync(path.join(tmp, 'page.png'), Buffer.from(await page.evaluate(() => btoa(Array.from(FS.readFile('/shot.png'), (b) => String.fromCharCode(b)).join(''))), 'base64'));
+          keep = true;
+          throw new Error('the page draws another picture; both are in ' + tmp);
+        }
       });
     } finally {
-      fs.rmSync(tmp, { recursive: true, force: true });
+      if (!keep) fs.rmSync(tmp, { recursive: true, force: true });
     }
   },
 
