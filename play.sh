@@ -6,6 +6,11 @@
 # screenshots.
 set -euo pipefail
 cd "$(dirname "$0")"
+# --web [PORT]: the page for a phone's browser, built and served on 127.0.0.1.
+if [ "${1:-}" = --web ]; then
+    scripts/web.sh build
+    exec scripts/web.sh serve "${2:-8080}"
+fi
 . scripts/deps.sh
 qm_install_deps
 java=ON

@@ -27,6 +27,12 @@
 
 namespace {
 
+// The strongest plain program's pixels against ours, for the summary.
+struct PixelCheck {
+    double differing = -1, over5 = 0;
+    int worst = 0;
+} pixelCheck;
+
 void bootBusyPlayScene() {
     eng::Options o;
     o.headless = true;
@@ -247,6 +253,7 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
     state.counters["differing %"] = 100.0 * differing / (1024.0 * 768);
     state.counters["over 5 %"] = 100.0 * over5 / (1024.0 * 768);
     state.counters["worst"] = worst;
+    pixelCheck = {100.0 * differing / (1024.0 * 768), 100.0 * over5 / (1024.0 * 768), worst};
     for (auto& q : quads) {
         if (q.surface) SDL_FreeSurface(q.surface);
         if (q.turned) SDL_DestroyTexture(q.turned);
@@ -275,6 +282,9 @@ int main(int argc, char** argv) {
         std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us; draw %.1f us, the strongest plain "
                     "SDL program %.1f us on the same quads, ratio %.2f (aim <= 1.5)\n",
                     upd, both, draw, plain, draw / plain);
+    if (pixelCheck.differing >= 0)
+        std::printf("its pixels against ours: %.3f %% differ, %.4f %% by more than 5 levels (aim <= 0.04), at most %d\n",
+                    pixelCheck.differing, pixelCheck.over5, pixelCheck.worst);
     if (draw > 0 && turned > 0)
         std::printf("boat turned: %.1f us, ratio to the level frame %.2f (aim <= 1.5)\n", turned, turned / draw);
     return 0;

@@ -3,8 +3,18 @@
 // method the Java side lacks makes the call a no-op with the failure result.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class JniHelpers {
 public:
+    // Where there is no JVM (the page), the Java side's stand-in: it gets
+    // every call no Java method took, with its arguments as text, and acts
+    // on those it knows. Results stay the failure values. Main thread.
+    using StandIn = void (*)(const std::string& classPath, const std::string& method,
+                             const std::vector<std::string>& args);
+    static void setStandIn(StandIn standIn);
+
     // "(Ljava/lang/String;)I"; 0 on failure.
     static int jniCommonIntCall(const char* method, const char* classPath, const char* text);
     // "(Ljava/lang/String;Z)I"; 0 on failure.

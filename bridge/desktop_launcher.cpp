@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/jni.h"
 #include "engine/main_queue.h"
+#include "shell/asset_names.h"
 
 extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNIEnv* env, jclass,
                                                                           jobjectArray args) {
@@ -48,7 +49,7 @@ extern "C" JNIEXPORT void JNICALL Java_quillmoor_desktop_DesktopScreen_cover(JNI
     const std::string text = eng::jni::toUtf8(env, line);
     eng::runOnMainThread([text] {
         // Empty text would take the screen away: it still covers.
-        eng::engine().setCover(text.empty() ? std::string("...") : text, "LuckiestGuy.ttf");
+        eng::engine().setCover(text.empty() ? std::string("...") : text, kFontFile);
         eng::engine().enterBackground();
     });
 }

@@ -323,6 +323,12 @@ void Engine::runWindow(const std::function<void(double now)>& onShown) {
     }
 }
 
+void Engine::handleEventsNow() {
+    if (!platform_) return;
+    pollPlatform();
+    dispatchInput();
+}
+
 double Engine::windowStep(const std::function<void(double now)>& onShown) {
     if (!window_ || !platform_) return 0.0;
     if (stopRequested()) return 0.0;

@@ -138,6 +138,12 @@ public:
     // (at most four, only the last drawn). Returns the seconds until the next
     // frame is due, which runWindow sleeps (or until an event).
     double windowStep(const std::function<void(double now)>& onShown = {});
+    // Moves the platform's pending events in and handles them now, outside
+    // a frame (a page being hidden must run its background handler at once).
+    void handleEventsNow();
+    // The window loop's clock starts again at its next pass: time the app
+    // spent unseen is not played afterwards.
+    void resetFrameClock() { restartClock_ = true; }
     // Times the window loop woke up (event, frame due), for frame statistics.
     std::uint64_t wakeUps() const { return wakeUps_; }
 
@@ -219,7 +225,6 @@ private:
     std::string language_;
     bool drawRequested_ = false;
     bool skipDraw_ = false;
-    std::int64_t finger_ = -1;
     std::string coverText_;
     std::shared_ptr<Texture> coverLine_;
     View view_;

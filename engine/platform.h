@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,14 @@ public:
     // for the time-out (the loop sleeps to the next frame's due time with
     // it); returns at once for 0 or less.
     virtual void waitEvents(double seconds) = 0;
+    // Where the host owns the loop (a browser's animation frames): keeps
+    // the run's step, calls it once per display frame from there until it
+    // gives the run's exit code, and returns true at once. False: the
+    // caller runs its own loop.
+    virtual bool driveFrames(std::function<std::optional<int>()> step) {
+        (void)step;
+        return false;
+    }
 
     // --- drawing, into the screen or the bound off-screen target
     virtual void beginFrame(int outW, int outH) = 0;

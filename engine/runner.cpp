@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -176,8 +177,9 @@ json snapshot() {
     j["input_enabled"] = e.events().enabled();
     j["paused"] = e.director().paused();
     json settings = json::object();
-    for (const auto& [k, v] : e.settings().entries())
-        std::visit([&](auto x) { settings[k] = x; }, v);
+    // Not a structured binding: the web toolchain's lambdas can't capture one.
+    for (const auto& entry : e.settings().entries())
+        std::visit([&](auto x) { settings[entry.first] = x; }, entry.second);
     j["settings"] = std::move(settings);
     const Audio& a = e.audio();
     json effects = json::array();
@@ -533,7 +535,10 @@ std::optional<int> Session::start() {
     Impl& s = *impl_;
     RunConfig& c = s.config;
     const char* name = s.app.name.c_str();
-    for (const auto& [optName, value] : c.extras) {
+    for (const auto& extra : c.extras) {
+        // Not a structured binding: the web toolchain's lambdas can't capture one.
+        const std::string& optName = extra.first;
+        const std::string& value = extra.second;
         auto& opts = registry().options;
         auto o = std::find_if(opts.begin(), opts.end(), [&](const ExtraOption& x) { return x.name == optName; });
         std::string err = "no such option";
@@ -662,10 +667,19 @@ namespace {
 
 int runFrom(const RunConfig& config, const AppInfo& app, const std::function<void()>& makeApp,
             std::chrono::steady_clock::time_point started) {
-    Session session(config, app, makeApp, started);
-    if (auto rc = session.start()) return *rc;
-    session.runToEnd();
-    return session.finish();
+    auto session = std::make_shared<Session>(config, app, makeApp, started);
+    if (auto rc = session->start()) return *rc;
+    // A platform that owns the loop (a page) steps the run from there; the
+    // session lives on with it after this returns.
+    if (Platform* p = engine().platform()) {
+        auto step = [session]() -> std::optional<int> {
+            if (session->step()) return std::nullopt;
+            return session->finish();
+        };
+        if (p->driveFrames(step)) return 0;
+    }
+    session->runToEnd();
+    return session->finish();
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ struct FileInfo {
     FileKind kind = FileKind::Missing;
     std::uint64_t size = 0;
     FileId id;
-    bool terminal = false;  // a character device that is a terminal
 };
 
 struct FileRead {

@@ -1,6 +1,9 @@
+// Owns the quit confirmation: its slide in and out, the touches it
+// swallows, and Yes and No.
 #include "menus/ExitDialog.h"
 
 #include "menus/menu_backdrop.h"
+#include "shell/asset_names.h"
 
 using namespace eng;
 
@@ -13,7 +16,7 @@ bool ExitDialog::init() {
         s->setPosition(x, y);
         return s;
     };
-    blackSheet = place("LS_BlackTransparent.png", 512, 384);
+    blackSheet = place(kDimSheet, 512, 384);
     blackSheet->setScale(3.0f);
     exitBackground = place("ExitBackground.png", 512, 354);
     yesButton = place("AreYouSureYes.png", 390, 270);
@@ -32,10 +35,10 @@ bool ExitDialog::onTouchBegan(const Touch& t) {
     // While sliding the touch is not ours: it reaches the screen below.
     if (runningActions() > 0) return false;
     if (yesButton->boundingBox().contains(touchPoint)) {
-        engine().audio().playEffect("TapButton.mp3");
+        engine().audio().playEffect(kExitTapSound);
         engine().quit(0);
     } else if (noButton->boundingBox().contains(touchPoint)) {
-        engine().audio().playEffect("TapButton.mp3");
+        engine().audio().playEffect(kExitTapSound);
         closePopup();
     }
     return true;

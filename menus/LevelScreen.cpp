@@ -8,6 +8,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/TapSound.h"
 #include "play/play_scene.h"
+#include "shell/asset_names.h"
 #include "shell/globals.h"
 
 using namespace eng;
@@ -23,8 +24,8 @@ constexpr float kDimmed = 150;
 // The six places of a page: three across, two rows.
 Vec2 placeOf(int level) {
     static constexpr float kX[3] = {230, 528, 821};
-    int j = (level - 1) % kPerPage;
-    return {kX[j % 3], j < 3 ? 474.0f : 187.0f};
+    const int slot = (level - 1) % kPerPage;
+    return {kX[slot % 3], slot < 3 ? 474.0f : 187.0f};
 }
 
 }  // namespace
@@ -51,9 +52,9 @@ bool LevelScreen::init() {
 
 void LevelScreen::addButtons() {
     // The arrow's tag shows the page in dumps; the page itself is a field.
-    nextArrow = add(Sprite::create("LSNext.png"), 10, page);
+    nextArrow = add(Sprite::create(kNextArrow), 10, page);
     nextArrow->setPosition(visibleSize.width - 80 + wideOffset, visibleSize.height / 2 - 50);
-    prevArrow = add(Sprite::create("LSNext.png"), 10);
+    prevArrow = add(Sprite::create(kNextArrow), 10);
     prevArrow->setPosition(80 - wideOffset, visibleSize.height / 2 - 50);
     prevArrow->setFlipX(true);
     prevArrow->setOpacity(kDimmed);
@@ -65,7 +66,7 @@ void LevelScreen::addButtons() {
         Size size = button->contentSize();
         Vec2 centre{size.width / 2, size.height / 2};
 
-        Label* label = button->add(Label::create(std::to_string(i), "LuckiestGuy.ttf", 80, 5), 100);
+        Label* label = button->add(Label::create(std::to_string(i), kFontFile, 80, 5), 100);
         label->setPosition(centre);
         label->setColor(colors::kYellow);
         levelLabels[i] = label;

@@ -9,6 +9,7 @@
 #include "menus/menu_backdrop.h"
 #include "model/levels.h"
 #include "model/progress.h"
+#include "shell/asset_names.h"
 
 // The video icon on a locked level button.
 inline constexpr int kVideoIconTag = 999;
@@ -16,9 +17,11 @@ inline constexpr int kVideoIconTag = 999;
 class LevelScreen : public menu::MenuLayer<LevelScreen> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{
-        {1, 7.0f, 6.5f}, {"LS_BlackTransparent.png", {0.5f, 0.5f}, 0.5f, 3, 150}};
+        {1, 7.0f, 6.5f}, {kDimSheet, {0.5f, 0.5f}, 0.5f, 3, 150}};
 
-    const char* className() const override { return "LevelScreen"; }
+    // The name runs, dumps and the preload plan know the scene by.
+    static constexpr const char* kClassName = "LevelScreen";
+    const char* className() const override { return kClassName; }
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;

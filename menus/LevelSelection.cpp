@@ -1,3 +1,5 @@
+// Owns the mode choice: its two buttons set the mode the grid shows, home
+// and the back key go back to the main screen.
 #include "menus/LevelSelection.h"
 
 #include "menus/LevelScreen.h"

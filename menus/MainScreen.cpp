@@ -1,3 +1,6 @@
+// Owns the main screen's build and its buttons: Play and the fade to the
+// mode choice, the sound switch, sharing a screenshot, and the quit
+// confirmation on the back key.
 #include "menus/MainScreen.h"
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include "menus/ExitDialog.h"
 #include "menus/LevelSelection.h"
 #include "menus/TapSound.h"
+#include "shell/asset_names.h"
 #include "shell/globals.h"
 
 using namespace eng;
@@ -46,7 +50,7 @@ void MainScreen::addButtons() {
         act::delay(0.5), act::easeBackOut(act::scaleTo(1.0, 1.2f)), act::scaleTo(0.4, 1.0f),
         act::repeat(act::seq(act::rotateTo(2.0, 4), act::rotateTo(2.0, -4)), kRockings)));
 
-    playButton = add(Sprite::create("MS_Play-btn_0000_Btn-Bubble.png"), 5);
+    playButton = add(Sprite::create(kBubble), 5);
     playButton->setPosition(507, 195);
     playButton->runAction(act::repeat(act::seq(act::rotateTo(3.0, 4), act::rotateTo(3.0, -4)), kRockings));
     // Drawn behind the bubble: back, water behind, the word, water in front.
@@ -56,14 +60,14 @@ void MainScreen::addButtons() {
         s->setPosition(bubble.width / 2, bubble.height / 2);
         if (frames) s->runAction(act::forever(act::animate(Animation::fromFormat(frames, 1, 6, 0.3))));
     };
-    inside("MS_Play-btn_0016_Btn-Back.png", nullptr);
-    inside("MS_BackSideWaterAni_1.png", "MS_BackSideWaterAni_%d.png");
-    inside("MS_Play-btn_0008_Play-.png", nullptr);
-    inside("MS_UperSideWaterAni_1.png", "MS_UperSideWaterAni_%d.png");
+    inside(kBubbleBack, nullptr);
+    inside(kWaterBehind, kWaterBehindFrames);
+    inside(kBubbleWord, nullptr);
+    inside(kWaterInFront, kWaterInFrontFrames);
 
-    soundButton = add(Sprite::create("MS_Sound on.png"), 5);
+    soundButton = add(Sprite::create(kSoundOnPicture), 5);
     soundButton->setPosition(272, 156);
-    if (!soundOn) soundButton->setImage("MS_Sound off.png");
+    if (!soundOn) soundButton->setImage(kSoundOffPicture);
 
     shareButton = add(Sprite::create("MS_Share.png"), 5);
     shareButton->setPosition(738, 156);
@@ -73,7 +77,7 @@ bool MainScreen::onTouchBegan(const Touch& t) {
     if (!passesGate(t)) return true;
     if (playButton->boundingBox().contains(touchPoint)) {
         play();
-    } else if (soundButton->boundingBox().contains(touchPoint) && soundButton->runningActions() == 0) {
+    } else if (soundButton->boundingBox().contains(touchPoint) && !soundPressing) {
         switchSound();
     } else if (shareButton->boundingBox().contains(touchPoint)) {
         share();
@@ -94,11 +98,13 @@ void MainScreen::play() {
 }
 
 void MainScreen::switchSound() {
-    menu::press(soundButton, 0.9f);
+    // One switch per press: touches during it do nothing.
+    soundPressing = true;
+    menu::press(soundButton, 0.9f, [this] { soundPressing = false; });
     // The click starts before the volumes change, so it is heard going off.
     playTapSound();
     soundOn = !soundOn;
-    soundButton->setImage(soundOn ? "MS_Sound on.png" : "MS_Sound off.png");
+    soundButton->setImage(soundOn ? kSoundOnPicture : kSoundOffPicture);
     float volume = soundOn ? 1.0f : 0.0f;
     engine().audio().setMusicVolume(volume);
     engine().audio().setEffectsVolume(volume);

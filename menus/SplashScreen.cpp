@@ -1,3 +1,4 @@
+// Owns the splash: its picture and the move to the main screen 2 s later.
 #include "menus/SplashScreen.h"
 
 #include "menus/MainScreen.h"

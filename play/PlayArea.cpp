@@ -6,7 +6,9 @@
 
 #include "engine/scene_factory.h"
 #include "model/kinds.h"
+#include "shell/asset_names.h"
 #include "shell/globals.h"
+#include "shell/log_lines.h"
 
 using namespace eng;
 
@@ -18,7 +20,7 @@ void PlayArea::buildTargetBoard() {
     targetBoard = play::placeSprite(*this, "PA_AnyFishBtn.png",
                                     {visibleSize.width - 150 + wideOffset, visibleSize.height - 75},
                                     play::kCentre, 100);
-    targetLabel = targetBoard->add(Label::create(play::format("0/%d", session().pointsTarget), "LuckiestGuy.ttf", 33, 2), 0);
+    targetLabel = targetBoard->add(Label::create(play::format("0/%d", session().pointsTarget), kFontFile, 33, 2), 0);
     targetLabel->setColor(colors::kYellow);
     Size board = targetBoard->contentSize();
     targetLabel->setPosition(board.width / 2 + 50, board.height / 2 - 6);
@@ -47,7 +49,7 @@ void PlayArea::onTouchEnded(const Touch& t) {
     log().write("%3.0f,%3.0f", touchPoint.x, touchPoint.y);
 }
 
-void PlayArea::onTouchCancelled(const Touch&) { log().write("touch cancelled"); }
+void PlayArea::onTouchCancelled(const Touch&) { log().write("%s", kTouchCancelledLine); }
 
 void PlayArea::ResolveCatch(int kind) {
     if (!takeHooked(kind)) return;
@@ -65,7 +67,7 @@ void PlayArea::addCatchPoints(int gained) {
     else showSmile();
 
     // The signed value flies to the board, even when points stop at 0.
-    auto label = Label::create(play::format(gained < 0 ? "%d" : "+%d", gained), "LuckiestGuy.ttf", 100, 6);
+    auto label = Label::create(play::format(gained < 0 ? "%d" : "+%d", gained), kFontFile, 100, 6);
     label->setColor(colors::kYellow);
     label->setPosition(620, 597);
     label->setScale(0.0f);

@@ -8,6 +8,7 @@
 
 #include "engine/scene_factory.h"
 #include "model/kinds.h"
+#include "shell/asset_names.h"
 #include "shell/globals.h"
 
 using namespace eng;
@@ -40,21 +41,21 @@ std::unique_ptr<Scene> PlayArea1::createScene() { return createSceneWith<PlayAre
 void PlayArea1::buildTargetBoard() {
     // The bubble; its parts sit in its own unscaled space, the water and the
     // fish behind the bubble picture, the count in front.
-    targetBoard = play::placeSprite(*this, "MS_Play-btn_0000_Btn-Bubble.png",
+    targetBoard = play::placeSprite(*this, kBubble,
                                     {visibleSize.width - 70 + wideOffset, visibleSize.height - 70},
                                     play::kCentre, 5);
     targetBoard->setScale(0.58f);
     const Size bubble = targetBoard->contentSize();
     const Vec2 mid{bubble.width / 2, bubble.height / 2};
-    play::placeSprite(*targetBoard, "MS_Play-btn_0016_Btn-Back.png", mid, play::kCentre, -1);
-    play::placeSprite(*targetBoard, "MS_BackSideWaterAni_1.png", mid, play::kCentre, -1)
-        ->runAction(act::forever(act::animate(Animation::fromFormat("MS_BackSideWaterAni_%d.png", 1, 6, 0.3))));
-    targetFishImage = play::placeSprite(*targetBoard, "MS_Play-btn_0008_Play-.png", mid, play::kCentre, -1);
-    play::placeSprite(*targetBoard, "MS_UperSideWaterAni_1.png", mid, play::kCentre, -1)
-        ->runAction(act::forever(act::animate(Animation::fromFormat("MS_UperSideWaterAni_%d.png", 1, 6, 0.3))));
+    play::placeSprite(*targetBoard, kBubbleBack, mid, play::kCentre, -1);
+    play::placeSprite(*targetBoard, kWaterBehind, mid, play::kCentre, -1)
+        ->runAction(act::forever(act::animate(Animation::fromFormat(kWaterBehindFrames, 1, 6, 0.3))));
+    targetFishImage = play::placeSprite(*targetBoard, kBubbleWord, mid, play::kCentre, -1);
+    play::placeSprite(*targetBoard, kWaterInFront, mid, play::kCentre, -1)
+        ->runAction(act::forever(act::animate(Animation::fromFormat(kWaterInFrontFrames, 1, 6, 0.3))));
     Sprite* count = play::placeSprite(*targetBoard, "PA_FishCount.png", {5, 171}, play::kCentre, 1);
     count->setScale(1.6f);
-    targetLabel = count->add(Label::create(play::format("%d", session().fishLeft), "LuckiestGuy.ttf", 33, 2), 0);
+    targetLabel = count->add(Label::create(play::format("%d", session().fishLeft), kFontFile, 33, 2), 0);
     targetLabel->setColor(colors::kYellow);
     const Size badge = count->contentSize();
     targetLabel->setPosition(badge.width / 2 - 3, badge.height / 2 - 3);

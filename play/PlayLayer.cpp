@@ -4,10 +4,12 @@
 #include "play/PlayLayer.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "engine/maths.h"
+#include "shell/asset_names.h"
 #include "shell/globals.h"
 
 namespace play {
@@ -33,12 +35,12 @@ SceneMaker& exitScene() {
     return make;
 }
 
-// Out to the point, a pause, back to rest at half length.
-void swingRope(Node& rope, Aim aim) {
+// Out to the point, a pause, back to rest at half length, then done.
+void swingRope(Node& rope, Aim aim, std::function<void()> done) {
     rope.runAction(act::seq(
         act::together(act::rotateTo(0.5, aim.angle + 180.0f), act::scaleTo(0.5, 1.0f, aim.stretch)),
         act::delay(0.5),
-        act::together(act::rotateTo(0.5, 0.0f), act::scaleTo(0.5, 1.0f, 0.5f))));
+        act::together(act::rotateTo(0.5, 0.0f), act::scaleTo(0.5, 1.0f, 0.5f)), act::call(std::move(done))));
 }
 
 }  // namespace
@@ -113,7 +115,7 @@ void PlayLayer::buildStage() {
     eyeLance = placeSprite(b, "CH_Face_Eye-Lance.png", {431, 705}, kCentre, 0);
     cap = placeSprite(b, "CH_Face_Cap.png", {431, 705}, kCentre, 0);
     nose = placeSprite(b, "CH_Face_Nose.png", {431, 705}, kCentre, 0);
-    mouth = placeSprite(b, "CH_Face_Normal-Mouth.png", {431, 705}, kCentre, 0);
+    mouth = placeSprite(b, kNormalMouth, {431, 705}, kCentre, 0);
     bucketBack = placeSprite(b, "ch_Bucket-Back.png", {346, 553}, kCentre, 0);
     bucketWater = placeSprite(b, "ch_Water-inh-Bucket.png", {345, 578}, kCentre, 0);
     bucketTop = placeSprite(b, "ch_Bucket-Top.png", {348, 547}, kCentre, 0);
@@ -128,8 +130,8 @@ void PlayLayer::buildStage() {
     hook = placeSprite(*rope, "FishingHook.png", {3, 0}, kCentre, 0);
     hook->setScale(0.75f);
 
-    timerButton = placeSprite(*this, "PA_TimerBtn.png", {75 - ::wideOffset, vh - 75}, kCentre, 100);
-    timerLabel = timerButton->add(Label::create("99", "LuckiestGuy.ttf", 60, 4), 0);
+    timerButton = placeSprite(*this, kTimerBadge, {75 - ::wideOffset, vh - 75}, kCentre, 100);
+    timerLabel = timerButton->add(Label::create("99", kFontFile, 60, 4), 0);
     timerLabel->setColor(colors::kYellow);
     Size badge = timerButton->contentSize();
     timerLabel->setPosition(badge.width / 2, badge.height / 2 - 6);
@@ -251,7 +253,8 @@ PlayLayer::TouchStart PlayLayer::beginTouch(const Touch& t) {
 // later one of its kind is not taken in its place. The settlement then
 // finds nothing on the hook.
 void PlayLayer::cast(Sprite& creature, Aim aim) {
-    swingRope(*rope, aim);
+    ++swingsUnderWay;
+    swingRope(*rope, aim, [this] { --swingsUnderWay; });
     engine().audio().playEffect("Fish_Rope.mp3");
     castScaleX = static_cast<int>(creature.scaleX());
     const int kind = creature.tag();
@@ -318,7 +321,7 @@ void PlayLayer::showSmile() { showMouth("CH_Face_Smiling-Mouth.png"); }
 
 void PlayLayer::showShock() { showMouth("CH_Face_Shock-Mouth.png"); }
 
-void PlayLayer::RestoreMouth() { mouth->setImage("CH_Face_Normal-Mouth.png"); }
+void PlayLayer::RestoreMouth() { mouth->setImage(kNormalMouth); }
 
 // --- the outcome ---
 
@@ -337,7 +340,7 @@ void PlayLayer::ShowLevelCompleted() {
 
 void PlayLayer::showPopup(const char* picture) {
     const Vec2 c{visibleSize.width / 2, visibleSize.height / 2};
-    placeSprite(*this, "LS_BlackTransparent.png", c, kCentre, 100000);
+    placeSprite(*this, kDimSheet, c, kCentre, 100000);
     placeSprite(*this, picture, c, kCentre, 100000, kPopupTag);
 }
 

@@ -3,12 +3,13 @@
 // cached swim frames.
 #include "play/sea.h"
 
-#include "model/kinds.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+
+#include "model/kinds.h"
+#include "shell/asset_names.h"
 
 namespace play {
 
@@ -16,7 +17,6 @@ using namespace eng;
 
 namespace {
 
-constexpr const char* kStrip = "PA_WaterWaveupsidetheboat.png";
 constexpr Vec2 kBottom{0.5f, 0.0f};
 
 float uniform(Random& r) { return unitFloat(r.uniform()); }
@@ -74,13 +74,13 @@ ActionPtr swimLoop(const std::shared_ptr<const Animation>& anim) {
     return act::forever(act::seq(act::animate(anim), act::animate(anim, true)));
 }
 
-Sprite* addSky(Node& layer, const SeaLayout& at) { return placeSprite(layer, "PA_Sky.png", at.sky, kBottom, 0); }
+Sprite* addSky(Node& layer, const SeaLayout& at) { return placeSprite(layer, kSkyPicture, at.sky, kBottom, 0); }
 
 Sprite* addBackWave(Node& layer, const SeaLayout& at) {
     return placeSprite(layer, "PA_WaterWaveBacksidetheboat.png", at.backWave, kCentre, 0);
 }
 
-Sprite* addWater(Node& layer, const SeaLayout& at) { return placeSprite(layer, "PA_Water.png", at.water, kBottom, 0); }
+Sprite* addWater(Node& layer, const SeaLayout& at) { return placeSprite(layer, kWaterPicture, at.water, kBottom, 0); }
 
 Sprite* addPlants(Node& layer, const SeaLayout& at) {
     Sprite* plants = placeSprite(layer, "PA_WaterPlantEffect_1.png", at.plants, kBottom, 0);
@@ -89,7 +89,7 @@ Sprite* addPlants(Node& layer, const SeaLayout& at) {
     return plants;
 }
 
-Sprite* addFrontWave(Node& layer, float y, int z) { return placeSprite(layer, kStrip, {0, y}, {0, 0}, z); }
+Sprite* addFrontWave(Node& layer, float y, int z) { return placeSprite(layer, kFrontWaveStrip, {0, y}, {0, 0}, z); }
 
 void driftForever(Node& strip, const GrowingWave& wave) {
     strip.runAction(act::forever(act::moveBy(wave.travel, {-1024, 0})));
@@ -112,7 +112,7 @@ void growWave(Node& strip, const GrowingWave& wave, WaveCopies& copies, std::fun
     ++copies.due;
     while (copies.made < copies.due && w * static_cast<float>(copies.made + 1) < right) {
         ++copies.made;
-        placeSprite(strip, kStrip, {w * static_cast<float>(copies.made), 0}, {0, 0}, 0);
+        placeSprite(strip, kFrontWaveStrip, {w * static_cast<float>(copies.made), 0}, {0, 0}, 0);
     }
     const double half = wave.travel / 2;
     strip.runAction(act::seq(act::delay(half), act::call(std::move(again)), act::delay(half)));
@@ -129,7 +129,7 @@ void scrollStrip(Node& layer, Node* strip, const WaveConveyor& wave) {
 
 void AddNextWave(Node& layer, Node* previous, const WaveConveyor& wave) {
     ENG_LOG("add Bg");
-    auto next = Sprite::create(kStrip);
+    auto next = Sprite::create(kFrontWaveStrip);
     next->setPosition(previous->boundingBox().maxX(), wave.y);
     Sprite* strip = layer.add(std::move(next), wave.z);
     strip->setAnchor({0, 0});

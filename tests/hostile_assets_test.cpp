@@ -89,6 +89,11 @@ const Hostile kPictures[] = {
          std::string png = realPng(dir, 64, 64);
          return png.substr(0, png.size() / 2);
      }, "a cut-off PNG"},
+    {"png_damaged", [](const std::string& dir) {
+         std::string png = realPng(dir, 64, 64);
+         png[png.size() / 2] ^= 0x5A;  // inside the pixels' chunk
+         return png;
+     }, "a damaged PNG"},
     {"empty", [](const std::string&) { return std::string(); }, "empty file"},
 };
 

@@ -25,6 +25,7 @@ const std::vector<std::string> kOrder = {
     "engine/win",
     "engine/null",
     "engine/sdl",
+    "engine/web",
     "model",
     "shell",
     "bridge",
@@ -32,6 +33,7 @@ const std::vector<std::string> kOrder = {
     "menus",
     "app",
     "desktop",
+    "web",
 };
 // Top-level folders outside the layers: they may include any of them.
 const std::vector<std::string> kOutside = {"tests", "bench", "tools", "java", "assets", "scripts", "cmake"};

@@ -2,9 +2,9 @@
 // right at the edges, and the same bits on every machine the suite runs on.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "engine/maths.h"
@@ -13,7 +13,12 @@ namespace m = eng::maths;
 
 namespace {
 
-std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+// memcpy: the web toolchain's library has no std::bit_cast.
+std::uint32_t bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
 
 // Within ulps units in the last place of the float result, against double maths.
 void expectNear(float got, double want, const char* what, double arg, double ulps = 1) {

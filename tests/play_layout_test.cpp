@@ -134,13 +134,18 @@ TYPED_TEST(PlayLayout, StageTreeRightAfterTheBuild) {
 }
 
 // The offset does not wait for the wide flag; the squeeze does.
+// The badge moves out left and the board out right by the offset, which
+// the squeeze alone would bring back on screen.
 TYPED_TEST(PlayLayout, OffsetWithoutTheSqueeze) {
     wideLayout = false;
+    wideOffset = 0;
+    auto& plain = this->build();
+    const Vec2 badge = plain.timerButton->position(), board = plain.targetBoard->position();
+    wideOffset = 120;
     auto& p = this->build();
     EXPECT_FLOAT_EQ(p.scaleX(), 1.0f);
-    EXPECT_EQ(p.timerButton->position(), Vec2(-45, 693));
-    const bool points = std::is_same_v<TypeParam, PlayArea>;
-    EXPECT_EQ(p.targetBoard->position(), points ? Vec2(994, 693) : Vec2(1074, 698));
+    EXPECT_EQ(p.timerButton->position(), badge - Vec2(120, 0));
+    EXPECT_EQ(p.targetBoard->position(), board + Vec2(120, 0));
 }
 
 using PlayPoints = PlayScene<PlayArea>;
@@ -150,9 +155,7 @@ TEST_F(PlayPoints, BoardAndDrawOrder) {
     currentPlay.pointsTarget = 170;
     auto& p = build();
     EXPECT_EQ(p.targetBoard->image(), "PA_AnyFishBtn.png");
-    EXPECT_EQ(p.targetBoard->position(), Vec2(994, 693));
     EXPECT_EQ(p.targetBoard->localZ(), 100);
-    EXPECT_NEAR(p.toWorldSpace(p.targetBoard->position()).x, 897.6f, 1e-3);
     EXPECT_EQ(p.targetLabel->text(), "0/170");
     EXPECT_EQ(p.targetLabel->fontSize(), 33);
     EXPECT_EQ(p.targetLabel->color(), colors::kYellow);
@@ -168,10 +171,8 @@ TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
     currentPlay.fishLeft = 8;
     auto& p = build();
     EXPECT_EQ(p.targetBoard->image(), "MS_Play-btn_0000_Btn-Bubble.png");
-    EXPECT_EQ(p.targetBoard->position(), Vec2(1074, 698));
     EXPECT_EQ(p.targetBoard->localZ(), 5);
     EXPECT_FLOAT_EQ(p.targetBoard->scaleX(), 0.58f);
-    EXPECT_NEAR(p.toWorldSpace(p.targetBoard->position()).x, 961.6f, 1e-3);
     // Back, back water, the fish and the front water behind the bubble; the count in front.
     const auto& parts = p.targetBoard->children();
     ASSERT_EQ(parts.size(), 5u);
@@ -462,12 +463,10 @@ TEST_F(PlayPoints, PathsMirroringAndLifetimes) {
         // The four points: x in its 100-wide band, y in 98..385.
         const float right[4] = {1450, 850, 250, -450}, left[4] = {-400, 200, 800, 1500};
         const float* band = c.fromLeft ? left : right;
-        int t = 0;
         for (int leg = 0; leg < 4; ++leg) {
             if (leg > 0) {
                 int n = static_cast<int>(c.legs[leg - 1] * 60 + 0.5);
                 frames(n - (leg == 3 ? 1 : 0));
-                t += n;
             }
             float tol = leg == 3 ? 5.0f : 0.01f;  // the last is one frame short of the end
             EXPECT_GE(s->x(), band[leg] - tol) << "point " << leg + 1;

@@ -20,7 +20,6 @@ struct Entry {
     std::shared_ptr<std::string> bytes;  // File: shared by hard links; FIFO, device: what was written
     std::string target;                  // Link
     FileId id;
-    bool terminal = false;
 };
 
 // "a//b/./c/" -> "a/b/c"; a leading '/' stays.
@@ -125,7 +124,6 @@ std::error_code MemoryStorage::info(const std::string& path, FileInfo& out, bool
     if (Entry* e = s_->find(n)) {
         out.kind = e->kind;
         out.id = e->id;
-        out.terminal = e->terminal;
         out.size = e->kind == FileKind::File ? e->bytes->size() : e->target.size();
     }
     return {};
@@ -323,11 +321,10 @@ std::unique_ptr<FileLock> MemoryStorage::lock(const std::string& path, std::erro
     return std::make_unique<MemoryLock>(s_, e->id);
 }
 
-std::error_code MemoryStorage::makeSpecial(const std::string& path, FileKind kind, bool terminal) {
+std::error_code MemoryStorage::makeSpecial(const std::string& path, FileKind kind) {
     std::lock_guard g(s_->mutex);
     Entry e;
     e.kind = kind;
-    e.terminal = terminal;
     e.bytes = std::make_shared<std::string>();
     return s_->add(normal(path), std::move(e));
 }

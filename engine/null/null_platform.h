@@ -43,9 +43,8 @@ public:
     std::error_code makeFolders(const std::string& dir) override;
     std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) override;
 
-    // For tests: puts something odd at path (a FIFO, a device, a terminal
-    // is a CharDevice with terminal set); a link to target.
-    std::error_code makeSpecial(const std::string& path, FileKind kind, bool terminal = false);
+    // For tests: puts something odd at path (a FIFO, a device); a link to target.
+    std::error_code makeSpecial(const std::string& path, FileKind kind);
     std::error_code makeLink(const std::string& path, const std::string& target);
     // What was written through the FIFO or device at path.
     std::string writtenThrough(const std::string& path) const;

@@ -49,7 +49,7 @@ bool writeAll(int fd, const char* p, std::size_t n) {
     return true;
 }
 
-FileInfo infoOf(const struct stat& st, int fd = -1) {
+FileInfo infoOf(const struct stat& st) {
     FileInfo i;
     i.size = static_cast<std::uint64_t>(st.st_size);
     i.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -61,7 +61,6 @@ FileInfo infoOf(const struct stat& st, int fd = -1) {
     else if (S_ISBLK(st.st_mode)) i.kind = FileKind::BlockDevice;
     else if (S_ISSOCK(st.st_mode)) i.kind = FileKind::Socket;
     else i.kind = FileKind::Other;
-    if (i.kind == FileKind::CharDevice && fd >= 0) i.terminal = ::isatty(fd) == 1;
     return i;
 }
 
@@ -88,11 +87,6 @@ public:
             return lastError();
         }
         out = infoOf(st);
-        if (out.kind == FileKind::CharDevice) {
-            // Only an open descriptor says whether it is a terminal.
-            Fd f(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-            if (f.fd >= 0) out.terminal = ::isatty(f.fd) == 1;
-        }
         return {};
     }
 

@@ -79,6 +79,16 @@ std::shared_ptr<const MixerLibrary>& foundMixer() {
 // on the main thread only, as the device is opened there.
 std::shared_ptr<const MixerLibrary> loadMixer(std::string* why) {
     if (foundMixer()) return foundMixer();
+#ifdef QM_MIXER_LINKED
+    // A page can't load a library at run time: there the mixer is linked in.
+    (void)why;
+    auto linked = std::make_shared<MixerLibrary>();
+#define QM_MIXER_LINK(name) linked->name = &::name;
+    QM_MIXER_FUNCTIONS(QM_MIXER_LINK)
+#undef QM_MIXER_LINK
+    foundMixer() = linked;
+    return linked;
+#endif
     void* handle = nullptr;
     std::string tried, firstError, loaded;
     for (const auto& name : libraryNames()) {

@@ -6,6 +6,7 @@
 
 #include <SDL_image.h>
 
+#include <array>
 #include <utility>
 
 #include "engine/storage.h"
@@ -19,7 +20,24 @@ std::uint32_t bigEndian32(std::string_view b, std::size_t at) {
     return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
 }
 
+// PNG's CRC-32, by a table made at compile time.
+constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[n] = c;
+    }
+    return t;
+}();
+
 }  // namespace
+
+std::uint32_t pngCrc(std::string_view bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) c = kCrcTable[(c ^ byte) & 0xFF] ^ (c >> 8);
+    return ~c;
+}
 
 bool readAssetFile(const std::string& path, std::size_t most, std::string& bytes, std::string& why) {
     // The storage reads regular files only and never blocks: a FIFO's open
@@ -68,16 +86,21 @@ bool pngSize(std::string_view bytes, int& width, int& height, std::string& why) 
               " px a side a picture may have";
         return false;
     }
-    // Every chunk whole, up to the end chunk: a cut-off file is turned away
-    // here rather than by the PNG reader, which prints its own errors.
+    // Every chunk whole and as its CRC says, up to the end chunk: a cut-off
+    // or damaged file is turned away here rather than by the PNG reader,
+    // which prints its own errors to the terminal.
     for (std::size_t at = 8;;) {
         if (bytes.size() - at < 12 || bigEndian32(bytes, at) > bytes.size() - at - 12) {
             why = "a cut-off PNG";
             return false;
         }
-        const std::size_t next = at + 12 + bigEndian32(bytes, at);
+        const std::uint32_t length = bigEndian32(bytes, at);
+        if (pngCrc(bytes.substr(at + 4, 4 + length)) != bigEndian32(bytes, at + 8 + length)) {
+            why = "a damaged PNG";
+            return false;
+        }
         if (bytes.compare(at + 4, 4, "IEND") == 0) break;
-        at = next;
+        at += 12 + length;
     }
     width = static_cast<int>(w);
     height = static_cast<int>(h);

@@ -29,6 +29,8 @@ bool readAssetFile(const std::string& path, std::size_t most, std::string& bytes
 // A PNG's size as its header gives it. False, with the reason, when the
 // bytes are not a PNG or the picture is larger than the bounds above.
 bool pngSize(std::string_view bytes, int& width, int& height, std::string& why);
+// PNG's CRC-32 of a chunk's type and data.
+std::uint32_t pngCrc(std::string_view bytes);
 // True for a TrueType font (an sfnt of TrueType outlines); else the reason.
 bool isTrueType(std::string_view bytes, std::string& why);
 // True for an MP3: an ID3 tag or an MPEG audio frame header first; else the reason.

@@ -329,7 +329,7 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
     // Turned, skewed, flipped upside down, or at a size not kept (yet).
     // A uniform picture's tile stands for all of it.
     const int pw = tex.uniform() ? tex.kept().w : tex.width(), ph = tex.uniform() ? tex.kept().h : tex.height();
-    soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint);
+    soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint, tex.rowSpans());
     ++batches_;
 }
 
@@ -478,24 +478,30 @@ bool opaque(SDL_Surface* s) {
 }  // namespace
 
 std::shared_ptr<Texture> SdlPlatform::pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform) {
-    SDL_Surface* px = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!px) return nullptr;
-    auto tex = std::make_shared<SdlTexture>(renderer_, px, uniform ? s->w : px->w, uniform ? s->h : px->h, stored,
-                                            uniform, budget_);
-    if (opaque(px)) {
-        tex->markOpaque();
-        return tex;
+    const bool clearable = !uniform && s->format->BytesPerPixel == 4 && s->format->Amask && !SDL_MUSTLOCK(s);
+    const bool solid = opaque(s);
+    // Clear margins are not kept when they are a tenth of the picture or more;
+    // the kept part is taken straight from the decoded pixels.
+    SDL_Rect content{0, 0, s->w, s->h};
+    if (clearable && !solid) {
+        content = soft::contentOf(s);
+        if (content.w <= 0 || content.h <= 0) content = {0, 0, 1, 1};
+        if (static_cast<long>(content.w) * content.h * 10 >= static_cast<long>(s->w) * s->h * 9) content = {0, 0, s->w, s->h};
     }
-    // Clear margins are not kept when they are a tenth of the picture or more.
-    SDL_Rect content = soft::contentOf(px);
-    if (content.w <= 0 || content.h <= 0) content = {0, 0, 1, 1};
-    if (!uniform && static_cast<long>(content.w) * content.h * 10 < static_cast<long>(px->w) * px->h * 9) {
-        if (SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, content.w, content.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
-            SDL_SetSurfaceBlendMode(px, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(px, &content, part, nullptr);
-            tex->keepOnly(part, content);
+    SDL_Surface* px = nullptr;
+    if (content.w != s->w || content.h != s->h) {
+        px = SDL_CreateRGBSurfaceWithFormat(0, content.w, content.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (px) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(s, &content, px, nullptr);
         }
+    } else {
+        px = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     }
+    if (!px) return nullptr;
+    auto tex = std::make_shared<SdlTexture>(renderer_, px, s->w, s->h, stored, uniform, budget_);
+    if (content.w != s->w || content.h != s->h) tex->keepOnly(px, content);
+    if (solid) tex->markOpaque();
     return tex;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/sdl/soft_draw.h"
 
 namespace eng::sdl {
 
@@ -59,9 +60,16 @@ public:
     const SDL_Rect& kept() const { return kept_; }
     // Only the part of the picture that is not clear is kept.
     void keepOnly(SDL_Surface* part, const SDL_Rect& at) {
-        SDL_FreeSurface(pixels_);
+        if (part != pixels_) SDL_FreeSurface(pixels_);
         pixels_ = part;
         kept_ = at;
+    }
+    // Each kept row's span that is not clear, worked out at the first turned
+    // draw; null for a canvas (its pixels change) or an opaque picture.
+    const std::vector<soft::RowSpan>* rowSpans() {
+        if (canvas_ || opaque_ || uniform_ || !pixels_) return nullptr;
+        if (spans_.empty()) spans_ = soft::rowSpans(pixels_);
+        return &spans_;
     }
     bool trimmed() const { return kept_.x != 0 || kept_.y != 0 || kept_.w != width() || kept_.h != height(); }
     // The kept pixels' size (a uniform picture's tile).
@@ -131,6 +139,7 @@ private:
     mutable std::uint64_t texVersion_ = 0;
     std::shared_ptr<ScaleBudget> budget_;
     std::vector<Scaled> scaled_;
+    std::vector<soft::RowSpan> spans_;
     // The last size asked for and not kept: a size asked for twice in a row
     // is kept, one that changes every frame (a picture growing) is not.
     int lastW_ = 0, lastH_ = 0;

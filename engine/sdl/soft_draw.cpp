@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace eng::sdl::soft {
 
@@ -58,7 +59,8 @@ void keepWhere(double v0, double dv, double lo0, double hi0, double& lo, double&
 }
 
 template <bool kSwap, bool kPlain>
-void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const double t[6], const Paint& paint) {
+void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowSpan* spans, const double t[6],
+             const Paint& paint) {
     const int tw = src->w, th = src->h;
     const bool tinted = !(paint.color == colors::kWhite);
     constexpr double kOne = 65536.0;
@@ -76,6 +78,23 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const doub
         int x0 = std::max(box.x, static_cast<int>(std::ceil(lo)));
         int x1 = std::min(box.x + box.w, static_cast<int>(std::ceil(hi)));
         if (x1 <= x0) continue;
+        if (spans) {
+            // The picture rows this pixel row crosses: only their non-clear
+            // texels need a visit (a turned shape's corners are mostly clear).
+            const double va = v0 + t[1] * x0, vb = v0 + t[1] * (x1 - 1);
+            const int r0 = std::clamp(static_cast<int>(std::floor(std::min(va, vb))), 0, th - 1);
+            const int r1 = std::clamp(static_cast<int>(std::floor(std::max(va, vb))), 0, th - 1);
+            if (r1 - r0 < 64) {
+                int from = tw, to = 0;
+                for (int r = r0; r <= r1; ++r) from = std::min<int>(from, spans[r].from), to = std::max<int>(to, spans[r].to);
+                if (to <= from) continue;
+                keepWhere(u0, t[0], from, to, lo, hi);
+                if (!(hi > lo)) continue;
+                x0 = std::max(x0, static_cast<int>(std::ceil(lo)));
+                x1 = std::min(x1, static_cast<int>(std::ceil(hi)));
+                if (x1 <= x0) continue;
+            }
+        }
         // Fixed point along the row. The texels are a line, so with both ends
         // inside the picture (rounding may cost an end pixel) all are.
         std::int64_t u = std::llround((u0 + t[0] * x0) * kOne), v = std::llround((v0 + t[1] * x0) * kOne);
@@ -113,8 +132,10 @@ SDL_Rect within(const SDL_Rect& r, const SDL_Rect& clip, const SDL_Surface* s) {
 }  // namespace
 
 void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& kept, int pictureW,
-                int pictureH, const Affine& m, Size size, bool flipX, const Paint& paint) {
+                int pictureH, const Affine& m, Size size, bool flipX, const Paint& paint,
+                const std::vector<RowSpan>* spans) {
     if (!dst || !src || src->w <= 0 || src->h <= 0 || size.width <= 0 || size.height <= 0) return;
+    const RowSpan* rows = spans && spans->size() == static_cast<std::size_t>(src->h) ? spans->data() : nullptr;
     if (pictureW <= 0 || pictureH <= 0 || src->w != kept.w || src->h != kept.h) return;
     const bool swap = src->format->format == SDL_PIXELFORMAT_ABGR8888;
     if (!swap && src->format->format != SDL_PIXELFORMAT_ARGB8888) return;
@@ -142,12 +163,12 @@ void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const 
         if (!(std::fabs(v) < 1e8)) return;
     const bool plain = paint.blend && paint.alpha == 255 && paint.color == colors::kWhite;
     if (swap) {
-        if (plain) mapRows<true, true>(dst, box, src, t, paint);
-        else mapRows<true, false>(dst, box, src, t, paint);
+        if (plain) mapRows<true, true>(dst, box, src, rows, t, paint);
+        else mapRows<true, false>(dst, box, src, rows, t, paint);
     } else if (plain) {
-        mapRows<false, true>(dst, box, src, t, paint);
+        mapRows<false, true>(dst, box, src, rows, t, paint);
     } else {
-        mapRows<false, false>(dst, box, src, t, paint);
+        mapRows<false, false>(dst, box, src, rows, t, paint);
     }
 }
 
@@ -204,6 +225,21 @@ SDL_Surface* scaledCopy(SDL_Surface* src, const SDL_Rect& kept, int pictureW, in
         out = nullptr;
     }
     return out;
+}
+
+std::vector<RowSpan> rowSpans(SDL_Surface* s) {
+    std::vector<RowSpan> spans;
+    if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w > 65535 || SDL_MUSTLOCK(s)) return spans;
+    spans.resize(static_cast<std::size_t>(s->h));
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
+        int from = 0, to = s->w;
+        while (from < to && (row[from] >> 24) == 0) ++from;
+        while (to > from && (row[to - 1] >> 24) == 0) --to;
+        spans[static_cast<std::size_t>(y)] = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to)};
+    }
+    return spans;
 }
 
 SDL_Rect contentOf(SDL_Surface* s) {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/geometry.h"
 
@@ -25,8 +26,15 @@ struct Paint {
 // (0,0)-(size), y up, to pixels: the nearest texel at each pixel centre,
 // inside `clip` only, mirrored left to right when asked. Any turn, scale or
 // skew, across the target's edge too; only the kept part is visited.
+// With `spans` (rowSpans of src), only each row's span is visited.
+struct RowSpan {
+    std::uint16_t from = 0, to = 0;  // the row's texels outside [from, to) are clear
+};
 void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const SDL_Rect& kept, int pictureW,
-                int pictureH, const Affine& toScreen, Size size, bool flipX, const Paint& paint);
+                int pictureH, const Affine& toScreen, Size size, bool flipX, const Paint& paint,
+                const std::vector<RowSpan>* spans = nullptr);
+// Each row's span of texels that are not clear (ARGB8888 only; else empty).
+std::vector<RowSpan> rowSpans(SDL_Surface* s);
 
 // The box around the pixels of `s` that are not fully clear (all of it
 // without alpha; empty when all are clear).

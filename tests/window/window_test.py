@@ -83,8 +83,18 @@ class Game:
                                      env=env or x.env(), cwd=tmp, stdout=subprocess.PIPE, stderr=self.log,
                                      text=True)
         # By its class, which every launcher gives it (under Java too), so
-        # a desktop matches the window to its menu entry.
-        self.wid = x.xdo("search", "--sync", "--onlyvisible", "--class", "^quillmoor$").split()[0]
+        # a desktop matches the window to its menu entry. A window that
+        # vanishes mid-search (SDL's short-lived probe window) fails the
+        # search: look again.
+        end = time.monotonic() + 20
+        while True:
+            try:
+                self.wid = x.xdo("search", "--sync", "--onlyvisible", "--class", "^quillmoor$").split()[0]
+                break
+            except subprocess.CalledProcessError:
+                if time.monotonic() > end:
+                    raise
+                time.sleep(0.1)
         self.started = time.monotonic()
 
     def geometry(self):
@@ -158,12 +168,13 @@ def read_png(path):
 
 
 def shape_case(window, resize=None):
-    """The splash at a start-up size (and after a resize): the picture fills
-    the fitted 5:3 box exactly, and everything around it is black."""
+    """The main screen at a start-up size (and after a resize): the picture
+    fills the fitted 5:3 box exactly, and everything around it is black,
+    though the waves and the fish swim wider."""
     name = window + (" resized to %dx%d" % resize if resize else "")
     with Xvfb() as x, tempfile.TemporaryDirectory() as tmp:
-        shot = os.path.join(tmp, "splash.png")
-        g = Game(x, tmp, ["--seed", "1", "--window", window, "--until", "2", "--shot", "1.8=" + shot])
+        shot = os.path.join(tmp, "main.png")
+        g = Game(x, tmp, ["--seed", "1", "--window", window, "--until", "4", "--shot", "3.5=" + shot])
         if resize:
             x.xdo("windowsize", "--sync", g.wid, *resize)
         rc, _, _ = g.finish()

@@ -127,6 +127,8 @@ void add_creatures(Assets& out);
 void add_boat(Assets& out);
 void add_ui(Assets& out);
 void add_screens(Assets& out);
+// The page's home-screen icons.
+void add_icons(Assets& out);
 
 // Deterministic small random numbers for scattering details.
 class Rng {

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   art::add_boat(all);
   art::add_ui(all);
   art::add_screens(all);
+  art::add_icons(all);
   if (list) {
     for (auto& a : all) std::printf("%s\n", a.name.c_str());
     return 0;

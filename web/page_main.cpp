@@ -1,0 +1,70 @@
+// The page's entry and its services. main runs the game on the page
+// platform with the runner's arguments from the query string (the page
+// script passes them); the services stand in for the Java side the phone
+// has: ads only log, the rewarded video is a dimmed screen for 3 s with the
+// background and foreground handlers around it and then the reward, and
+// sharing hands the screenshot to the page (the Web Share API, or a
+// download).
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/JniHelpers.h"
+#include "bridge/KorvoBridge.h"
+#include "bridge/java_methods.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/web/web_platform.h"
+#include "shell/asset_names.h"
+
+int quillmoor_main(int argc, char** argv);
+
+namespace {
+
+// As long as the desktop's video screen shows; the reward comes a moment
+// after the screen closes, as the ad networks report it.
+constexpr int kVideoMillis = 3000;
+constexpr int kRewardAfterCloseMillis = 200;
+constexpr const char* kVideoLine = "Rewarded video playing\u2026";
+
+bool videoShowing = false;
+
+void giveReward(void*) { Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr); }
+
+void closeVideo(void*) {
+    videoShowing = false;
+    eng::engine().setCover("", "");
+    eng::engine().enterForeground();
+    emscripten_async_call(&giveReward, nullptr, kRewardAfterCloseMillis);
+}
+
+void showVideo() {
+    // A second tap while one plays gets no second reward.
+    if (videoShowing) return;
+    videoShowing = true;
+    eng::log().write("page: rewarded video playing for %d ms", kVideoMillis);
+    eng::engine().setCover(kVideoLine, kFontFile);
+    eng::engine().enterBackground();
+    emscripten_async_call(&closeVideo, nullptr, kVideoMillis);
+}
+
+void shareImage(const std::string& path) {
+    eng::log().write("page: sharing %s", path.c_str());
+    EM_ASM({ if (Module.qmShare) Module.qmShare(UTF8ToString($0)); }, path.c_str());
+}
+
+void pageServices(const std::string& classPath, const std::string& method, const std::vector<std::string>& args) {
+    (void)classPath;
+    if (method == java::kit::kShowRewardedVideoAdAdmob) showVideo();
+    else if (method == java::activity::kShareImage && !args.empty()) shareImage(args[0]);
+    else eng::log().write("page: no %s here", method.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    eng::web::install();
+    JniHelpers::setStandIn(&pageServices);
+    return quillmoor_main(argc, argv);
+}
