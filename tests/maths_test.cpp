@@ -2,7 +2,6 @@
 // right at the edges, and the same bits on every machine the suite runs on.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,7 +12,7 @@ namespace m = eng::maths;
 
 namespace {
 
-std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint32_t bits(float v) { return eng::maths::bitCast<std::uint32_t>(v); }
 
 // Within ulps units in the last place of the float result, against double maths.
 void expectNear(float got, double want, const char* what, double arg, double ulps = 1) {
