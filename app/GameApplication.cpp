@@ -7,7 +7,11 @@
 
 #include "bridge/KorvoHelper.h"
 #include "menus/LevelScreen.h"
+#include "menus/LevelSelection.h"
+#include "menus/MainScreen.h"
 #include "menus/SplashScreen.h"
+#include "play/PlayArea.h"
+#include "play/PlayArea1.h"
 #include "play/PlayLayer.h"
 #include "shell/globals.h"
 
@@ -61,9 +65,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     SizeF tier = frame.height > mediumSize.height ? largeSize
                  : frame.height > smallSize.height ? mediumSize
                                                    : smallSize;
-    float hr = tier.height / designSize.height;
-    float wr = tier.width / designSize.width;
-    view->contentScale = hr > wr ? wr : hr;
+    // The tier's smaller ratio to the design, so all of the design fits.
+    const float heightRatio = tier.height / designSize.height;
+    const float widthRatio = tier.width / designSize.width;
+    view->contentScale = heightRatio > widthRatio ? widthRatio : heightRatio;
 
     auto& settings = e.settings();
     if (!settings.getBool(kKeyGameLaunchFirstTime, false)) {
@@ -114,16 +119,16 @@ bool GameApplication::applicationDidFinishLaunching() {
     // first swims in, and the result sheets behind the level.
     play::packSeaFrames(e.textures());
     e.textures().setPreloadPlan({
-        {"SplashScreen",
+        {SplashScreen::kClassName,
          {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure", "PA_WaterPlantEffect", "PA_Water",
           "PA_Sky"}},
-        {"MainScreen", {"LS"}},
-        {"LevelSelection", {"LS"}},
-        {"LevelScreen",
+        {MainScreen::kClassName, {"LS"}},
+        {LevelSelection::kClassName, {"LS"}},
+        {LevelScreen::kClassName,
          {"PA_Water", "PA_Sky", "PA_AnyFishBtn", "PA_TimerBtn", "PA_FishCount", "Bubble", "FishingHook",
           "Water-Upper", "CH", "ch"}},
-        {"PlayArea", {"PA_Level", "PA_WaterSplash"}},
-        {"PlayArea1", {"PA_Level", "PA_WaterSplash"}},
+        {PlayArea::kClassName, {"PA_Level", "PA_WaterSplash"}},
+        {PlayArea1::kClassName, {"PA_Level", "PA_WaterSplash"}},
     });
     play::setExitScene(&LevelScreen::createScene);
     e.director().runWithScene(SplashScreen::createScene());

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "shell/asset_names.h"
+
 struct AssetSearch {
     std::string dir;      // ends with '/'; empty when nothing was found
     std::string problem;  // when dir is empty: one line saying where it looked
@@ -16,5 +18,5 @@ struct AssetSearch {
 // unpacked copy). A found folder holds the game's font.
 AssetSearch findAssets();
 
-// The file that tells an asset folder from any other.
-inline constexpr const char* kAssetMarker = "LuckiestGuy.ttf";
+// The file that tells an asset folder from any other: the font.
+inline constexpr const char* kAssetMarker = kFontFile;

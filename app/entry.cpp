@@ -18,6 +18,7 @@
 #include "play/play_scene.h"
 #include "app/GameApplication.h"
 #include "app/asset_dir.h"
+#include "shell/asset_names.h"
 #include "shell/globals.h"
 #include "app/monkey.h"
 
@@ -30,8 +31,8 @@ eng::runner::AppInfo appInfo() {
             assets.dir, assets.problem, kAssetMarker};
 }
 
-const eng::DemoArt kDemoArt{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png",
-                            "PA_Fish_7_1.png", "PA_TimerBtn.png", "LuckiestGuy.ttf"};
+const eng::DemoArt kDemoArt{kSkyPicture,       kWaterPicture, "PA_Fish_2_1.png",
+                            "PA_Fish_7_1.png", kTimerBadge,   kFontFile};
 
 int startLevel = 0;
 

@@ -10,6 +10,8 @@
 #include "engine/engine.h"
 #include "engine/main_queue.h"
 #include "engine/runner.h"
+#include "play/PlayArea.h"
+#include "play/PlayArea1.h"
 #include "play/autoplay.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
@@ -119,7 +121,7 @@ struct Monkey {
             push(eng::InputEvent::Kind::Foreground);
         }
         std::string cls = scene ? scene->className() : "";
-        bool playing = cls == "PlayArea" || cls == "PlayArea1";
+        bool playing = cls == PlayArea::kClassName || cls == PlayArea1::kClassName;
         if (playing && bot.step()) return;
         if (t < nextAct || foregroundAt >= 0) return;
         eng::Random& r = eng::rng(eng::Stream::Bot);
@@ -137,10 +139,10 @@ struct Monkey {
             foregroundAt = t + 0.5 + r.uniform() * 2.5;
         } else if (roll < 0.87) {
             ++rewards;
-            callbackFromThread("Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward");
+            callbackFromThread(kGiveRewardCallback);
         } else if (roll < 0.89) {
             ++rewards;
-            callbackFromThread("Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable");
+            callbackFromThread(kNoRewardCallback);
         }
     }
 

@@ -1,3 +1,6 @@
+// Owns the calls of static Java methods: each overload's JNI signature,
+// the conversion of its arguments, the call and the release of what it made,
+// and the hand-off to the page's stand-in where there is no JVM.
 #include "bridge/JniHelpers.h"
 
 #include <cstdio>
@@ -52,6 +55,26 @@ struct Arg {
         return {};
     }
 };
+
+// JNI signatures of the overloads below, one per shape of call.
+namespace sig {
+constexpr const char* kTextToInt = "(Ljava/lang/String;)I";
+constexpr const char* kTextFlagToInt = "(Ljava/lang/String;Z)I";
+constexpr const char* kNoArgs = "()V";
+constexpr const char* kText = "(Ljava/lang/String;)V";
+constexpr const char* kTwoTexts = "(Ljava/lang/String;Ljava/lang/String;)V";
+constexpr const char* kFiveTexts = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+constexpr const char* kTextFlag = "(Ljava/lang/String;Z)V";
+constexpr const char* kTextLong = "(Ljava/lang/String;J)V";
+constexpr const char* kThreeTextsLong = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V";
+constexpr const char* kTextInt = "(Ljava/lang/String;I)V";
+constexpr const char* kFlag = "(Z)V";
+constexpr const char* kInt = "(I)V";
+constexpr const char* kFloat = "(F)V";
+constexpr const char* kToFloat = "()F";
+constexpr const char* kToBool = "()Z";
+constexpr const char* kIntToBool = "(I)Z";
+}  // namespace sig
 
 enum class Ret { Void, Int, Bool, Float };
 
@@ -123,27 +146,27 @@ Result invoke(Ret ret, const char* method, const char* classPath, const char* si
 void JniHelpers::setStandIn(StandIn s) { standIn = s; }
 
 int JniHelpers::jniCommonIntCall(const char* method, const char* classPath, const char* text) {
-    return invoke(Ret::Int, method, classPath, "(Ljava/lang/String;)I", {Arg::str(text)}).i;
+    return invoke(Ret::Int, method, classPath, sig::kTextToInt, {Arg::str(text)}).i;
 }
 
 int JniHelpers::jniCommonIntCall(const char* method, const char* classPath, const char* text,
                                  bool flag) {
-    return invoke(Ret::Int, method, classPath, "(Ljava/lang/String;Z)I",
+    return invoke(Ret::Int, method, classPath, sig::kTextFlagToInt,
                   {Arg::str(text), Arg::boolean(flag)})
         .i;
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath) {
-    invoke(Ret::Void, method, classPath, "()V", {});
+    invoke(Ret::Void, method, classPath, sig::kNoArgs, {});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text) {
-    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;)V", {Arg::str(text)});
+    invoke(Ret::Void, method, classPath, sig::kText, {Arg::str(text)});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
                                    const char* text2) {
-    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;Ljava/lang/String;)V",
+    invoke(Ret::Void, method, classPath, sig::kTwoTexts,
            {Arg::str(text1), Arg::str(text2)});
 }
 
@@ -151,60 +174,60 @@ void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, co
                                    const char* text2, const char* text3, const char* text4,
                                    const char* text5) {
     invoke(Ret::Void, method, classPath,
-           "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+           sig::kFiveTexts,
            {Arg::str(text1), Arg::str(text2), Arg::str(text3), Arg::str(text4), Arg::str(text5)});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text,
                                    bool flag) {
-    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;Z)V",
+    invoke(Ret::Void, method, classPath, sig::kTextFlag,
            {Arg::str(text), Arg::boolean(flag)});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text,
                                    long value) {
-    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;J)V",
+    invoke(Ret::Void, method, classPath, sig::kTextLong,
            {Arg::str(text), Arg::wide(static_cast<jlong>(value))});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
                                    const char* text2, const char* text3, long value) {
     invoke(Ret::Void, method, classPath,
-           "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V",
+           sig::kThreeTextsLong,
            {Arg::str(text1), Arg::str(text2), Arg::str(text3), Arg::wide(static_cast<jlong>(value))});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text,
                                    int value) {
-    invoke(Ret::Void, method, classPath, "(Ljava/lang/String;I)V",
+    invoke(Ret::Void, method, classPath, sig::kTextInt,
            {Arg::str(text), Arg::integer(value)});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, bool flag) {
-    invoke(Ret::Void, method, classPath, "(Z)V", {Arg::boolean(flag)});
+    invoke(Ret::Void, method, classPath, sig::kFlag, {Arg::boolean(flag)});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, int value) {
-    invoke(Ret::Void, method, classPath, "(I)V", {Arg::integer(value)});
+    invoke(Ret::Void, method, classPath, sig::kInt, {Arg::integer(value)});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, unsigned int value) {
-    invoke(Ret::Void, method, classPath, "(I)V", {Arg::integer(static_cast<jint>(value))});
+    invoke(Ret::Void, method, classPath, sig::kInt, {Arg::integer(static_cast<jint>(value))});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, float value) {
-    invoke(Ret::Void, method, classPath, "(F)V", {Arg::real(value)});
+    invoke(Ret::Void, method, classPath, sig::kFloat, {Arg::real(value)});
 }
 
 float JniHelpers::jniCommonFloatCall(const char* method, const char* classPath) {
-    return invoke(Ret::Float, method, classPath, "()F", {}).f;
+    return invoke(Ret::Float, method, classPath, sig::kToFloat, {}).f;
 }
 
 bool JniHelpers::jniCommonBoolCall(const char* method, const char* classPath) {
-    return invoke(Ret::Bool, method, classPath, "()Z", {}).z != JNI_FALSE;
+    return invoke(Ret::Bool, method, classPath, sig::kToBool, {}).z != JNI_FALSE;
 }
 
 bool JniHelpers::jniCommonBoolCall(const char* method, const char* classPath, unsigned int value) {
-    return invoke(Ret::Bool, method, classPath, "(I)Z", {Arg::integer(static_cast<jint>(value))}).z !=
+    return invoke(Ret::Bool, method, classPath, sig::kIntToBool, {Arg::integer(static_cast<jint>(value))}).z !=
            JNI_FALSE;
 }

@@ -14,14 +14,19 @@
 #include "engine/main_queue.h"
 #include "shell/globals.h"
 
-void KorvoBridge::increase_hint() {
+namespace {
+// Logged for each video watched to its end, whichever network showed it.
+constexpr const char* kVideoWatchedLine = "VideoAdFinished1";
+}  // namespace
+
+void KorvoBridge::grantRewardedUnlock() {
     // Only a video asked for in this run and not yet answered pays out.
     if (!progress().reward()) ENG_LOG("reward with no video asked for; ignored");
 }
 
 void KorvoBridge::FailedToLoadVideo() { progress().noReward(); }
 
-void KorvoBridge::isCompletedAdcolonyVideo() { ENG_LOG("Video Completed"); }
+void KorvoBridge::adColonyVideoCompleted() { ENG_LOG("Video Completed"); }
 
 void KorvoBridge::ShareCallback() {
     // Pausing and resuming is the director's, for the running scene and the
@@ -68,7 +73,7 @@ extern "C" {
 
 JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(
     JNIEnv*, jclass) {
-    eng::runOnMainThread(&KorvoBridge::increase_hint);
+    eng::runOnMainThread(&KorvoBridge::grantRewardedUnlock);
 }
 
 JNIEXPORT void JNICALL
@@ -78,13 +83,13 @@ Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(JNI
 
 JNIEXPORT void JNICALL Java_korvo_systems_frameworks_Vungle_VungleAds_rewardedVideoWasViewedVungle(
     JNIEnv*, jclass, jboolean) {
-    eng::runOnMainThread([] { ENG_LOG("VideoAdFinished1"); });
+    eng::runOnMainThread([] { ENG_LOG("%s", kVideoWatchedLine); });
 }
 
 JNIEXPORT void JNICALL
 Java_korvo_systems_frameworks_AdColony_AdColonyAds_rewardedVideoWasViewedAdcolony(JNIEnv*, jclass,
                                                                                   jboolean) {
-    eng::runOnMainThread([] { ENG_LOG("VideoAdFinished1"); });
+    eng::runOnMainThread([] { ENG_LOG("%s", kVideoWatchedLine); });
 }
 
 JNIEXPORT void JNICALL

@@ -12,10 +12,10 @@ class KorvoBridge {
 public:
     // The rewarded video paid out: progress opens the level asked for.
     // Main thread.
-    static void increase_hint();
+    static void grantRewardedUnlock();
     // The video did not pay out. Main thread.
     static void FailedToLoadVideo();
-    static void isCompletedAdcolonyVideo();
+    static void adColonyVideoCompleted();
     static void ShareCallback();
     static void ViewPause();
     static void ViewResume();
@@ -35,6 +35,10 @@ struct ExportedCallback {
     void (*call)(JNIEnv* env, jclass cls, jint arg);
 };
 std::span<const ExportedCallback> exportedCallbacks();
+// The rewarded video's answers by their exported names, as scripts and the
+// monkey call them.
+inline constexpr const char* kGiveRewardCallback = "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward";
+inline constexpr const char* kNoRewardCallback = "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable";
 const ExportedCallback* findExportedCallback(const char* name);
 // Calls cb from a new thread, as the ad networks call back, and waits for
 // it. With a JVM the thread is attached (and detached when it ends).

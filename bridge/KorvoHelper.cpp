@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bridge/JniHelpers.h"
+#include "bridge/java_methods.h"
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-void kit(const char* method) { JniHelpers::jniCommonVoidCall(method, KorvoHelper::kKitClass); }
+void callKit(const char* method) { JniHelpers::jniCommonVoidCall(method, KorvoHelper::kKitClass); }
 
 }  // namespace
 
@@ -62,138 +63,138 @@ void unscheduleLocalNotification(int) {}
 // --- Java calls ---
 
 namespace GooglePlayServices {
-void signIn() { kit("gameServicesSignIn"); }
-void signOut() { kit("gameServicesSignOut"); }
-bool isSignedIn() { return JniHelpers::jniCommonBoolCall("isSignedIn", kKitClass); }
+void signIn() { callKit(java::kit::kGameServicesSignIn); }
+void signOut() { callKit(java::kit::kGameServicesSignOut); }
+bool isSignedIn() { return JniHelpers::jniCommonBoolCall(java::kit::kIsSignedIn, kKitClass); }
 void submitScore(const char* leaderboardID, long score) {
-    JniHelpers::jniCommonVoidCall("submitScore", kKitClass, leaderboardID, score);
+    JniHelpers::jniCommonVoidCall(java::kit::kSubmitScore, kKitClass, leaderboardID, score);
 }
 void unlockAchievement(const char* achievementID) {
-    JniHelpers::jniCommonVoidCall("unlockAchievement", kKitClass, achievementID);
+    JniHelpers::jniCommonVoidCall(java::kit::kUnlockAchievement, kKitClass, achievementID);
 }
 void incrementAchievement(const char* achievementID, int numSteps) {
-    JniHelpers::jniCommonVoidCall("incrementAchievement", kKitClass, achievementID, numSteps);
+    JniHelpers::jniCommonVoidCall(java::kit::kIncrementAchievement, kKitClass, achievementID, numSteps);
 }
-void showAchievements() { kit("showAchievements"); }
-void showLeaderboards() { kit("showLeaderboards"); }
+void showAchievements() { callKit(java::kit::kShowAchievements); }
+void showLeaderboards() { callKit(java::kit::kShowLeaderboards); }
 void showLeaderboard(const char* leaderboardID) {
-    JniHelpers::jniCommonVoidCall("showLeaderboard", kKitClass, leaderboardID);
+    JniHelpers::jniCommonVoidCall(java::kit::kShowLeaderboard, kKitClass, leaderboardID);
 }
 }  // namespace GooglePlayServices
 
 namespace Facebook {
 void Share(const char* name, const char* link, const char* description, const char* caption,
            const char* imagePath) {
-    JniHelpers::jniCommonVoidCall("FacebookShare", kKitClass, name, link, description, caption,
+    JniHelpers::jniCommonVoidCall(java::kit::kFacebookShare, kKitClass, name, link, description, caption,
                                   imagePath);
 }
 }  // namespace Facebook
 
 namespace Twitter {
 void Tweet(const char* tweet, const char* imagePath, const char*) {
-    JniHelpers::jniCommonVoidCall("TwitterTweet", kKitClass, tweet, imagePath);
+    JniHelpers::jniCommonVoidCall(java::kit::kTwitterTweet, kKitClass, tweet, imagePath);
 }
 }  // namespace Twitter
 
 namespace Sharing {
 void Share(const char*, const char* imagePath) {
     ENG_LOG("ShareImage");
-    JniHelpers::jniCommonVoidCall("shareImage", kActivityClass, imagePath);
+    JniHelpers::jniCommonVoidCall(java::activity::kShareImage, kActivityClass, imagePath);
 }
 void addImageToGallery(const char* path) {
     ENG_LOG("addImageToGallery");
-    JniHelpers::jniCommonVoidCall("addImageToGallery", kActivityClass, path);
+    JniHelpers::jniCommonVoidCall(java::activity::kAddImageToGallery, kActivityClass, path);
 }
 }  // namespace Sharing
 
 namespace Mopub {
-void showBannerAd() { kit("ShowBannerAdMP"); }
-void hideBannerAd() { kit("HideBannerAdMP"); }
-void showFullscreenAd() { kit("ShowFullscreenAdMP"); }
+void showBannerAd() { callKit(java::kit::kShowBannerAdMP); }
+void hideBannerAd() { callKit(java::kit::kHideBannerAdMP); }
+void showFullscreenAd() { callKit(java::kit::kShowFullscreenAdMP); }
 }  // namespace Mopub
 
 namespace AdMob {
 void showBannerAd() { showBannerAd(1); }
 void showBannerAd(int position) {
-    JniHelpers::jniCommonVoidCall("ShowBannerAd", kKitClass, position);
+    JniHelpers::jniCommonVoidCall(java::kit::kShowBannerAd, kKitClass, position);
 }
-void hideBannerAd() { kit("HideBannerAd"); }
+void hideBannerAd() { callKit(java::kit::kHideBannerAd); }
 void hideBannerAd(int position) {
-    JniHelpers::jniCommonVoidCall("HideBannerAd", kKitClass, position);
+    JniHelpers::jniCommonVoidCall(java::kit::kHideBannerAd, kKitClass, position);
 }
-void showFullscreenAd() { kit("ShowFullscreenAdAM"); }
-void preLoadFullscreenAd() { kit("PreLoadFullscreenAdAM"); }
-void showPreLoadedFullscreenAd() { kit("ShowPreLoadedFullscreenAdAM"); }
+void showFullscreenAd() { callKit(java::kit::kShowFullscreenAdAM); }
+void preLoadFullscreenAd() { callKit(java::kit::kPreLoadFullscreenAdAM); }
+void showPreLoadedFullscreenAd() { callKit(java::kit::kShowPreLoadedFullscreenAdAM); }
 bool isFullAdLoaded() { return fullscreenAdLoaded; }
 void changeAdStatus(bool loaded) { fullscreenAdLoaded = loaded; }
 }  // namespace AdMob
 
 namespace RevMob {
-void showFullscreenAd() { kit("ShowFullscreenAd"); }
-void showPopupAd() { kit("ShowPopUpAd"); }
-void showBannerAd() { kit("ShowBannerAd"); }
-void hideBannerAd() { kit("HideBannerAd"); }
+void showFullscreenAd() { callKit(java::kit::kShowFullscreenAd); }
+void showPopupAd() { callKit(java::kit::kShowPopUpAd); }
+void showBannerAd() { callKit(java::kit::kShowBannerAd); }
+void hideBannerAd() { callKit(java::kit::kHideBannerAd); }
 }  // namespace RevMob
 
 namespace Chartboost {
-void showFullscreenAd() { kit("ShowFullscreenAdCB"); }
-void preLoadFullscreenAd() { kit("PreLoadFullscreenAdCB"); }
-void preLoadVideoAd() { kit("PreLoadVideoAdCB"); }
-void showVideoAd() { kit("ShowVideoAdCB"); }
+void showFullscreenAd() { callKit(java::kit::kShowFullscreenAdCB); }
+void preLoadFullscreenAd() { callKit(java::kit::kPreLoadFullscreenAdCB); }
+void preLoadVideoAd() { callKit(java::kit::kPreLoadVideoAdCB); }
+void showVideoAd() { callKit(java::kit::kShowVideoAdCB); }
 void showMoreApps() {}
 }  // namespace Chartboost
 
 namespace AdColony {
-void showVideoAC(bool, bool) { kit("ShowRewardedVideoAdAC"); }
+void showVideoAC(bool, bool) { callKit(java::kit::kShowRewardedVideoAdAC); }
 }  // namespace AdColony
 
 namespace Vungle {
 void ShowVideoVungle(bool incentivized) {
-    JniHelpers::jniCommonVoidCall("ShowRewardedVideoAdV", kKitClass, incentivized);
+    JniHelpers::jniCommonVoidCall(java::kit::kShowRewardedVideoAdV, kKitClass, incentivized);
 }
 }  // namespace Vungle
 
 namespace GoogleAnalytics {
 void setScreenName(const char* name) {
-    JniHelpers::jniCommonVoidCall("SetGAScreenName", kKitClass, name);
+    JniHelpers::jniCommonVoidCall(java::kit::kSetGAScreenName, kKitClass, name);
 }
 void setDispatchInterval(int seconds) {
-    JniHelpers::jniCommonVoidCall("SetGADispatchInterval", kKitClass, seconds);
+    JniHelpers::jniCommonVoidCall(java::kit::kSetGADispatchInterval, kKitClass, seconds);
 }
 void sendEvent(const char* category, const char* action, const char* label, long value) {
-    JniHelpers::jniCommonVoidCall("SendGAEvent", kKitClass, category, action, label, value);
+    JniHelpers::jniCommonVoidCall(java::kit::kSendGAEvent, kKitClass, category, action, label, value);
 }
 }  // namespace GoogleAnalytics
 
 namespace AmazonGameCircle {
-void showLeaderboards() { kit("showLeaderboardsAmazon"); }
+void showLeaderboards() { callKit(java::kit::kShowLeaderboardsAmazon); }
 void showLeaderboard(const char* leaderboardID) {
-    JniHelpers::jniCommonVoidCall("showLeaderboardAmazon", kKitClass, leaderboardID);
+    JniHelpers::jniCommonVoidCall(java::kit::kShowLeaderboardAmazon, kKitClass, leaderboardID);
 }
-void showAchievements() { kit("showAchievementsAmazon"); }
+void showAchievements() { callKit(java::kit::kShowAchievementsAmazon); }
 void submitScore(const char* leaderboardID, long score) {
-    JniHelpers::jniCommonVoidCall("submitScoreAmazon", kKitClass, leaderboardID, score);
+    JniHelpers::jniCommonVoidCall(java::kit::kSubmitScoreAmazon, kKitClass, leaderboardID, score);
 }
 void unlockAchievement(const char* achievementID) {
-    JniHelpers::jniCommonVoidCall("unlockAchievementAmazon", kKitClass, achievementID);
+    JniHelpers::jniCommonVoidCall(java::kit::kUnlockAchievementAmazon, kKitClass, achievementID);
 }
 }  // namespace AmazonGameCircle
 
 namespace AmazonAds {
-void showBannerAd() { kit("ShowBannerAdAmazon"); }
-void hideBannerAd() { kit("HideBannerAdAmazon"); }
-void showInterstitial() { kit("ShowInterstitialAdAmazon"); }
+void showBannerAd() { callKit(java::kit::kShowBannerAdAmazon); }
+void hideBannerAd() { callKit(java::kit::kHideBannerAdAmazon); }
+void showInterstitial() { callKit(java::kit::kShowInterstitialAdAmazon); }
 }  // namespace AmazonAds
 
 namespace FlurryAnalytics {
 void sendLogEvent(const char* eventName) {
-    JniHelpers::jniCommonVoidCall("SendLogEvent", kKitClass, eventName);
+    JniHelpers::jniCommonVoidCall(java::kit::kSendLogEvent, kKitClass, eventName);
 }
 void sendLogEvent(const char* eventName, bool timed) {
-    JniHelpers::jniCommonIntCall("SendLogEvent", kKitClass, eventName, timed);
+    JniHelpers::jniCommonIntCall(java::kit::kSendLogEvent, kKitClass, eventName, timed);
 }
 void endLogEvent(const char* eventName) {
-    JniHelpers::jniCommonVoidCall("EndTimeLogEvent", kKitClass, eventName);
+    JniHelpers::jniCommonVoidCall(java::kit::kEndTimeLogEvent, kKitClass, eventName);
 }
 }  // namespace FlurryAnalytics
 
@@ -329,16 +330,16 @@ eng::Vec2 UI::GetScreenCorner(int corner, eng::Node* node) {
 
 namespace AdMobAdsReward {
 void preLoadFullscreenVideoAd() {
-    JniHelpers::jniCommonVoidCall("PreLoadVideoAd", KorvoHelper::kKitClass);
+    JniHelpers::jniCommonVoidCall(java::kit::kPreLoadVideoAd, KorvoHelper::kKitClass);
 }
 void showFullscreenVideoAd() {
     ENG_LOG("AdMobAdsReward::showRewardAd");
-    JniHelpers::jniCommonVoidCall("ShowRewaredVideoAdAdmob", KorvoHelper::kKitClass);
+    JniHelpers::jniCommonVoidCall(java::kit::kShowRewardedVideoAdAdmob, KorvoHelper::kKitClass);
 }
 }  // namespace AdMobAdsReward
 
 namespace SharingAndroid {
 void Share(const char* imagePath) {
-    JniHelpers::jniCommonVoidCall("ShareImage", KorvoHelper::kKitClass, imagePath);
+    JniHelpers::jniCommonVoidCall(java::kit::kShareImage, KorvoHelper::kKitClass, imagePath);
 }
 }  // namespace SharingAndroid

@@ -66,9 +66,8 @@ nlohmann::json javaCalls() {
 void bridge_register_runner_hooks() {
     eng::runner::registerDumpField("java_calls", &javaCalls);
     eng::runner::registerVerb(
-        "reward", fixed("Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward"));
+        "reward", fixed(kGiveRewardCallback));
     eng::runner::registerVerb(
-        "no-reward",
-        fixed("Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable"));
+        "no-reward", fixed(kNoRewardCallback));
     eng::runner::registerVerb("callback", &parseCallback);
 }

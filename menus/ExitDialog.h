@@ -8,7 +8,9 @@
 
 class ExitDialog : public eng::Layer {
 public:
-    const char* className() const override { return "ExitDialog"; }
+    // The name runs, dumps and the preload plan know the scene by.
+    static constexpr const char* kClassName = "ExitDialog";
+    const char* className() const override { return kClassName; }
     // Built and already sliding in; null when the build fails.
     static std::unique_ptr<ExitDialog> create();
 

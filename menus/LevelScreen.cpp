@@ -24,8 +24,8 @@ constexpr float kDimmed = 150;
 // The six places of a page: three across, two rows.
 Vec2 placeOf(int level) {
     static constexpr float kX[3] = {230, 528, 821};
-    int j = (level - 1) % kPerPage;
-    return {kX[j % 3], j < 3 ? 474.0f : 187.0f};
+    const int slot = (level - 1) % kPerPage;
+    return {kX[slot % 3], slot < 3 ? 474.0f : 187.0f};
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ public:
     static constexpr menu::BackdropStyle kBackdrop{
         {1, 7.0f, 6.5f}, {kDimSheet, {0.5f, 0.5f}, 0.5f, 3, 255}};
 
-    const char* className() const override { return "LevelSelection"; }
+    // The name runs, dumps and the preload plan know the scene by.
+    static constexpr const char* kClassName = "LevelSelection";
+    const char* className() const override { return kClassName; }
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;

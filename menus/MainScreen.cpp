@@ -77,7 +77,7 @@ bool MainScreen::onTouchBegan(const Touch& t) {
     if (!passesGate(t)) return true;
     if (playButton->boundingBox().contains(touchPoint)) {
         play();
-    } else if (soundButton->boundingBox().contains(touchPoint) && soundButton->runningActions() == 0) {
+    } else if (soundButton->boundingBox().contains(touchPoint) && !soundPressing) {
         switchSound();
     } else if (shareButton->boundingBox().contains(touchPoint)) {
         share();
@@ -98,7 +98,9 @@ void MainScreen::play() {
 }
 
 void MainScreen::switchSound() {
-    menu::press(soundButton, 0.9f);
+    // One switch per press: touches during it do nothing.
+    soundPressing = true;
+    menu::press(soundButton, 0.9f, [this] { soundPressing = false; });
     // The click starts before the volumes change, so it is heard going off.
     playTapSound();
     soundOn = !soundOn;

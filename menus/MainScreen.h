@@ -18,7 +18,9 @@ public:
     static constexpr menu::BackdropStyle kBackdrop{
         {3, 17.0f, 16.5f}, {"Water-Upper-LayerTransparent.png", {0.5f, 0.0f}, 0.0f, 2, 255}, true};
 
-    const char* className() const override { return "MainScreen"; }
+    // The name runs, dumps and the preload plan know the scene by.
+    static constexpr const char* kClassName = "MainScreen";
+    const char* className() const override { return kClassName; }
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
@@ -33,6 +35,9 @@ public:
     eng::Sprite* playButton = nullptr;
 
 private:
+    // The sound button's press is still showing.
+    bool soundPressing = false;
+
     void play();
     void switchSound();
     void share();

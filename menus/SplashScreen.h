@@ -7,7 +7,9 @@
 
 class SplashScreen : public eng::Layer {
 public:
-    const char* className() const override { return "SplashScreen"; }
+    // The name runs, dumps and the preload plan know the scene by.
+    static constexpr const char* kClassName = "SplashScreen";
+    const char* className() const override { return kClassName; }
     static std::unique_ptr<SplashScreen> create();
     static std::unique_ptr<eng::Scene> createScene();
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/kinds.h"
+#include "shell/log_lines.h"
 
 namespace menu {
 
@@ -22,7 +23,7 @@ Vec2 layerPoint(const Node& layer, const Touch& t) { return layer.toNodeSpace(t.
 
 void logTouchEnded(Vec2 touchPoint) { ENG_LOG("X=%3.0f y=%3.0f", touchPoint.x, touchPoint.y); }
 
-void logTouchCancelled() { ENG_LOG("touch cancelled"); }
+void logTouchCancelled() { ENG_LOG("%s", kTouchCancelledLine); }
 
 void setInput(bool on) { engine().events().setEnabled(on); }
 
@@ -65,8 +66,9 @@ void changeScene(Node& layer, float wait, SceneFactory next) {
     else go();
 }
 
-void press(Node* button, float scale) {
-    button->runAction(act::seq(act::scaleTo(0.2, scale), act::scaleTo(0.2, 1.0f)));
+void press(Node* button, float scale, std::function<void()> done) {
+    button->runAction(act::seq(act::scaleTo(0.2, scale), act::scaleTo(0.2, 1.0f),
+                               act::call([done = std::move(done)] { if (done) done(); })));
 }
 
 }  // namespace menu

@@ -6,6 +6,7 @@
 // steps.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/engine.h"
@@ -57,8 +58,8 @@ using SceneFactory = std::unique_ptr<eng::Scene> (*)();
 // A fade of 1 s through black into a new scene; after a wait run on the
 // layer when wait > 0, else at once.
 void changeScene(eng::Node& layer, float wait, SceneFactory next);
-// The little press every menu button shows.
-void press(eng::Node* button, float scale);
+// The little press every menu button shows; done runs once it is back.
+void press(eng::Node* button, float scale, std::function<void()> done = {});
 
 // The menu skeleton, with the factories and the backdrop nodes every menu
 // keeps. Self adds a static constexpr BackdropStyle kBackdrop, and

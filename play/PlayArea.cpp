@@ -8,6 +8,7 @@
 #include "model/kinds.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
+#include "shell/log_lines.h"
 
 using namespace eng;
 
@@ -48,7 +49,7 @@ void PlayArea::onTouchEnded(const Touch& t) {
     log().write("%3.0f,%3.0f", touchPoint.x, touchPoint.y);
 }
 
-void PlayArea::onTouchCancelled(const Touch&) { log().write("touch cancelled"); }
+void PlayArea::onTouchCancelled(const Touch&) { log().write("%s", kTouchCancelledLine); }
 
 void PlayArea::ResolveCatch(int kind) {
     if (!takeHooked(kind)) return;

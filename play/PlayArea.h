@@ -9,7 +9,9 @@
 class PlayArea : public play::PlayLayer {
 public:
     ~PlayArea() override = default;
-    const char* className() const override { return "PlayArea"; }
+    // The name runs, dumps and the preload plan know the scene by.
+    static constexpr const char* kClassName = "PlayArea";
+    const char* className() const override { return kClassName; }
     // Builds the layer; null when the build fails.
     static std::unique_ptr<PlayArea> create();
     // A scene holding a new PlayArea as its only child.

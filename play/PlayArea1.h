@@ -10,7 +10,9 @@
 class PlayArea1 : public play::PlayLayer {
 public:
     ~PlayArea1() override = default;
-    const char* className() const override { return "PlayArea1"; }
+    // The name runs, dumps and the preload plan know the scene by.
+    static constexpr const char* kClassName = "PlayArea1";
+    const char* className() const override { return kClassName; }
     // Builds the layer; null when the build fails.
     static std::unique_ptr<PlayArea1> create();
     // A scene holding a new PlayArea1 as its only child.

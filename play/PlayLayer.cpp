@@ -4,6 +4,7 @@
 #include "play/PlayLayer.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -34,12 +35,12 @@ SceneMaker& exitScene() {
     return make;
 }
 
-// Out to the point, a pause, back to rest at half length.
-void swingRope(Node& rope, Aim aim) {
+// Out to the point, a pause, back to rest at half length, then done.
+void swingRope(Node& rope, Aim aim, std::function<void()> done) {
     rope.runAction(act::seq(
         act::together(act::rotateTo(0.5, aim.angle + 180.0f), act::scaleTo(0.5, 1.0f, aim.stretch)),
         act::delay(0.5),
-        act::together(act::rotateTo(0.5, 0.0f), act::scaleTo(0.5, 1.0f, 0.5f))));
+        act::together(act::rotateTo(0.5, 0.0f), act::scaleTo(0.5, 1.0f, 0.5f)), act::call(std::move(done))));
 }
 
 }  // namespace
@@ -252,7 +253,8 @@ PlayLayer::TouchStart PlayLayer::beginTouch(const Touch& t) {
 // later one of its kind is not taken in its place. The settlement then
 // finds nothing on the hook.
 void PlayLayer::cast(Sprite& creature, Aim aim) {
-    swingRope(*rope, aim);
+    ++swingsUnderWay;
+    swingRope(*rope, aim, [this] { --swingsUnderWay; });
     engine().audio().playEffect("Fish_Rope.mp3");
     castScaleX = static_cast<int>(creature.scaleX());
     const int kind = creature.tag();

@@ -114,6 +114,8 @@ public:
 
     // The play this scene shows: countdown, points, hook, targets.
     model::PlaySession& session() const;
+    // True while a cast's swing of the line is still under way.
+    bool lineOut() const { return swingsUnderWay > 0; }
 
 protected:
     // The class's board, built between the stage and the sea's schedules.
@@ -138,6 +140,9 @@ protected:
     void releaseAgain(int kind);
 
 private:
+    // Swings started and not yet back at rest; a second cast may overlap one.
+    int swingsUnderWay = 0;
+
     void buildStage();
     void startSea();
     // A new creature at the start of a random path; counter, already raised,

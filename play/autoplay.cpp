@@ -46,7 +46,7 @@ std::optional<Vec2> pick(const Layer& layer, std::span<const int> kinds) {
 }
 
 bool castOut(const play::PlayLayer& p) {
-    return p.rope->runningActions() > 0 || p.session().hookedKind != 0;
+    return p.lineOut() || p.session().hookedKind != 0;
 }
 
 Layer* runningPlayLayer() {

@@ -316,7 +316,7 @@ TEST_F(Bridge, BridgeStatics) {
     KorvoBridge::ViewResume();
     EXPECT_FALSE(audio.musicPaused());
     EXPECT_FALSE(audio.effectsPaused());
-    KorvoBridge::isCompletedAdcolonyVideo();
+    KorvoBridge::adColonyVideoCompleted();
     KorvoBridge::saveToGallery("/tmp/g.png");
     std::vector<std::string> texts;
     for (const auto& l : log().lines()) texts.push_back(l.text);

@@ -596,7 +596,7 @@ TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensIt) {
     EXPECT_EQ(currentPlay.level, 1);
 
     EXPECT_EQ(g->levelButtons[3]->opacity(), 150);
-    KorvoBridge::increase_hint();  // what the bridge does on the main thread
+    KorvoBridge::grantRewardedUnlock();  // what the bridge does on the main thread
     Sprite* b = g->levelButtons[3];
     EXPECT_EQ(b->opacity(), 255);
     EXPECT_FALSE(b->childByTag(kVideoIconTag)->visible());
@@ -634,11 +634,11 @@ TEST_F(MenuGrid, ARewardOpensOnlyTheLevelAskedForInThisMode) {
     store().setInt(kKeyCurrentLevel, 5);  // an ask of an earlier run
     auto* g = show<LevelScreen>();
     frames(1);
-    KorvoBridge::increase_hint();
+    KorvoBridge::grantRewardedUnlock();
     EXPECT_FALSE(store().getBool("Easy5"));
 
     progress().requestReward(2, 3);  // asked in Hard, shown now in Easy
-    KorvoBridge::increase_hint();
+    KorvoBridge::grantRewardedUnlock();
     EXPECT_TRUE(store().getBool("Hard3"));
     EXPECT_FALSE(store().getBool(kKeyHintAdded, true));
     for (int i = 2; i <= 24; ++i) EXPECT_EQ(g->levelButtons[i]->opacity(), 150) << i;

@@ -180,7 +180,9 @@ TYPED_TEST(PlayCatch, TimelineOfOneCast) {
 
     this->at(1.5 - kFrame);
     EXPECT_TRUE(playedAt("Fish_Pick.mp3").empty());
+    EXPECT_TRUE(p.lineOut());
     this->at(1.5);  // settled: the line at rest, a copy thrown to the bucket
+    EXPECT_FALSE(p.lineOut());
     EXPECT_EQ(playedAt("Fish_Pick.mp3").size(), 1u);
     EXPECT_EQ(p.hook->childCount(), 0u);
     EXPECT_EQ(p.fishCount, fishBefore - 1);

@@ -12,9 +12,11 @@
 
 #include "bridge/JniHelpers.h"
 #include "bridge/KorvoBridge.h"
+#include "bridge/java_methods.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/web/web_platform.h"
+#include "shell/asset_names.h"
 
 int quillmoor_main(int argc, char** argv);
 
@@ -42,7 +44,7 @@ void showVideo() {
     if (videoShowing) return;
     videoShowing = true;
     eng::log().write("page: rewarded video playing for %d ms", kVideoMillis);
-    eng::engine().setCover(kVideoLine, "LuckiestGuy.ttf");
+    eng::engine().setCover(kVideoLine, kFontFile);
     eng::engine().enterBackground();
     emscripten_async_call(&closeVideo, nullptr, kVideoMillis);
 }
@@ -54,8 +56,8 @@ void shareImage(const std::string& path) {
 
 void pageServices(const std::string& classPath, const std::string& method, const std::vector<std::string>& args) {
     (void)classPath;
-    if (method == "ShowRewaredVideoAdAdmob") showVideo();
-    else if (method == "shareImage" && !args.empty()) shareImage(args[0]);
+    if (method == java::kit::kShowRewardedVideoAdAdmob) showVideo();
+    else if (method == java::activity::kShareImage && !args.empty()) shareImage(args[0]);
     else eng::log().write("page: no %s here", method.c_str());
 }
 

@@ -83,8 +83,18 @@ class Game:
                                      env=env or x.env(), cwd=tmp, stdout=subprocess.PIPE, stderr=self.log,
                                      text=True)
         # By its class, which every launcher gives it (under Java too), so
-        # a desktop matches the window to its menu entry.
-        self.wid = x.xdo("search", "--sync", "--onlyvisible", "--class", "^quillmoor$").split()[0]
+        # a desktop matches the window to its menu entry. A window that
+        # vanishes mid-search (SDL's short-lived probe window) fails the
+        # search: look again.
+        end = time.monotonic() + 20
+        while True:
+            try:
+                self.wid = x.xdo("search", "--sync", "--onlyvisible", "--class", "^quillmoor$").split()[0]
+                break
+            except subprocess.CalledProcessError:
+                if time.monotonic() > end:
+                    raise
+                time.sleep(0.1)
         self.started = time.monotonic()
 
     def geometry(self):
