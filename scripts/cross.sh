@@ -106,6 +106,10 @@ run_ctest() {
     return $rc
 }
 
+# The native build's optimisation, without its debug information: these
+# builds are for running, and -g costs a third of their time.
+nodebug=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
+
 # Builds, showing only what went wrong.
 build_quietly() {
     local log rc=0
@@ -121,7 +125,7 @@ arm64_build() {
     setup_chroot
     echo "== arm64: building in $arm64_build =="
     in_root env JAVA_HOME=/usr/lib/jvm/default-java cmake -S "$src" -B "$arm64_build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/arm64-linux.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/arm64-linux.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${nodebug[@]}" \
         -DQM_BENCH=OFF -DQM_ASSET_TOOLS=OFF >/dev/null
     build_quietly "$arm64_build" || die "arm64 build failed"
 }
@@ -188,7 +192,7 @@ windows_build() {
         cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/CLI11 $windows_prefix/share/cmake/"
     echo "== Windows: building in $windows_build =="
     in_root env JAVA_HOME=/usr/lib/jvm/default-java cmake -S "$src" -B "$windows_build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${nodebug[@]}" \
         -DQM_JAVA=OFF -DQM_BENCH=OFF -DQM_ASSET_TOOLS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=$wine >/dev/null
     # The runtime beside the binaries, as in the player's folder.
     in_root cp $windows_runtime "$windows_build/"
@@ -220,42 +224,46 @@ windows_wine() {
     in_root $wine "$@"
 }
 
-[ $# -ge 1 ] || die "usage: scripts/cross.sh setup | arm64 test|run ARGS | windows build|test|run ARGS"
-case "$1" in
-setup) setup_chroot ;;
-arm64)
-    case "${2:-}" in
-    build) arm64_build ;;
-    test)
-        arm64_build
-        echo "== arm64: the suite under qemu-user =="
-        run_ctest "$arm64_build" arm64
+main() {
+    [ $# -ge 1 ] || die "usage: scripts/cross.sh setup | arm64 test|run ARGS | windows build|test|run ARGS"
+    case "$1" in
+    setup) setup_chroot ;;
+    arm64)
+        case "${2:-}" in
+        build) arm64_build ;;
+        test)
+            arm64_build
+            echo "== arm64: the suite under qemu-user =="
+            run_ctest "$arm64_build" arm64
+            ;;
+        run)
+            shift 2
+            [ -x "$arm64_build/quillmoor" ] || arm64_build >&2
+            in_root qemu-aarch64-static "$arm64_build/quillmoor" "$@"
+            ;;
+        *) die "usage: scripts/cross.sh arm64 build|test|run ARGS" ;;
+        esac
         ;;
-    run)
-        shift 2
-        [ -x "$arm64_build/quillmoor" ] || arm64_build >&2
-        in_root qemu-aarch64-static "$arm64_build/quillmoor" "$@"
+    windows)
+        case "${2:-}" in
+        libs) windows_libs ;;
+        build) windows_build ;;
+        test)
+            windows_build
+            echo "== Windows: the suite under wine =="
+            [ -d "$root/root/.wine" ] || in_root $wine wineboot -i >/dev/null 2>&1 || true
+            run_ctest "$windows_build" windows
+            ;;
+        run)
+            shift 2
+            [ -f "$windows_build/Quillmoor/quillmoor.exe" ] || windows_build >&2
+            windows_wine "$windows_build/Quillmoor/quillmoor.exe" "$@"
+            ;;
+        *) die "usage: scripts/cross.sh windows build|test|run ARGS" ;;
+        esac
         ;;
-    *) die "usage: scripts/cross.sh arm64 build|test|run ARGS" ;;
+    *) die "unknown target $1" ;;
     esac
-    ;;
-windows)
-    case "${2:-}" in
-    libs) windows_libs ;;
-    build) windows_build ;;
-    test)
-        windows_build
-        echo "== Windows: the suite under wine =="
-        [ -d "$root/root/.wine" ] || in_root $wine wineboot -i >/dev/null 2>&1 || true
-        run_ctest "$windows_build" windows
-        ;;
-    run)
-        shift 2
-        [ -f "$windows_build/Quillmoor/quillmoor.exe" ] || windows_build >&2
-        windows_wine "$windows_build/Quillmoor/quillmoor.exe" "$@"
-        ;;
-    *) die "usage: scripts/cross.sh windows build|test|run ARGS" ;;
-    esac
-    ;;
-*) die "unknown target $1" ;;
-esac
+}
+
+main "$@"

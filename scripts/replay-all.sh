@@ -11,7 +11,7 @@
 #   linux-x86_64  ${QM_BUILD_DIR:-build-tests}/quillmoor
 #   linux-arm64   build-arm64/quillmoor, under qemu-user (scripts/cross.sh arm64 run)
 #   windows       build-windows/Quillmoor/quillmoor.exe, under wine (scripts/cross.sh windows run)
-#   wasm          ${QM_WEB_BUILD:-build-web}/cmake/quillmoor.js, under node
+#   wasm          ${QM_WEB_BUILD:-build-web}/cmake/quillmoor.js, under node (scripts/web.sh build)
 # Each writes its dump as one "qm-dump" line on standard output (--dump T=-).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,7 +49,10 @@ play() {
     linux-x86_64) "$native" "$@" ;;
     linux-arm64) scripts/cross.sh arm64 run "$@" ;;
     windows) scripts/cross.sh windows run "$@" ;;
-    wasm) node "$web" "$@" ;;
+    # The page's build under node: its assets are packed in at /assets.
+    # (its data package loads from its own folder).
+    wasm) (cd "$(dirname "$web")" && node $(node --no-experimental-fetch -e 0 2>/dev/null &&
+        echo --no-experimental-fetch) "$(basename "$web")" --assets /assets "$@") ;;
     esac
 }
 
