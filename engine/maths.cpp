@@ -8,22 +8,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace eng::maths {
 
 namespace {
-
-// A float's bits as an integer of its size (memcpy: the web toolchain's
-// library has no std::bit_cast).
-template <class To, class From>
-To bitsAs(From from) {
-    static_assert(sizeof(To) == sizeof(From));
-    To to;
-    std::memcpy(&to, &from, sizeof to);
-    return to;
-}
 
 // Sine and cosine polynomials; the second row computes -cos to negate for free.
 struct SinCosTable {
@@ -50,7 +39,7 @@ constexpr std::uint32_t kInvPiOver4[24] = {
     0x34ddc0db, 0xddc0db62, 0xc0db6295, 0xdb629599, 0x6295993c, 0x95993c43, 0x993c4390, 0x3c439041};
 
 // The exponent and the top of the mantissa, without the sign: orders |x| cheaply.
-std::uint32_t top12(float x) { return (bitsAs<std::uint32_t>(x) >> 20) & 0x7ff; }
+std::uint32_t top12(float x) { return (bitCast<std::uint32_t>(x) >> 20) & 0x7ff; }
 
 // sin(x) for even n, cos(x) for odd n, with x2 = x * x and |x| <= pi/4.
 float sinCosPoly(double x, double x2, const SinCosTable& p, int n) {
@@ -104,7 +93,7 @@ float sinOrCos(float y, int cosine) {
         x = reduceSmall(y, n);
         quadrant = n;
     } else if (top12(y) < top12(std::numeric_limits<float>::infinity())) {
-        const auto bits = bitsAs<std::uint32_t>(y);
+        const auto bits = bitCast<std::uint32_t>(y);
         x = reduceLarge(bits, n);
         quadrant = n + static_cast<int>(bits >> 31);
     } else {
@@ -122,7 +111,7 @@ float atan(float x) {
     constexpr float kT[] = {3.3333334327e-01f,  -2.0000000298e-01f, 1.4285714924e-01f, -1.1111110449e-01f,
                             9.0908870101e-02f,  -7.6918758452e-02f, 6.6610731184e-02f, -5.8335702866e-02f,
                             4.9768779427e-02f,  -3.6531571299e-02f, 1.6285819933e-02f};
-    const auto hx = bitsAs<std::int32_t>(x);
+    const auto hx = bitCast<std::int32_t>(x);
     const std::int32_t ix = hx & 0x7fffffff;
     if (ix >= 0x4c000000) {  // |x| >= 2^25, or NaN
         if (ix > 0x7f800000) return x + x;
@@ -167,7 +156,7 @@ float atan2(float y, float x) {
     constexpr float kTiny = 1.0e-30f;
     constexpr float kPiOver4 = 7.8539818525e-01f, kPiOver2 = 1.5707963705e+00f;
     constexpr float kPi = 3.1415927410e+00f, kPiLo = -8.7422776573e-08f;
-    const auto hx = bitsAs<std::int32_t>(x), hy = bitsAs<std::int32_t>(y);
+    const auto hx = bitCast<std::int32_t>(x), hy = bitCast<std::int32_t>(y);
     const std::int32_t ix = hx & 0x7fffffff, iy = hy & 0x7fffffff;
     if (ix > 0x7f800000 || iy > 0x7f800000) return x + y;  // NaN
     if (hx == 0x3f800000) return atan(y);                   // x = 1

@@ -6,7 +6,20 @@
 // they agree with the Linux x86-64 library the golden end states were made with.
 #pragma once
 
+#include <cstring>
+#include <type_traits>
+
 namespace eng::maths {
+
+// The bits of a value as another type of the same size; std::bit_cast,
+// which the web toolchain's library lacks.
+template <class To, class From>
+To bitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> && std::is_trivially_copyable_v<To>);
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 // Sine and cosine of x radians.
 float sin(float x);

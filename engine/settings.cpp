@@ -3,6 +3,7 @@
 #include "engine/settings.h"
 
 #include "engine/log.h"
+#include "engine/maths.h"
 #include "engine/storage.h"
 
 #include <algorithm>
@@ -320,17 +321,10 @@ bool keepBackup(const std::string& dir, std::string& why) {
     return true;
 }
 
-// A float's bits (memcpy: the web toolchain's library has no std::bit_cast).
-std::uint32_t bitsOf(float f) {
-    std::uint32_t u = 0;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
 bool sameValue(const Settings::Value& a, const Settings::Value& b) {
     if (a.index() != b.index()) return false;
     // Bitwise for floats so that -0 replaces 0.
-    if (auto fa = std::get_if<float>(&a)) return bitsOf(*fa) == bitsOf(std::get<float>(b));
+    if (auto fa = std::get_if<float>(&a)) return maths::bitCast<std::uint32_t>(*fa) == maths::bitCast<std::uint32_t>(std::get<float>(b));
     return a == b;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "engine/maths.h"
@@ -13,12 +12,7 @@ namespace m = eng::maths;
 
 namespace {
 
-// memcpy: the web toolchain's library has no std::bit_cast.
-std::uint32_t bits(float v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
+std::uint32_t bits(float v) { return eng::maths::bitCast<std::uint32_t>(v); }
 
 // Within ulps units in the last place of the float result, against double maths.
 void expectNear(float got, double want, const char* what, double arg, double ulps = 1) {

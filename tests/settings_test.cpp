@@ -2,6 +2,7 @@
 #include "tests/settings_end_line.h"
 
 #include "engine/log.h"
+#include "engine/maths.h"
 #include "engine/storage.h"
 
 #include <gtest/gtest.h>
@@ -71,11 +72,7 @@ struct LogMark {
     }
 };
 
-std::uint32_t bits(float f) {
-    std::uint32_t u = 0;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
+std::uint32_t bits(float f) { return eng::maths::bitCast<std::uint32_t>(f); }
 
 class SettingsTest : public ::testing::Test {
 protected:
