@@ -158,5 +158,11 @@ const ExportedCallback* findExportedCallback(const char* name) {
 }
 
 void callFromNewThread(const ExportedCallback& cb, jint arg) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The page has no threads (making one throws); every callback only posts
+    // to the main queue, so calling it here ends the same.
+    cb.call(eng::jni::env(), nullptr, arg);
+#else
     std::thread([&cb, arg] { cb.call(eng::jni::env(), nullptr, arg); }).join();
+#endif
 }

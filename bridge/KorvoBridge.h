@@ -41,7 +41,8 @@ inline constexpr const char* kGiveRewardCallback = "Java_korvo_systems_framework
 inline constexpr const char* kNoRewardCallback = "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable";
 const ExportedCallback* findExportedCallback(const char* name);
 // Calls cb from a new thread, as the ad networks call back, and waits for
-// it. With a JVM the thread is attached (and detached when it ends).
+// it. With a JVM the thread is attached (and detached when it ends). The
+// page, without threads, calls it on the calling thread.
 void callFromNewThread(const ExportedCallback& cb, jint arg = 0);
 
 // Adds the runner's "java_calls" dump field and the reward, no-reward and

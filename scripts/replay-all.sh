@@ -55,8 +55,10 @@ play() {
     windows) scripts/cross.sh windows run "$@" ;;
     # The page's build under node: its assets are packed in at /assets.
     # (its data package loads from its own folder).
+    # The script is copied into its own files by the harness, at the same path.
     wasm) (cd "$(dirname "$web")" && node $(node --no-experimental-fetch -e 0 2>/dev/null &&
-        echo --no-experimental-fetch) "$(basename "$web")" --assets /assets "$@") ;;
+        echo --no-experimental-fetch) "$src/tests/web/node_run.cjs" "$(basename "$web")" \
+        --preload "$work/script.txt" -- --assets /assets "$@") ;;
     esac
 }
 

@@ -56,9 +56,13 @@ void shareImage(const std::string& path) {
 
 void pageServices(const std::string& classPath, const std::string& method, const std::vector<std::string>& args) {
     (void)classPath;
+    // Headless (a replay under node) has no screen to show, and its timers
+    // would run on the wall clock: every call does nothing there, and the
+    // rest always do, silently, as on a desktop without a JVM, so that a
+    // replay ends alike on both.
+    if (eng::engine().options().headless) return;
     if (method == java::kit::kShowRewardedVideoAdAdmob) showVideo();
     else if (method == java::activity::kShareImage && !args.empty()) shareImage(args[0]);
-    else eng::log().write("page: no %s here", method.c_str());
 }
 
 }  // namespace

@@ -40,7 +40,15 @@ public:
         // 0 fps: every animation frame; the engine plays the game's fixed
         // step from the clock. Returns at once; the page owns the loop now.
         emscripten_set_main_loop_arg(&WebPlatform::onAnimationFrame, this, 0, 0);
+        // Headless (a replay under node) has no display to wait for: a frame
+        // paced at 60 a second would make a run last its whole game time.
+        if (headless_) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
         return true;
+    }
+
+    bool open(const PlatformConfig& config) override {
+        headless_ = config.headless;
+        return SdlPlatform::open(config);
     }
 
     // The browser sleeps between animation frames itself.
@@ -70,6 +78,7 @@ private:
 
     std::function<std::optional<int>()> step_;
     Rect shown_{};  // the viewport the page was last told of
+    bool headless_ = false;
 };
 
 }  // namespace

@@ -1,0 +1,46 @@
+// Runs the page's build under node for the replays, with host files copied
+// into the page's own in-memory file system first, at the same paths: the
+// page itself never reads outside its folder, only this harness does.
+//   node node_run.cjs GAME.js [--preload HOST_FILE]... -- GAME_ARGS...
+'use strict';
+const fs = require('fs');
+const path = require('path');
+
+const argv = process.argv.slice(2);
+const game = path.resolve(argv.shift() || '');
+const preload = [];
+while (argv.length && argv[0] !== '--') {
+    const flag = argv.shift();
+    if (flag !== '--preload' || !argv.length) {
+        console.error(`node_run: unknown or incomplete option ${flag}`);
+        process.exit(2);
+    }
+    preload.push(path.resolve(argv.shift()));
+}
+argv.shift();
+
+const files = [];
+for (const f of preload) {
+    try {
+        files.push([f, fs.readFileSync(f)]);
+    } catch (e) {
+        console.error(`node_run: can't read ${f}: ${e.message}`);
+        process.exit(2);
+    }
+}
+
+// The game reads its arguments from process.argv, after the script's name.
+process.argv = [process.argv[0], game, ...argv];
+globalThis.Module = {
+    preRun: [() => {
+        for (const [f, data] of files) {
+            globalThis.Module.FS.mkdirTree(path.dirname(f));
+            globalThis.Module.FS.writeFile(f, data);
+        }
+    }],
+};
+// Run as a plain script, not a module, so that its Module is the one above.
+globalThis.require = require;
+globalThis.__dirname = path.dirname(game);
+globalThis.__filename = game;
+require('vm').runInThisContext(fs.readFileSync(game, 'utf8'), { filename: game });
