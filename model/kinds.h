@@ -61,7 +61,5 @@ std::vector<int> fishByPoints();
 std::string framePicture(int kind, int frame);
 std::string restPicture(int kind);
 std::string hookedPicture(int kind);
-// The printf pattern of its numbered pictures, "%d" for the frame.
-std::string swimPattern(int kind);
 
 }  // namespace model
