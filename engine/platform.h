@@ -4,7 +4,8 @@
 // dispatch, settings, runner) never sees what is behind them. Each backend
 // is a folder and a target of its own: engine/sdl/ (a desktop window,
 // Android through SDL's own backend, and headless with pictures as a mode
-// of it, all on the POSIX storage of engine/posix/), and engine/null/ (no
+// of it, all on the POSIX storage of engine/posix/ or, in a Windows build,
+// engine/win/; engine/web/ is its page platform), and engine/null/ (no
 // window, no drawing, no sound, files in memory): the template a new
 // backend copies, as it lists every duty.
 //
