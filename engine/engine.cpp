@@ -300,7 +300,7 @@ void Engine::quit(int code) {
 }
 
 void Engine::runHeadless(double until) {
-    while (!quitting_ && (until < 0 || time_ + kTimeEpsilon < until)) frame(view_.frameInterval);
+    while (!quitting_ && !reached(until)) frame(view_.frameInterval);
 }
 
 void Engine::toggleFullscreen() {

@@ -153,6 +153,8 @@ public:
     int exitCode() const { return exitCode_; }
 
     double time() const { return time_; }
+    // Game time has come to until (< 0: never), within the frames' rounding.
+    bool reached(double until) const { return until >= 0 && time_ + kTimeEpsilon >= until; }
     std::uint64_t frameIndex() const { return frame_; }
 
     View& view() { return view_; }

@@ -246,7 +246,7 @@ struct FrameStats {
             return;
         }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        while (!e.quitting() && (until < 0 || e.time() + kTimeEpsilon < until)) {
+        while (!e.quitting() && !e.reached(until)) {
             auto a = Clock::now();
             e.frame(e.view().frameInterval);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
@@ -498,7 +498,7 @@ struct Session::Impl {
         auto& e = engine();
         auto& events = config.script;
         while (nextEvent < events.size() && events[nextEvent].t <= e.time() + kTimeEpsilon) events[nextEvent++].run();
-        if (!config.engine.headless && config.until >= 0 && e.time() + kTimeEpsilon >= config.until) e.quit(0);
+        if (!config.engine.headless && e.reached(config.until)) e.quit(0);
     }
 
     void afterFrameHook() {
@@ -609,7 +609,7 @@ bool Session::step() {
     auto& e = engine();
     if (!s.started || s.finished || e.quitting()) return false;
     if (s.config.engine.headless) {
-        if (s.last >= 0 && e.time() + kTimeEpsilon >= s.last) return false;
+        if (e.reached(s.last)) return false;
         e.frame(e.view().frameInterval);
     } else {
         e.windowStep();
