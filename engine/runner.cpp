@@ -501,20 +501,20 @@ struct Session::Impl {
         if (!config.engine.headless && e.reached(config.until)) e.quit(0);
     }
 
+    // Writes each output whose time has come, once.
+    template <class Write>
+    static void writeDue(const std::vector<TimedOutput>& outputs, std::vector<bool>& done, Write write) {
+        const double now = engine().time();
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            if (done[i] || outputs[i].t > now + kTimeEpsilon) continue;
+            done[i] = true;
+            write(outputs[i].path);
+        }
+    }
+
     void afterFrameHook() {
-        auto& e = engine();
-        for (std::size_t i = 0; i < config.dumps.size(); ++i) {
-            const TimedOutput& d = config.dumps[i];
-            if (dumpDone[i] || d.t > e.time() + kTimeEpsilon) continue;
-            dumpDone[i] = true;
-            writeDump(d.path);
-        }
-        for (std::size_t i = 0; i < config.shots.size(); ++i) {
-            const TimedOutput& s = config.shots[i];
-            if (shotDone[i] || s.t > e.time() + kTimeEpsilon) continue;
-            shotDone[i] = true;
-            writeShot(s.path);
-        }
+        writeDue(config.dumps, dumpDone, [this](const std::string& path) { writeDump(path); });
+        writeDue(config.shots, shotDone, [this](const std::string& path) { writeShot(path); });
     }
 };
 
