@@ -107,7 +107,8 @@ run_ctest() {
 }
 
 # The native build's optimisation, without its debug information: these
-# builds are for running, and -g costs a third of their time.
+# builds are for running the game and its tests, and debug information
+# only makes their compiles and links slower.
 nodebug=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG")
 
 # Builds, showing only what went wrong.

@@ -35,11 +35,14 @@ TEST(StopSignals, EndAHeadlessLevelCleanlyKeepingItsUnlock) {
         // Long enough that only the signal can end it.
         std::vector<std::string> args = {QM_EXE, "--headless", "--quiet", "--start-level", "1", "--mode", "easy",
                                          "--autoplay", "--until", "100000", "--data-dir", dir};
+#ifdef QM_EMULATOR
+        args.insert(args.begin(), QM_EMULATOR);  // which passes the signal on to the game
+#endif
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, QM_EXE, nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
         // Level 2 opens about 30 s of game time in: well within the minute.
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (slurp(save).find("b Easy2 1") == std::string::npos && std::chrono::steady_clock::now() < end)

@@ -118,12 +118,7 @@ Handle openAt(const std::string& path, DWORD access, DWORD disposition, bool fol
 FileInfo infoOf(HANDLE h) {
     FileInfo i;
     switch (GetFileType(h)) {
-    case FILE_TYPE_CHAR: {
-        i.kind = FileKind::CharDevice;
-        DWORD mode = 0;
-        i.terminal = GetConsoleMode(h, &mode) != 0;
-        return i;
-    }
+    case FILE_TYPE_CHAR: i.kind = FileKind::CharDevice; return i;
     case FILE_TYPE_PIPE: i.kind = FileKind::Fifo; return i;
     case FILE_TYPE_DISK: break;
     default: i.kind = FileKind::Other; return i;
