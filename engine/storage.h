@@ -41,8 +41,8 @@ struct FileRead {
     enum class State { Missing, Read, Refused, Failed } state = State::Missing;
     // Refused: what stands there (File when it is larger than asked).
     FileKind kind = FileKind::Missing;
-    std::string bytes;     // Read: all of them
-    std::error_code error; // Failed: why
+    std::string bytes;      // Read: all of them
+    std::error_code error;  // Failed: why
 };
 
 // Held while it lives; dropping it releases the lock.

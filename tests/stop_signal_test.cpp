@@ -33,8 +33,9 @@ TEST(StopSignals, EndAHeadlessLevelCleanlyKeepingItsUnlock) {
         const std::string dir = mkdtemp(tmpl);
         const std::string save = dir + "/settings.txt";
         // Long enough that only the signal can end it.
-        std::vector<std::string> args = {QM_EXE, "--headless", "--quiet", "--start-level", "1", "--mode", "easy",
-                                         "--autoplay", "--until", "100000", "--data-dir", dir};
+        std::vector<std::string> args = {QM_EXE,    "--headless", "--quiet",    "--start-level",
+                                         "1",       "--mode",     "easy",       "--autoplay",
+                                         "--until", "100000",     "--data-dir", dir};
 #ifdef QM_EMULATOR
         args.insert(args.begin(), QM_EMULATOR);  // which passes the signal on to the game
 #endif
@@ -52,7 +53,8 @@ TEST(StopSignals, EndAHeadlessLevelCleanlyKeepingItsUnlock) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig)
             << "signal " << sig << ": status " << status;
-        EXPECT_NE(slurp(save).find("b Easy2 1"), std::string::npos) << "signal " << sig << ": the unlock was lost";
+        EXPECT_NE(slurp(save).find("b Easy2 1"), std::string::npos)
+            << "signal " << sig << ": the unlock was lost";
         std::filesystem::remove_all(dir);
     }
 }
