@@ -28,6 +28,9 @@ std::string slurp(const std::string& path) {
 }
 
 TEST(StopSignals, EndAHeadlessLevelCleanlyKeepingItsUnlock) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a page starts no processes";
+#else
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         char tmpl[] = "/tmp/qm-stop-XXXXXX";
         const std::string dir = mkdtemp(tmpl);
@@ -57,6 +60,7 @@ TEST(StopSignals, EndAHeadlessLevelCleanlyKeepingItsUnlock) {
             << "signal " << sig << ": the unlock was lost";
         std::filesystem::remove_all(dir);
     }
+#endif
 }
 
 }  // namespace
