@@ -38,8 +38,8 @@ const DeviceClass kDeviceClasses[] = {
 
 // The device's two-letter language to the game's language index.
 int languageIndex(const std::string& code) {
-    static const std::pair<const char*, int> table[] = {
-        {"zh", 0}, {"fr", 1}, {"nl", 2}, {"ru", 3}, {"ja", 4}, {"ar", 5}, {"de", 6}, {"ko", 7}, {"es", 8}};
+    static const std::pair<const char*, int> table[] = {{"zh", 0}, {"fr", 1}, {"nl", 2}, {"ru", 3}, {"ja", 4},
+                                                        {"ar", 5}, {"de", 6}, {"ko", 7}, {"es", 8}};
     for (const auto& [c, i] : table)
         if (code == c) return i;
     return 10;
@@ -62,7 +62,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng::Size win = view->windowSize();
     eng::Size frame{static_cast<float>(view->frameWidth), static_cast<float>(view->frameHeight)};
 
-    SizeF tier = frame.height > mediumSize.height ? largeSize
+    SizeF tier = frame.height > mediumSize.height  ? largeSize
                  : frame.height > smallSize.height ? mediumSize
                                                    : smallSize;
     // The tier's smaller ratio to the design, so all of the design fits.
@@ -120,8 +120,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     play::packSeaFrames(e.textures());
     e.textures().setPreloadPlan({
         {SplashScreen::kClassName,
-         {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure", "PA_WaterPlantEffect", "PA_Water",
-          "PA_Sky"}},
+         {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure", "PA_WaterPlantEffect",
+          "PA_Water", "PA_Sky"}},
         {MainScreen::kClassName, {"LS"}},
         {LevelSelection::kClassName, {"LS"}},
         {LevelScreen::kClassName,

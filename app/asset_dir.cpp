@@ -35,8 +35,9 @@ AssetSearch findAssets() {
         eng::FileInfo info;
         std::error_code e = eng::storage().info(given, info, true);
         if (!e && info.kind == eng::FileKind::Folder) return {withSlash(given), {}};
-        return {{}, std::string(kOverride) + "=" + given +
-                        (e == std::errc::too_many_symbolic_link_levels ? " is a link loop" : " is not a folder")};
+        return {{},
+                std::string(kOverride) + "=" + given +
+                    (e == std::errc::too_many_symbolic_link_levels ? " is a link loop" : " is not a folder")};
     }
     eng::ProgramFolders code;
     if (eng::Platform* p = eng::engine().platform()) code = p->programFolders();
@@ -55,6 +56,7 @@ AssetSearch findAssets() {
     }
     std::string where;
     for (const fs::path& dir : tried) where += (where.empty() ? "" : ", ") + dir.string();
-    return {{}, "can't find the game's pictures and sounds (looked in " + where + "); set " + kOverride +
-                    " or pass --assets DIR"};
+    return {{},
+            "can't find the game's pictures and sounds (looked in " + where + "); set " + kOverride +
+                " or pass --assets DIR"};
 }

@@ -27,8 +27,8 @@ namespace {
 // The asset folder is looked up at each run: the game may have moved.
 eng::runner::AppInfo appInfo() {
     AssetSearch assets = findAssets();
-    return {"quillmoor", "Quillmoor", "Quillmoor: a fishing game. Without --headless it opens a window.",
-            assets.dir, assets.problem, kAssetMarker};
+    return {"quillmoor", "Quillmoor",    "Quillmoor: a fishing game. Without --headless it opens a window.",
+            assets.dir,  assets.problem, kAssetMarker};
 }
 
 const eng::DemoArt kDemoArt{kSkyPicture,       kWaterPicture, "PA_Fish_2_1.png",
@@ -60,16 +60,18 @@ void registerShellHooks() {
                                      startLevel = static_cast<int>(n);
                                      return true;
                                  }});
-    eng::runner::registerOption({"mode", "easy or hard (with --start-level)", false,
-                                 [](const std::string& v, std::string& err) {
-                                     if (v == "easy") currentMode = model::kEasy;
-                                     else if (v == "hard") currentMode = model::kHard;
-                                     else {
-                                         err = "expects easy or hard";
-                                         return false;
-                                     }
-                                     return true;
-                                 }});
+    eng::runner::registerOption(
+        {"mode", "easy or hard (with --start-level)", false, [](const std::string& v, std::string& err) {
+             if (v == "easy")
+                 currentMode = model::kEasy;
+             else if (v == "hard")
+                 currentMode = model::kHard;
+             else {
+                 err = "expects easy or hard";
+                 return false;
+             }
+             return true;
+         }});
     eng::runner::onLaunched([] {
         if (startLevel == 0) return;
         currentPlay.choose(currentMode, startLevel);
@@ -104,7 +106,9 @@ int quillmoor_main(int argc, char** argv) {
         monkey_register_runner_hooks();
     }
     return eng::runner::main(argc, argv, appInfo(), [demo] {
-        if (demo) eng::makeDemoApp(kDemoArt);
-        else if (!eng::Application::instance()) quillmoor_app_init();
+        if (demo)
+            eng::makeDemoApp(kDemoArt);
+        else if (!eng::Application::instance())
+            quillmoor_app_init();
     });
 }

@@ -47,8 +47,7 @@ struct Monkey {
     static bool isWaveCopy(const eng::Node* n) {
         auto* s = dynamic_cast<const eng::Sprite*>(n);
         auto* p = n->parent() ? dynamic_cast<const eng::Sprite*>(n->parent()) : nullptr;
-        return s && p && s->image() == kFrontWaveStrip &&
-               p->image() == kFrontWaveStrip;
+        return s && p && s->image() == kFrontWaveStrip && p->image() == kFrontWaveStrip;
     }
 
     int count(const eng::Node* n) {
@@ -60,13 +59,16 @@ struct Monkey {
 
     void collectSprites(const eng::Node* n) {
         if (!n->visible()) return;
-        if (dynamic_cast<const eng::Sprite*>(n) && !isWaveCopy(n) && n->contentSize().width < 600) sprites.push_back(n);
+        if (dynamic_cast<const eng::Sprite*>(n) && !isWaveCopy(n) && n->contentSize().width < 600)
+            sprites.push_back(n);
         for (const auto& ch : n->children()) collectSprites(ch.get());
     }
 
     static void pushTouch(eng::InputEvent::Kind k, eng::Vec2 p) { engine().pushTouch(k, p); }
 
-    static void push(eng::InputEvent::Kind k, eng::KeyCode key = eng::KeyCode::Unknown) { engine().pushEvent(k, key); }
+    static void push(eng::InputEvent::Kind k, eng::KeyCode key = eng::KeyCode::Unknown) {
+        engine().pushEvent(k, key);
+    }
 
     static bool exitDialogOpen(const eng::Scene* s) {
         return s && !s->children().empty() && s->children()[0]->childByTag(2373) != nullptr;
@@ -160,9 +162,10 @@ struct Monkey {
             }
         }
         if (lost) violation("an unlocked level is missing from the settings file");
-        eng::log().write("Monkey: %ld taps, %ld backs, %ld rewards, %ld trips to the background; "
-                         "%d levels unlocked; largest scene %d nodes; %d problems",
-                         taps, backs, rewards, lifecycles, unlocked, maxNodes, violations);
+        eng::log().write(
+            "Monkey: %ld taps, %ld backs, %ld rewards, %ld trips to the background; "
+            "%d levels unlocked; largest scene %d nodes; %d problems",
+            taps, backs, rewards, lifecycles, unlocked, maxNodes, violations);
         std::fprintf(stderr, "monkey: %d levels unlocked, largest scene %d nodes, %d problems\n", unlocked,
                      maxNodes, violations);
         return violations ? 3 : 0;

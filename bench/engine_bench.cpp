@@ -33,8 +33,10 @@ World buildWorld() {
         auto s = eng::Sprite::create(kPictures[i * 4 / kSprites]);
         s->setPosition(static_cast<float>((i * 37) % 1024), static_cast<float>((i * 53) % 768));
         s->setRotation(static_cast<float>(i % 30));
-        s->runAction(eng::act::forever(eng::act::seq(eng::act::moveBy(2.0, {40, 10}), eng::act::moveBy(2.0, {-40, -10}))));
-        s->runAction(eng::act::forever(eng::act::seq(eng::act::rotateTo(1.5, 20), eng::act::rotateTo(1.5, -20))));
+        s->runAction(eng::act::forever(
+            eng::act::seq(eng::act::moveBy(2.0, {40, 10}), eng::act::moveBy(2.0, {-40, -10}))));
+        s->runAction(
+            eng::act::forever(eng::act::seq(eng::act::rotateTo(1.5, 20), eng::act::rotateTo(1.5, -20))));
         w.sprites.push_back(scene->add(std::move(s)));
     }
     eng::engine().director().runWithScene(std::move(scene));
@@ -61,8 +63,8 @@ void BM_EngineUpdate(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs/frame"] = static_cast<double>(bench::allocations.load() - before) / frames;
-    state.counters["ns/node"] = benchmark::Counter(kSprites, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    state.counters["ns/node"] = benchmark::Counter(
+        kSprites, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     eng::engine().shutdown();
 }
 
@@ -93,7 +95,10 @@ void BM_RawSdl(benchmark::State& state) {
     SDL_Renderer* r = eng::sdl::rendererOf(*eng::engine().platform());
     std::vector<std::shared_ptr<eng::Texture>> tex;
     for (const char* p : kPictures) tex.push_back(eng::engine().textures().get(p));
-    struct Q { float x, y, rot; int t; };
+    struct Q {
+        float x, y, rot;
+        int t;
+    };
     std::vector<Q> qs;
     for (int i = 0; i < kSprites; ++i)
         qs.push_back({static_cast<float>((i * 37) % 1024), static_cast<float>((i * 53) % 768),
@@ -111,7 +116,8 @@ void BM_RawSdl(benchmark::State& state) {
             const float w = static_cast<float>(tex[q.t]->width()), h = static_cast<float>(tex[q.t]->height());
             // Centred on the sprite's position (design y up, pixels y down), turned clockwise about it.
             const float px = q.x + dx, py = 768 - q.y;
-            const float ex = std::fabs(c) * w / 2 + std::fabs(s) * h / 2, ey = std::fabs(s) * w / 2 + std::fabs(c) * h / 2;
+            const float ex = std::fabs(c) * w / 2 + std::fabs(s) * h / 2,
+                        ey = std::fabs(s) * w / 2 + std::fabs(c) * h / 2;
             SDL_Texture* sdlTex = eng::sdl::textureOf(*tex[q.t]);
             if (px - ex >= 0 && py - ey >= 0 && px + ex <= 1024 && py + ey <= 768) {
                 const SDL_FRect dst{px - w / 2, py - h / 2, w, h};
@@ -122,7 +128,9 @@ void BM_RawSdl(benchmark::State& state) {
             const float cx[4] = {-w / 2, w / 2, w / 2, -w / 2}, cy[4] = {-h / 2, -h / 2, h / 2, h / 2};
             const float uu[4] = {0, 1, 1, 0}, vv[4] = {0, 0, 1, 1};
             for (int k = 0; k < 4; ++k)
-                v[k] = {{px + c * cx[k] - s * cy[k], py + s * cx[k] + c * cy[k]}, {255, 255, 255, 255}, {uu[k], vv[k]}};
+                v[k] = {{px + c * cx[k] - s * cy[k], py + s * cx[k] + c * cy[k]},
+                        {255, 255, 255, 255},
+                        {uu[k], vv[k]}};
             SDL_RenderGeometry(r, sdlTex, v, 4, idx, 6);
         }
     }
@@ -141,7 +149,9 @@ int main(int argc, char** argv) {
     auto cpu = bench::runAll(argc, argv);
     double ours = cpu["BM_EngineUpdateAndDraw"], raw = cpu["BM_RawSdl"];
     if (ours > 0 && raw > 0)
-        std::printf("\nupdate+draw %.1f us, raw SDL %.1f us, ratio %.3f (aim <= 1.15); update %.3f us/node (aim < 1)\n",
-                    ours, raw, ours / raw, cpu["BM_EngineUpdate"] / kSprites);
+        std::printf(
+            "\nupdate+draw %.1f us, raw SDL %.1f us, ratio %.3f (aim <= 1.15); update %.3f us/node (aim < "
+            "1)\n",
+            ours, raw, ours / raw, cpu["BM_EngineUpdate"] / kSprites);
     return 0;
 }

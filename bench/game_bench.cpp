@@ -155,8 +155,8 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
         return whole ? eng::sdl::copyPixelsOf(*whole) : nullptr;
     };
     const eng::View& view = e.view();
-    const eng::Affine toPixels{view.scaleX(), 0, 0, -view.scaleY(), view.viewport.x,
-                               view.viewport.y + view.viewport.height};
+    const eng::Affine toPixels{
+        view.scaleX(), 0, 0, -view.scaleY(), view.viewport.x, view.viewport.y + view.viewport.height};
     std::function<void(const eng::Node*)> walk = [&](const eng::Node* n) {
         if (!n->visible()) return;
         const auto& ch = n->children();
@@ -173,12 +173,15 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
             const eng::Rect box = eng::transformRect(m, {0, 0, sz.width, sz.height});
             Quad q;
             const eng::Vec2 centre = m.apply({0.5f * sz.width, 0.5f * sz.height});
-            const int w = static_cast<int>(std::lround(sx * sz.width)), h = static_cast<int>(std::lround(sy * sz.height));
+            const int w = static_cast<int>(std::lround(sx * sz.width)),
+                      h = static_cast<int>(std::lround(sy * sz.height));
             if (turned) {
-                q.fdst = {centre.x - 0.5f * w, centre.y - 0.5f * h, static_cast<float>(w), static_cast<float>(h)};
+                q.fdst = {centre.x - 0.5f * w, centre.y - 0.5f * h, static_cast<float>(w),
+                          static_cast<float>(h)};
                 q.degrees = angle * 57.29577951308232;
             } else {
-                const int x0 = static_cast<int>(std::round(box.minX())), y0 = static_cast<int>(std::round(box.minY()));
+                const int x0 = static_cast<int>(std::round(box.minX())),
+                          y0 = static_cast<int>(std::round(box.minY()));
                 q.dst = {x0, y0, static_cast<int>(std::round(box.maxX())) - x0,
                          static_cast<int>(std::round(box.maxY())) - y0};
             }
@@ -187,21 +190,24 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
             const auto* sprite = dynamic_cast<const eng::Sprite*>(n);
             if (from && sprite && sprite->flipX())
                 for (int y = 0; y < from->h; ++y) {
-                    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(from->pixels) + y * from->pitch);
+                    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(from->pixels) +
+                                                                 y * from->pitch);
                     std::reverse(row, row + from->w);
                 }
-            SDL_Surface* scaled = from && sw > 0 && sh > 0
-                                      ? SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888)
-                                      : nullptr;
+            SDL_Surface* scaled = from && sw > 0 && sh > 0 ? SDL_CreateRGBSurfaceWithFormat(
+                                                                 0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888)
+                                                           : nullptr;
             if (scaled) {
                 SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
                 SDL_BlitScaled(from, nullptr, scaled, nullptr);
                 bool opaque = true;
                 for (int y = 0; y < sh && opaque; ++y)
                     for (int x = 0; x < sw && opaque; ++x)
-                        opaque = (static_cast<std::uint32_t*>(scaled->pixels)[y * scaled->pitch / 4 + x] >> 24) == 255;
+                        opaque = (static_cast<std::uint32_t*>(scaled->pixels)[y * scaled->pitch / 4 + x] >>
+                                  24) == 255;
                 const bool plain = n->opacity() == 255 && n->color() == eng::colors::kWhite;
-                SDL_SetSurfaceBlendMode(scaled, opaque && n->opacity() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetSurfaceBlendMode(
+                    scaled, opaque && n->opacity() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_SetSurfaceColorMod(scaled, n->color().r, n->color().g, n->color().b);
                 SDL_SetSurfaceAlphaMod(scaled, n->opacity());
                 if (!opaque && plain) SDL_SetSurfaceRLE(scaled, 1);
@@ -279,13 +285,17 @@ int main(int argc, char** argv) {
            draw = cpu["BM_PlaySceneDraw"], plain = cpu["BM_PlaySceneStrongestSdl"],
            turned = cpu["BM_PlaySceneBoatTurned"];
     if (draw > 0 && plain > 0)
-        std::printf("\nplay scene: update %.1f us (aim < 50), update+draw %.1f us; draw %.1f us, the strongest plain "
-                    "SDL program %.1f us on the same quads, ratio %.2f (aim <= 1.5)\n",
-                    upd, both, draw, plain, draw / plain);
+        std::printf(
+            "\nplay scene: update %.1f us (aim < 50), update+draw %.1f us; draw %.1f us, the strongest plain "
+            "SDL program %.1f us on the same quads, ratio %.2f (aim <= 1.5)\n",
+            upd, both, draw, plain, draw / plain);
     if (pixelCheck.differing >= 0)
-        std::printf("its pixels against ours: %.3f %% differ, %.4f %% by more than 5 levels (aim <= 0.04), at most %d\n",
-                    pixelCheck.differing, pixelCheck.over5, pixelCheck.worst);
+        std::printf(
+            "its pixels against ours: %.3f %% differ, %.4f %% by more than 5 levels (aim <= 0.04), at most "
+            "%d\n",
+            pixelCheck.differing, pixelCheck.over5, pixelCheck.worst);
     if (draw > 0 && turned > 0)
-        std::printf("boat turned: %.1f us, ratio to the level frame %.2f (aim <= 1.5)\n", turned, turned / draw);
+        std::printf("boat turned: %.1f us, ratio to the level frame %.2f (aim <= 1.5)\n", turned,
+                    turned / draw);
     return 0;
 }

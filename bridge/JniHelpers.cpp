@@ -42,10 +42,14 @@ struct Arg {
 
     std::string describe() const {
         switch (kind) {
-            case Kind::Text: return text != nullptr ? text : "null";
-            case Kind::Bool: return value.z ? "true" : "false";
-            case Kind::Int: return std::to_string(value.i);
-            case Kind::Long: return std::to_string(value.j);
+            case Kind::Text:
+                return text != nullptr ? text : "null";
+            case Kind::Bool:
+                return value.z ? "true" : "false";
+            case Kind::Int:
+                return std::to_string(value.i);
+            case Kind::Long:
+                return std::to_string(value.j);
             case Kind::Float: {
                 char buf[32];
                 std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value.f));
@@ -63,7 +67,8 @@ constexpr const char* kTextFlagToInt = "(Ljava/lang/String;Z)I";
 constexpr const char* kNoArgs = "()V";
 constexpr const char* kText = "(Ljava/lang/String;)V";
 constexpr const char* kTwoTexts = "(Ljava/lang/String;Ljava/lang/String;)V";
-constexpr const char* kFiveTexts = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+constexpr const char* kFiveTexts =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
 constexpr const char* kTextFlag = "(Ljava/lang/String;Z)V";
 constexpr const char* kTextLong = "(Ljava/lang/String;J)V";
 constexpr const char* kThreeTextsLong = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V";
@@ -123,10 +128,18 @@ Result invoke(Ret ret, const char* method, const char* classPath, const char* si
     if (ok) {
         const jvalue* argv = values.empty() ? nullptr : values.data();
         switch (ret) {
-            case Ret::Void: env->CallStaticVoidMethodA(mi.classID, mi.methodID, argv); break;
-            case Ret::Int: out.i = env->CallStaticIntMethodA(mi.classID, mi.methodID, argv); break;
-            case Ret::Bool: out.z = env->CallStaticBooleanMethodA(mi.classID, mi.methodID, argv); break;
-            case Ret::Float: out.f = env->CallStaticFloatMethodA(mi.classID, mi.methodID, argv); break;
+            case Ret::Void:
+                env->CallStaticVoidMethodA(mi.classID, mi.methodID, argv);
+                break;
+            case Ret::Int:
+                out.i = env->CallStaticIntMethodA(mi.classID, mi.methodID, argv);
+                break;
+            case Ret::Bool:
+                out.z = env->CallStaticBooleanMethodA(mi.classID, mi.methodID, argv);
+                break;
+            case Ret::Float:
+                out.f = env->CallStaticFloatMethodA(mi.classID, mi.methodID, argv);
+                break;
         }
         rec.reachedJava = true;
         // A throwing method has no result: hand back the failure value.
@@ -149,11 +162,8 @@ int JniHelpers::jniCommonIntCall(const char* method, const char* classPath, cons
     return invoke(Ret::Int, method, classPath, sig::kTextToInt, {Arg::str(text)}).i;
 }
 
-int JniHelpers::jniCommonIntCall(const char* method, const char* classPath, const char* text,
-                                 bool flag) {
-    return invoke(Ret::Int, method, classPath, sig::kTextFlagToInt,
-                  {Arg::str(text), Arg::boolean(flag)})
-        .i;
+int JniHelpers::jniCommonIntCall(const char* method, const char* classPath, const char* text, bool flag) {
+    return invoke(Ret::Int, method, classPath, sig::kTextFlagToInt, {Arg::str(text), Arg::boolean(flag)}).i;
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath) {
@@ -166,41 +176,33 @@ void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, co
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
                                    const char* text2) {
-    invoke(Ret::Void, method, classPath, sig::kTwoTexts,
-           {Arg::str(text1), Arg::str(text2)});
+    invoke(Ret::Void, method, classPath, sig::kTwoTexts, {Arg::str(text1), Arg::str(text2)});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
                                    const char* text2, const char* text3, const char* text4,
                                    const char* text5) {
-    invoke(Ret::Void, method, classPath,
-           sig::kFiveTexts,
+    invoke(Ret::Void, method, classPath, sig::kFiveTexts,
            {Arg::str(text1), Arg::str(text2), Arg::str(text3), Arg::str(text4), Arg::str(text5)});
 }
 
-void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text,
-                                   bool flag) {
-    invoke(Ret::Void, method, classPath, sig::kTextFlag,
-           {Arg::str(text), Arg::boolean(flag)});
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text, bool flag) {
+    invoke(Ret::Void, method, classPath, sig::kTextFlag, {Arg::str(text), Arg::boolean(flag)});
 }
 
-void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text,
-                                   long value) {
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text, long value) {
     invoke(Ret::Void, method, classPath, sig::kTextLong,
            {Arg::str(text), Arg::wide(static_cast<jlong>(value))});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
                                    const char* text2, const char* text3, long value) {
-    invoke(Ret::Void, method, classPath,
-           sig::kThreeTextsLong,
+    invoke(Ret::Void, method, classPath, sig::kThreeTextsLong,
            {Arg::str(text1), Arg::str(text2), Arg::str(text3), Arg::wide(static_cast<jlong>(value))});
 }
 
-void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text,
-                                   int value) {
-    invoke(Ret::Void, method, classPath, sig::kTextInt,
-           {Arg::str(text), Arg::integer(value)});
+void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, const char* text, int value) {
+    invoke(Ret::Void, method, classPath, sig::kTextInt, {Arg::str(text), Arg::integer(value)});
 }
 
 void JniHelpers::jniCommonVoidCall(const char* method, const char* classPath, bool flag) {
@@ -228,6 +230,6 @@ bool JniHelpers::jniCommonBoolCall(const char* method, const char* classPath) {
 }
 
 bool JniHelpers::jniCommonBoolCall(const char* method, const char* classPath, unsigned int value) {
-    return invoke(Ret::Bool, method, classPath, sig::kIntToBool, {Arg::integer(static_cast<jint>(value))}).z !=
-           JNI_FALSE;
+    return invoke(Ret::Bool, method, classPath, sig::kIntToBool, {Arg::integer(static_cast<jint>(value))})
+               .z != JNI_FALSE;
 }

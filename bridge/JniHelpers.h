@@ -18,8 +18,7 @@ public:
     // "(Ljava/lang/String;)I"; 0 on failure.
     static int jniCommonIntCall(const char* method, const char* classPath, const char* text);
     // "(Ljava/lang/String;Z)I"; 0 on failure.
-    static int jniCommonIntCall(const char* method, const char* classPath, const char* text,
-                                bool flag);
+    static int jniCommonIntCall(const char* method, const char* classPath, const char* text, bool flag);
 
     // "()V"
     static void jniCommonVoidCall(const char* method, const char* classPath);
@@ -30,20 +29,16 @@ public:
                                   const char* text2);
     // "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"
     static void jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
-                                  const char* text2, const char* text3, const char* text4,
-                                  const char* text5);
+                                  const char* text2, const char* text3, const char* text4, const char* text5);
     // "(Ljava/lang/String;Z)V"
-    static void jniCommonVoidCall(const char* method, const char* classPath, const char* text,
-                                  bool flag);
+    static void jniCommonVoidCall(const char* method, const char* classPath, const char* text, bool flag);
     // "(Ljava/lang/String;J)V"; the long is sign-extended to 64 bits.
-    static void jniCommonVoidCall(const char* method, const char* classPath, const char* text,
-                                  long value);
+    static void jniCommonVoidCall(const char* method, const char* classPath, const char* text, long value);
     // "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V"
     static void jniCommonVoidCall(const char* method, const char* classPath, const char* text1,
                                   const char* text2, const char* text3, long value);
     // "(Ljava/lang/String;I)V"
-    static void jniCommonVoidCall(const char* method, const char* classPath, const char* text,
-                                  int value);
+    static void jniCommonVoidCall(const char* method, const char* classPath, const char* text, int value);
     // "(Z)V"
     static void jniCommonVoidCall(const char* method, const char* classPath, bool flag);
     // "(I)V"

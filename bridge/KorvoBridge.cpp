@@ -71,52 +71,47 @@ void KorvoBridge::scaleUpView() {
 // the same settings and scene every frame: each only posts its work.
 extern "C" {
 
-JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(
-    JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(JNIEnv*, jclass) {
     eng::runOnMainThread(&KorvoBridge::grantRewardedUnlock);
 }
 
-JNIEXPORT void JNICALL
-Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(JNIEnv*,
+                                                                                                    jclass) {
     eng::runOnMainThread(&KorvoBridge::FailedToLoadVideo);
 }
 
-JNIEXPORT void JNICALL Java_korvo_systems_frameworks_Vungle_VungleAds_rewardedVideoWasViewedVungle(
-    JNIEnv*, jclass, jboolean) {
+JNIEXPORT void JNICALL Java_korvo_systems_frameworks_Vungle_VungleAds_rewardedVideoWasViewedVungle(JNIEnv*,
+                                                                                                   jclass,
+                                                                                                   jboolean) {
     eng::runOnMainThread([] { ENG_LOG("%s", kVideoWatchedLine); });
 }
 
 JNIEXPORT void JNICALL
-Java_korvo_systems_frameworks_AdColony_AdColonyAds_rewardedVideoWasViewedAdcolony(JNIEnv*, jclass,
-                                                                                  jboolean) {
+Java_korvo_systems_frameworks_AdColony_AdColonyAds_rewardedVideoWasViewedAdcolony(JNIEnv*, jclass, jboolean) {
     eng::runOnMainThread([] { ENG_LOG("%s", kVideoWatchedLine); });
 }
 
-JNIEXPORT void JNICALL
-Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_rewardVideowasViewedChartboost(JNIEnv*,
-                                                                                      jclass,
-                                                                                      jboolean) {}
-
-JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMob_AdMobAds_FullscreenAdPreloaded(
+JNIEXPORT void JNICALL Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_rewardVideowasViewedChartboost(
     JNIEnv*, jclass, jboolean) {}
 
-JNIEXPORT void JNICALL Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_FullscreenAdPreloaded(
-    JNIEnv*, jclass, jboolean) {
+JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMob_AdMobAds_FullscreenAdPreloaded(JNIEnv*, jclass,
+                                                                                          jboolean) {}
+
+JNIEXPORT void JNICALL
+Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_FullscreenAdPreloaded(JNIEnv*, jclass, jboolean) {
     eng::runOnMainThread(&KorvoHelper::Chartboost::showFullscreenAd);
 }
 
-JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleUpView(
-    JNIEnv*, jclass, jint) {
+JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleUpView(JNIEnv*, jclass,
+                                                                                        jint) {
     eng::runOnMainThread(&KorvoBridge::scaleUpView);
 }
 
-JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleDownView(
-    JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleDownView(JNIEnv*, jclass) {
     eng::runOnMainThread(&KorvoBridge::scaleDownView);
 }
 
-JNIEXPORT void JNICALL Java_quillmoor_app_AppActivity_ScaleRunningView(JNIEnv*, jclass,
-                                                                       jboolean) {
+JNIEXPORT void JNICALL Java_quillmoor_app_AppActivity_ScaleRunningView(JNIEnv*, jclass, jboolean) {
     eng::runOnMainThread([] { ENG_LOG("Call JNI"); });
 }
 
@@ -124,10 +119,18 @@ JNIEXPORT void JNICALL Java_quillmoor_app_AppActivity_ScaleRunningView(JNIEnv*, 
 
 namespace {
 
-#define QM_NO_ARG(fn) {#fn, false, [](JNIEnv* e, jclass c, jint) { fn(e, c); }}
-#define QM_BOOL_ARG(fn) \
-    {#fn, true, [](JNIEnv* e, jclass c, jint a) { fn(e, c, a != 0 ? JNI_TRUE : JNI_FALSE); }}
-#define QM_INT_ARG(fn) {#fn, true, [](JNIEnv* e, jclass c, jint a) { fn(e, c, a); }}
+#define QM_NO_ARG(fn)                                            \
+    {                                                            \
+#fn, false, [](JNIEnv * e, jclass c, jint) { fn(e, c); } \
+    }
+#define QM_BOOL_ARG(fn)                                                                          \
+    {                                                                                            \
+#fn, true, [](JNIEnv * e, jclass c, jint a) { fn(e, c, a != 0 ? JNI_TRUE : JNI_FALSE); } \
+    }
+#define QM_INT_ARG(fn)                                               \
+    {                                                                \
+#fn, true, [](JNIEnv * e, jclass c, jint a) { fn(e, c, a); } \
+    }
 
 const ExportedCallback kExports[] = {
     QM_NO_ARG(Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward),

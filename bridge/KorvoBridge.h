@@ -37,8 +37,10 @@ struct ExportedCallback {
 std::span<const ExportedCallback> exportedCallbacks();
 // The rewarded video's answers by their exported names, as scripts and the
 // monkey call them.
-inline constexpr const char* kGiveRewardCallback = "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward";
-inline constexpr const char* kNoRewardCallback = "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable";
+inline constexpr const char* kGiveRewardCallback =
+    "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward";
+inline constexpr const char* kNoRewardCallback =
+    "Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable";
 const ExportedCallback* findExportedCallback(const char* name);
 // Calls cb from a new thread, as the ad networks call back, and waits for
 // it. With a JVM the thread is attached (and detached when it ends). The
@@ -50,27 +52,26 @@ void callFromNewThread(const ExportedCallback& cb, jint arg = 0);
 void bridge_register_runner_hooks();
 
 extern "C" {
-JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(
-    JNIEnv* env, jclass cls);
+JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(JNIEnv* env,
+                                                                                            jclass cls);
 JNIEXPORT void JNICALL
-Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(JNIEnv* env,
-                                                                             jclass cls);
+Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(JNIEnv* env, jclass cls);
 JNIEXPORT void JNICALL Java_korvo_systems_frameworks_Vungle_VungleAds_rewardedVideoWasViewedVungle(
     JNIEnv* env, jclass cls, jboolean viewed);
-JNIEXPORT void JNICALL
-Java_korvo_systems_frameworks_AdColony_AdColonyAds_rewardedVideoWasViewedAdcolony(
+JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdColony_AdColonyAds_rewardedVideoWasViewedAdcolony(
     JNIEnv* env, jclass cls, jboolean viewed);
-JNIEXPORT void JNICALL
-Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_rewardVideowasViewedChartboost(
+JNIEXPORT void JNICALL Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_rewardVideowasViewedChartboost(
     JNIEnv* env, jclass cls, jboolean viewed);
-JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMob_AdMobAds_FullscreenAdPreloaded(
-    JNIEnv* env, jclass cls, jboolean loaded);
+JNIEXPORT void JNICALL Java_korvo_systems_frameworks_AdMob_AdMobAds_FullscreenAdPreloaded(JNIEnv* env,
+                                                                                          jclass cls,
+                                                                                          jboolean loaded);
 JNIEXPORT void JNICALL Java_korvo_systems_frameworks_Chartboost_ChartBoostAds_FullscreenAdPreloaded(
     JNIEnv* env, jclass cls, jboolean loaded);
-JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleUpView(
-    JNIEnv* env, jclass cls, jint value);
-JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleDownView(
-    JNIEnv* env, jclass cls);
+JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleUpView(JNIEnv* env,
+                                                                                        jclass cls,
+                                                                                        jint value);
+JNIEXPORT void JNICALL Java_korvo_systems_framework_KorvoFrameworkFunctions_scaleDownView(JNIEnv* env,
+                                                                                          jclass cls);
 // The activity's, named from kActivityClass "quillmoor/app/AppActivity".
 JNIEXPORT void JNICALL Java_quillmoor_app_AppActivity_ScaleRunningView(JNIEnv* env, jclass cls,
                                                                        jboolean flag);

@@ -213,9 +213,9 @@ void flip(eng::Button* sender) {
 float toggled(float volume, float restore) { return volume > 0.0f ? 0.0f : restore; }
 
 template <class Set>
-eng::Button* addToggle(const std::string& on, const std::string& onPressed,
-                       const std::string& off, const std::string& offPressed, eng::Node* layer,
-                       int corner, void (*handler)(eng::Button*, eng::TouchEventKind)) {
+eng::Button* addToggle(const std::string& on, const std::string& onPressed, const std::string& off,
+                       const std::string& offPressed, eng::Node* layer, int corner,
+                       void (*handler)(eng::Button*, eng::TouchEventKind)) {
     auto owned = eng::Button::create(on, onPressed, "");
     eng::Button* button = owned.get();
     const eng::View& view = eng::engine().view();
@@ -224,11 +224,20 @@ eng::Button* addToggle(const std::string& on, const std::string& onPressed,
     eng::Size c = button->contentSize();
     float w = c.width, h = c.height;
     switch (corner) {
-        case 0: button->setPosition(o.x + w / 2, o.y + h / 2); break;
-        case 1: button->setPosition(o.x + s.width - w / 2, o.y + h / 2); break;
-        case 2: button->setPosition(o.x + w / 2, o.y + s.height - h / 2); break;
-        case 3: button->setPosition(o.x + s.width - w / 2, o.y + s.height - h / 2); break;
-        default: break;
+        case 0:
+            button->setPosition(o.x + w / 2, o.y + h / 2);
+            break;
+        case 1:
+            button->setPosition(o.x + s.width - w / 2, o.y + h / 2);
+            break;
+        case 2:
+            button->setPosition(o.x + w / 2, o.y + s.height - h / 2);
+            break;
+        case 3:
+            button->setPosition(o.x + s.width - w / 2, o.y + s.height - h / 2);
+            break;
+        default:
+            break;
     }
     button->setTouchHandler(handler);
     if (layer != nullptr) layer->addChild(std::move(owned), 10000);
@@ -243,25 +252,24 @@ eng::Button* addToggle(const std::string& on, const std::string& onPressed,
 }  // namespace
 
 void UI::AddAudioToggle(const std::string& onImage, const std::string& onPressedImage,
-                        const std::string& offImage, const std::string& offPressedImage,
-                        eng::Node* layer, int corner) {
-    audioButton = addToggle<Audio>(onImage, onPressedImage, offImage, offPressedImage, layer,
-                                   corner, &UI::AudioTouchEvent);
+                        const std::string& offImage, const std::string& offPressedImage, eng::Node* layer,
+                        int corner) {
+    audioButton = addToggle<Audio>(onImage, onPressedImage, offImage, offPressedImage, layer, corner,
+                                   &UI::AudioTouchEvent);
 }
 
 void UI::AddSoundEffectsToggle(const std::string& onImage, const std::string& onPressedImage,
                                const std::string& offImage, const std::string& offPressedImage,
                                eng::Node* layer, int corner) {
-    soundEffectsButton = addToggle<SoundEffects>(onImage, onPressedImage, offImage,
-                                                 offPressedImage, layer, corner,
-                                                 &UI::SoundEffectsTouchEvent);
+    soundEffectsButton = addToggle<SoundEffects>(onImage, onPressedImage, offImage, offPressedImage, layer,
+                                                 corner, &UI::SoundEffectsTouchEvent);
 }
 
 void UI::AddMusicToggle(const std::string& onImage, const std::string& onPressedImage,
-                        const std::string& offImage, const std::string& offPressedImage,
-                        eng::Node* layer, int corner) {
-    musicButton = addToggle<Music>(onImage, onPressedImage, offImage, offPressedImage, layer,
-                                   corner, &UI::MusicTouchEvent);
+                        const std::string& offImage, const std::string& offPressedImage, eng::Node* layer,
+                        int corner) {
+    musicButton = addToggle<Music>(onImage, onPressedImage, offImage, offPressedImage, layer, corner,
+                                   &UI::MusicTouchEvent);
 }
 
 void UI::SetAudioButtonPosition(float x, float y) {
@@ -319,10 +327,14 @@ eng::Vec2 UI::GetScreenCorner(int corner, eng::Node* node) {
     eng::Size c = node != nullptr ? node->contentSize() : eng::Size{};
     float hw = c.width / 2, hh = c.height / 2;
     switch (corner) {
-        case 0: return {o.x + hw, o.y + hh};
-        case 1: return {o.x + s.width - hw, o.y + hh};
-        case 2: return {o.x + hw, o.y + s.height - hh};
-        default: return {o.x + s.width - hw, o.y + s.height - hh};
+        case 0:
+            return {o.x + hw, o.y + hh};
+        case 1:
+            return {o.x + s.width - hw, o.y + hh};
+        case 2:
+            return {o.x + hw, o.y + s.height - hh};
+        default:
+            return {o.x + s.width - hw, o.y + s.height - hh};
     }
 }
 

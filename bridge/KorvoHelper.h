@@ -139,22 +139,18 @@ void endLogEvent(const char* eventName);
 namespace WeChat {
 void shareTextToWeChat(const char* text);
 void shareImageToWeChat(const char* thumbnail, const char* image);
-void shareLinkToWeChat(const char* thumbnail, const char* title, const char* description,
-                       const char* url);
+void shareLinkToWeChat(const char* thumbnail, const char* title, const char* description, const char* url);
 void shareMusicToWeChat(const char* thumbnail, const char* title, const char* description,
                         const char* musicUrl, const char* dataUrl);
-void shareVideoToWeChat(const char* thumbnail, const char* title, const char* description,
-                        const char* url);
+void shareVideoToWeChat(const char* thumbnail, const char* title, const char* description, const char* url);
 }  // namespace WeChat
 
 namespace Notifications {
 void scheduleLocalNotification(float delay, const char* text, const char* title, int tag);
-void scheduleLocalNotification(float delay, const char* text, const char* title,
-                               const char* sound, int tag);
-void scheduleLocalNotification(float delay, const char* text, const char* title, int tag,
+void scheduleLocalNotification(float delay, const char* text, const char* title, const char* sound, int tag);
+void scheduleLocalNotification(float delay, const char* text, const char* title, int tag, int repeat);
+void scheduleLocalNotification(float delay, const char* text, const char* title, const char* sound, int tag,
                                int repeat);
-void scheduleLocalNotification(float delay, const char* text, const char* title,
-                               const char* sound, int tag, int repeat);
 void unscheduleAllLocalNotifications();
 void unscheduleLocalNotification(int tag);
 }  // namespace Notifications
@@ -189,14 +185,14 @@ public:
     // corner: 0 bottom-left, 1 bottom-right, 2 top-left, 3 top-right; any
     // other value leaves the button at its default position.
     void AddAudioToggle(const std::string& onImage, const std::string& onPressedImage,
-                        const std::string& offImage, const std::string& offPressedImage,
-                        eng::Node* layer, int corner);
+                        const std::string& offImage, const std::string& offPressedImage, eng::Node* layer,
+                        int corner);
     void AddSoundEffectsToggle(const std::string& onImage, const std::string& onPressedImage,
                                const std::string& offImage, const std::string& offPressedImage,
                                eng::Node* layer, int corner);
     void AddMusicToggle(const std::string& onImage, const std::string& onPressedImage,
-                        const std::string& offImage, const std::string& offPressedImage,
-                        eng::Node* layer, int corner);
+                        const std::string& offImage, const std::string& offPressedImage, eng::Node* layer,
+                        int corner);
 
     void SetAudioButtonPosition(float x, float y);
     void SetSoundEffectsButtonPosition(float x, float y);

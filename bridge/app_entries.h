@@ -5,9 +5,9 @@
 #pragma once
 
 struct AppEntries {
-    void (*init)() = nullptr;               // creates the application object
+    void (*init)() = nullptr;                      // creates the application object
     int (*main)(int argc, char** argv) = nullptr;  // the whole program; the exit code
-    const char* classAnchor = nullptr;      // a class of the app's own, for its class loader
+    const char* classAnchor = nullptr;             // a class of the app's own, for its class loader
 };
 
 // Called once, while the library loads (before JNI_OnLoad).

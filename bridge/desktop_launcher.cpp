@@ -16,7 +16,7 @@
 #include "shell/asset_names.h"
 
 extern "C" JNIEXPORT jint JNICALL Java_quillmoor_desktop_DesktopLauncher_run(JNIEnv* env, jclass,
-                                                                          jobjectArray args) {
+                                                                             jobjectArray args) {
     std::vector<std::string> words{"quillmoor"};
     jsize n = (env != nullptr && args != nullptr) ? env->GetArrayLength(args) : 0;
     for (jsize i = 0; i < n; ++i) {
@@ -45,7 +45,7 @@ extern "C" JNIEXPORT void JNICALL Java_quillmoor_desktop_DesktopLauncher_stop(JN
 // order they came, so a reward posted after the screen closed finds the
 // game in the foreground again.
 extern "C" JNIEXPORT void JNICALL Java_quillmoor_desktop_DesktopScreen_cover(JNIEnv* env, jclass,
-                                                                          jstring line) {
+                                                                             jstring line) {
     const std::string text = eng::jni::toUtf8(env, line);
     eng::runOnMainThread([text] {
         // Empty text would take the screen away: it still covers.

@@ -12,8 +12,7 @@
 namespace {
 
 eng::runner::VerbParser fixed(const char* exportName) {
-    return [exportName](const std::vector<std::string>& args,
-                        std::string& error) -> std::function<void()> {
+    return [exportName](const std::vector<std::string>& args, std::string& error) -> std::function<void()> {
         if (!args.empty()) {
             error = "takes no arguments";
             return {};
@@ -65,9 +64,7 @@ nlohmann::json javaCalls() {
 
 void bridge_register_runner_hooks() {
     eng::runner::registerDumpField("java_calls", &javaCalls);
-    eng::runner::registerVerb(
-        "reward", fixed(kGiveRewardCallback));
-    eng::runner::registerVerb(
-        "no-reward", fixed(kNoRewardCallback));
+    eng::runner::registerVerb("reward", fixed(kGiveRewardCallback));
+    eng::runner::registerVerb("no-reward", fixed(kNoRewardCallback));
     eng::runner::registerVerb("callback", &parseCallback);
 }

@@ -134,7 +134,8 @@ class Animate : public Timed {
 public:
     Animate(std::shared_ptr<const Animation> a, bool reverse)
         : Timed(a ? a->perFrame * static_cast<double>(a->frames.size()) : 0.0),
-          anim_(std::move(a)), reverse_(reverse) {}
+          anim_(std::move(a)),
+          reverse_(reverse) {}
     void update(double t) override {
         if (!anim_ || anim_->frames.empty()) return;
         auto* sprite = dynamic_cast<Sprite*>(target_);
@@ -236,8 +237,10 @@ public:
             if (done_[i]) continue;
             bool finished = parts_[i]->step(dt) >= 0;
             if (stopped()) return -1.0;
-            if (finished) done_[i] = true;
-            else all = false;
+            if (finished)
+                done_[i] = true;
+            else
+                all = false;
         }
         if (!all) return -1.0;
         return std::max(0.0, elapsed_ - total_);
@@ -290,8 +293,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const Animation> Animation::fromFormat(const std::string& format, int first,
-                                                       int last, double perFrame) {
+std::shared_ptr<const Animation> Animation::fromFormat(const std::string& format, int first, int last,
+                                                       double perFrame) {
     auto a = std::make_shared<Animation>();
     a->perFrame = perFrame;
     char buf[512];
@@ -320,12 +323,18 @@ ActionPtr call(std::function<void()> fn) {
 ActionPtr removeSelf() {
     return std::make_unique<Instant>([](Node* n) { n->removeFromParent(true); });
 }
-ActionPtr show() { return std::make_unique<Instant>([](Node* n) { n->setVisible(true); }); }
-ActionPtr hide() { return std::make_unique<Instant>([](Node* n) { n->setVisible(false); }); }
+ActionPtr show() {
+    return std::make_unique<Instant>([](Node* n) { n->setVisible(true); });
+}
+ActionPtr hide() {
+    return std::make_unique<Instant>([](Node* n) { n->setVisible(false); });
+}
 ActionPtr animate(std::shared_ptr<const Animation> anim, bool reverse) {
     return std::make_unique<Animate>(std::move(anim), reverse);
 }
-ActionPtr easeBackOut(std::unique_ptr<Timed> inner) { return std::make_unique<EaseBackOut>(std::move(inner)); }
+ActionPtr easeBackOut(std::unique_ptr<Timed> inner) {
+    return std::make_unique<EaseBackOut>(std::move(inner));
+}
 ActionPtr easeBackOut(ActionPtr inner) {
     auto* timed = dynamic_cast<Timed*>(inner.get());
     if (!timed) return inner;

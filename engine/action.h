@@ -62,8 +62,8 @@ struct Animation {
     std::vector<std::string> files;
     double perFrame = 0.1;
     // Frames from a format with one %d over [first, last], e.g. "Fish_%d.png".
-    static std::shared_ptr<const Animation> fromFormat(const std::string& format, int first,
-                                                       int last, double perFrame);
+    static std::shared_ptr<const Animation> fromFormat(const std::string& format, int first, int last,
+                                                       double perFrame);
 };
 
 namespace act {

@@ -51,8 +51,8 @@ public:
     void setMusicVolume(float v);
     float musicVolume() const { return musicVolume_; }
 
-    void playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
-                    float pan = 0.0f, float gain = 1.0f);
+    void playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                    float gain = 1.0f);
     void setEffectsVolume(float v);
     float effectsVolume() const { return effectsVolume_; }
     void pauseAllEffects();

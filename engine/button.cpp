@@ -51,8 +51,7 @@ std::unique_ptr<Button> Button::create(const std::string& normal, const std::str
     return b;
 }
 
-void Button::setImages(const std::string& normal, const std::string& pressed,
-                       const std::string& disabled) {
+void Button::setImages(const std::string& normal, const std::string& pressed, const std::string& disabled) {
     normal_ = normal;
     pressed_ = pressed;
     disabled_ = disabled;

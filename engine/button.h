@@ -22,12 +22,10 @@ public:
 
     // The way to make one: registers the button's touch listener. An empty
     // pressed or disabled name keeps the normal picture for it.
-    static std::unique_ptr<Button> create(const std::string& normal,
-                                          const std::string& pressed = "",
+    static std::unique_ptr<Button> create(const std::string& normal, const std::string& pressed = "",
                                           const std::string& disabled = "");
 
-    void setImages(const std::string& normal, const std::string& pressed,
-                   const std::string& disabled);
+    void setImages(const std::string& normal, const std::string& pressed, const std::string& disabled);
     const std::string& normalImage() const { return normal_; }
     const std::string& pressedImage() const { return pressed_; }
     const std::string& disabledImage() const { return disabled_; }

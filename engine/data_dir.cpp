@@ -58,8 +58,8 @@ bool DataFolder::choose(const std::string& asked, bool headless, Platform* platf
         if (path_.empty() || storage().makeFolders(path_)) {
             // No home to save in, or one we may not write: a folder here, by
             // its full name, so a player who starts elsewhere can find it.
-            const std::string why = path_.empty() ? "no home folder to save progress in"
-                                                  : "can't create " + path_;
+            const std::string why =
+                path_.empty() ? "no home folder to save progress in" : "can't create " + path_;
             std::error_code ec;
             const std::filesystem::path here = std::filesystem::current_path(ec);
             path_ = withSlash(ec ? std::filesystem::path(".").string() : here.string());

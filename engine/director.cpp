@@ -8,8 +8,10 @@ namespace eng {
 
 void Director::runWithScene(std::unique_ptr<Scene> first) {
     if (!first) return;
-    if (!running_ && !fade_.active && pending_.empty()) running_ = std::move(first);
-    else replaceScene(std::move(first));
+    if (!running_ && !fade_.active && pending_.empty())
+        running_ = std::move(first);
+    else
+        replaceScene(std::move(first));
 }
 
 void Director::replaceScene(std::unique_ptr<Scene> next) {

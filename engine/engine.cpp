@@ -85,8 +85,8 @@ bool Engine::boot(const Options& opts) {
         log().warn("No platform backend installed");
         return false;
     }
-    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId, opts_.minWidth,
-                  opts_.minHeight}))
+    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId,
+                  opts_.minWidth, opts_.minHeight}))
         return false;
     window_ = !opts_.headless;
     if (window_) {
@@ -178,7 +178,9 @@ Vec2 Engine::viewToGL(Vec2 v) const {
     return {(v.x - vp.x) / view_.scaleX(), view_.design.height - (v.y - vp.y) / view_.scaleY()};
 }
 
-void Engine::fitView() { view_.viewport = fitViewport(view_.frameWidth, view_.frameHeight, shapeW_, shapeH_); }
+void Engine::fitView() {
+    view_.viewport = fitViewport(view_.frameWidth, view_.frameHeight, shapeW_, shapeH_);
+}
 
 void Engine::pushTouch(InputEvent::Kind kind, Vec2 design) {
     InputEvent e;
@@ -198,9 +200,15 @@ void Engine::dispatchInput() {
     input_.take(events_buf_);
     for (const auto& e : events_buf_) {
         switch (e.kind) {
-            case InputEvent::Kind::Background: enterBackground(); break;
-            case InputEvent::Kind::Foreground: enterForeground(); break;
-            case InputEvent::Kind::Quit: quit(0); break;
+            case InputEvent::Kind::Background:
+                enterBackground();
+                break;
+            case InputEvent::Kind::Foreground:
+                enterForeground();
+                break;
+            case InputEvent::Kind::Quit:
+                quit(0);
+                break;
             case InputEvent::Kind::KeyDown:
             case InputEvent::Kind::KeyUp:
                 if (coverText_.empty()) events_.dispatchKey(e.kind, e.key);
@@ -284,8 +292,10 @@ void Engine::draw() {
 
 void Engine::openSound() {
     soundPending_ = false;
-    if (auto device = platform_ ? platform_->openAudio() : nullptr) audio_.setBackend(std::move(device));
-    else log().warn("No sound device: playing silently");
+    if (auto device = platform_ ? platform_->openAudio() : nullptr)
+        audio_.setBackend(std::move(device));
+    else
+        log().warn("No sound device: playing silently");
 }
 
 Image Engine::screenshot() {
@@ -300,7 +310,7 @@ void Engine::quit(int code) {
 }
 
 void Engine::runHeadless(double until) {
-    while (!quitting_ && (until < 0 || time_ + kTimeEpsilon < until)) frame(view_.frameInterval);
+    while (!quitting_ && !reached(until)) frame(view_.frameInterval);
 }
 
 void Engine::toggleFullscreen() {

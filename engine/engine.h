@@ -60,8 +60,8 @@ struct Options {
     // the user's data folder.
     std::string title = "Game";
     std::string appId = "game";
-    std::string dataDir;    // writable directory; ends with a separator
-    std::string assetDir;   // where the pictures, sounds and font are
+    std::string dataDir;   // writable directory; ends with a separator
+    std::string assetDir;  // where the pictures, sounds and font are
     int windowWidth = 1024;
     int windowHeight = 768;
     // Window: the picture's shape, kept at every window size; 0 x 0 keeps
@@ -72,7 +72,7 @@ struct Options {
     int minWidth = 0;
     int minHeight = 0;
     std::uint64_t seed = 1;
-    std::string language;   // two-letter code; empty: from the environment
+    std::string language;  // two-letter code; empty: from the environment
     bool renderEveryFrame = false;
     bool echoLog = true;
     // Window: frames back to back at the fixed step, no pacing (benchmarks).
@@ -86,7 +86,7 @@ struct Options {
 struct View {
     bool exists = false;
     std::string title;
-    int frameWidth = 1024;   // pixels
+    int frameWidth = 1024;  // pixels
     int frameHeight = 768;
     Size design{1024, 768};
     // Where the design area is drawn, in frame pixels (origin top-left).
@@ -153,6 +153,8 @@ public:
     int exitCode() const { return exitCode_; }
 
     double time() const { return time_; }
+    // Game time has come to until (< 0: never), within the frames' rounding.
+    bool reached(double until) const { return until >= 0 && time_ + kTimeEpsilon >= until; }
     std::uint64_t frameIndex() const { return frame_; }
 
     View& view() { return view_; }
@@ -238,10 +240,10 @@ private:
     Settings settings_;
     std::unique_ptr<Platform> platform_;
     Renderer renderer_;
-    bool window_ = false;  // a window shows the frames
+    bool window_ = false;        // a window shows the frames
     bool soundPending_ = false;  // a window's sound device, opened after its first frame
     bool shownOnce_ = false;     // a frame has been presented since boot
-    int shapeW_ = 1024;    // window: the picture's shape
+    int shapeW_ = 1024;          // window: the picture's shape
     int shapeH_ = 768;
     std::uint64_t wakeUps_ = 0;
     // The window loop's clock: the time of its last pass, and the frame

@@ -17,10 +17,14 @@ std::string folderOf(const std::string& path) {
 // What a refused target is, for the one line that says so.
 const char* kindName(FileKind kind) {
     switch (kind) {
-        case FileKind::Folder: return "a folder";
-        case FileKind::BlockDevice: return "a block device";
-        case FileKind::Socket: return "a socket";
-        default: return "not a file";
+        case FileKind::Folder:
+            return "a folder";
+        case FileKind::BlockDevice:
+            return "a block device";
+        case FileKind::Socket:
+            return "a socket";
+        default:
+            return "not a file";
     }
 }
 
@@ -37,7 +41,8 @@ bool replaceWhole(const std::string& path, const std::string& data, std::string&
     std::error_code e = st.create(tmp, data, true);
     FileInfo at;
     // Never replace a folder (rename would fail anyway, but say so plainly).
-    if (!e && !st.info(path, at, true) && at.kind == FileKind::Folder) e = std::make_error_code(std::errc::is_a_directory);
+    if (!e && !st.info(path, at, true) && at.kind == FileKind::Folder)
+        e = std::make_error_code(std::errc::is_a_directory);
     if (!e) e = st.rename(tmp, path);
     if (e) {
         st.remove(tmp);
@@ -51,7 +56,8 @@ bool replaceWhole(const std::string& path, const std::string& data, std::string&
 bool through(const std::string& path, const std::string& data, FileKind kind, std::string& why) {
     std::error_code e = storage().writeThrough(path, data);
     if (!e) return true;
-    why = kind == FileKind::Fifo && e == std::errc::no_such_device_or_address ? "a FIFO nobody reads" : errorText(e);
+    why = kind == FileKind::Fifo && e == std::errc::no_such_device_or_address ? "a FIFO nobody reads"
+                                                                              : errorText(e);
     return false;
 }
 
@@ -71,11 +77,16 @@ bool writeOutput(const std::string& path, const std::string& data, std::string& 
     }
     switch (at.kind) {
         case FileKind::Missing:
-        case FileKind::File: return replaceWhole(path, data, why);
+        case FileKind::File:
+            return replaceWhole(path, data, why);
         case FileKind::Fifo:
-        case FileKind::CharDevice: return through(path, data, at.kind, why);
-        case FileKind::Link: break;
-        default: why = kindName(at.kind); return false;
+        case FileKind::CharDevice:
+            return through(path, data, at.kind, why);
+        case FileKind::Link:
+            break;
+        default:
+            why = kindName(at.kind);
+            return false;
     }
     FileInfo end;
     std::error_code e = st.info(path, end, true);
@@ -89,7 +100,8 @@ bool writeOutput(const std::string& path, const std::string& data, std::string& 
     }
     switch (end.kind) {
         case FileKind::Fifo:
-        case FileKind::CharDevice: return through(path, data, end.kind, why);
+        case FileKind::CharDevice:
+            return through(path, data, end.kind, why);
         case FileKind::File: {
             // The file the link leads to is replaced; the link stays.
             std::string target;
@@ -99,8 +111,12 @@ bool writeOutput(const std::string& path, const std::string& data, std::string& 
             }
             return replaceWhole(target, data, why);
         }
-        case FileKind::Missing: why = "a link to nothing"; return false;
-        default: why = std::string("a link to ") + kindName(end.kind); return false;
+        case FileKind::Missing:
+            why = "a link to nothing";
+            return false;
+        default:
+            why = std::string("a link to ") + kindName(end.kind);
+            return false;
     }
 }
 

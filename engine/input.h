@@ -27,8 +27,17 @@ struct Touch {
 };
 
 struct InputEvent {
-    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, KeyDown, KeyUp,
-                      Background, Foreground, Quit };
+    enum class Kind {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        KeyDown,
+        KeyUp,
+        Background,
+        Foreground,
+        Quit
+    };
     Kind kind = Kind::TouchDown;
     Vec2 view;  // touches
     KeyCode key = KeyCode::Unknown;

@@ -79,11 +79,17 @@ void utf8ToUtf16(const char* s, std::u16string& out) {
         if (c < 0x80) {
             cp = c;
         } else if (c >= 0xC2 && c <= 0xDF) {
-            cp = c & 0x1F; extra = 1; min = 0x80;
+            cp = c & 0x1F;
+            extra = 1;
+            min = 0x80;
         } else if (c >= 0xE0 && c <= 0xEF) {
-            cp = c & 0x0F; extra = 2; min = 0x800;
+            cp = c & 0x0F;
+            extra = 2;
+            min = 0x800;
         } else if (c >= 0xF0 && c <= 0xF4) {
-            cp = c & 0x07; extra = 3; min = 0x10000;
+            cp = c & 0x07;
+            extra = 3;
+            min = 0x10000;
         } else {
             out.push_back(u'\uFFFD');
             ++p;
@@ -120,8 +126,7 @@ jobject classLoader() { return gLoader.load(); }
 
 void setVM(JavaVM* newVm, JNIEnv* env, const char* anchorClass) {
     std::lock_guard lock(gSetupMutex);
-    if (jobject old = gLoader.exchange(nullptr); old != nullptr && env != nullptr)
-        env->DeleteGlobalRef(old);
+    if (jobject old = gLoader.exchange(nullptr); old != nullptr && env != nullptr) env->DeleteGlobalRef(old);
     gLoadClass.store(nullptr);
     gVm.store(newVm);
     if (newVm == nullptr || env == nullptr || anchorClass == nullptr) return;
@@ -139,8 +144,7 @@ void setVM(JavaVM* newVm, JNIEnv* env, const char* anchorClass) {
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
     clearPending(env);
     if (classClass != nullptr && loaderClass != nullptr) {
-        jmethodID getLoader =
-            env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;");
+        jmethodID getLoader = env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;");
         jmethodID loadClass =
             env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
         if (getLoader != nullptr && loadClass != nullptr) {
@@ -201,8 +205,7 @@ jclass findClass(JNIEnv* e, const char* classPath) {
     return cls;
 }
 
-bool getStaticMethodInfo(MethodInfo& info, const char* classPath, const char* method,
-                         const char* signature) {
+bool getStaticMethodInfo(MethodInfo& info, const char* classPath, const char* method, const char* signature) {
     info = {};
     if (classPath == nullptr || method == nullptr || signature == nullptr) return false;
     JNIEnv* e = env();
@@ -241,8 +244,7 @@ jstring newString(JNIEnv* e, const char* utf8, bool& ok) {
     std::u16string units;
     utf8ToUtf16(utf8, units);
     static_assert(sizeof(jchar) == sizeof(char16_t));
-    jstring s = e->NewString(reinterpret_cast<const jchar*>(units.data()),
-                             static_cast<jsize>(units.size()));
+    jstring s = e->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     if (s == nullptr) {
         clearPending(e);
         ok = false;
@@ -278,8 +280,7 @@ std::string toUtf8(JNIEnv* e, jstring s) {
     };
     for (jsize i = 0; i < n; ++i) {
         char32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             put(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {

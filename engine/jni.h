@@ -46,8 +46,7 @@ struct MethodInfo {
 
 // Finds a static method. On failure returns false with info cleared, no
 // local ref left over and no exception pending.
-bool getStaticMethodInfo(MethodInfo& info, const char* classPath, const char* method,
-                         const char* signature);
+bool getStaticMethodInfo(MethodInfo& info, const char* classPath, const char* method, const char* signature);
 
 // After a call into Java: if the method threw, clears the exception, logs
 // one line naming the method and the exception, and returns true.

@@ -28,8 +28,10 @@ void Log::system(const char* tag, const char* fmt, ...) {
     va_start(args, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, args);
     va_end(args);
-    if (SystemSink sink = sink_.load()) sink(tag, buf);
-    else writeText(buf, Level::Info);
+    if (SystemSink sink = sink_.load())
+        sink(tag, buf);
+    else
+        writeText(buf, Level::Info);
 }
 
 void Log::writeText(std::string text, Level level) {

@@ -14,7 +14,7 @@
 namespace eng {
 
 struct LogLine {
-    double t = 0.0;    // simulated seconds since launch
+    double t = 0.0;  // simulated seconds since launch
     std::string text;
 };
 

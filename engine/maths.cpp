@@ -24,12 +24,28 @@ struct SinCosTable {
 };
 
 constexpr SinCosTable kSinCos[2] = {
-    {{1.0, -1.0, -1.0, 1.0}, 0x1.45F306DC9C883p+23, 0x1.921FB54442D18p0, 0x1p0, -0x1.ffffffd0c621cp-2,
-     0x1.55553e1068f19p-5, -0x1.6c087e89a359dp-10, 0x1.99343027bf8c3p-16, -0x1.555545995a603p-3,
-     0x1.1107605230bc4p-7, -0x1.994eb3774cf24p-13},
-    {{1.0, -1.0, -1.0, 1.0}, 0x1.45F306DC9C883p+23, 0x1.921FB54442D18p0, -0x1p0, 0x1.ffffffd0c621cp-2,
-     -0x1.55553e1068f19p-5, 0x1.6c087e89a359dp-10, -0x1.99343027bf8c3p-16, -0x1.555545995a603p-3,
-     0x1.1107605230bc4p-7, -0x1.994eb3774cf24p-13},
+    {{1.0, -1.0, -1.0, 1.0},
+     0x1.45F306DC9C883p+23,
+     0x1.921FB54442D18p0,
+     0x1p0,
+     -0x1.ffffffd0c621cp-2,
+     0x1.55553e1068f19p-5,
+     -0x1.6c087e89a359dp-10,
+     0x1.99343027bf8c3p-16,
+     -0x1.555545995a603p-3,
+     0x1.1107605230bc4p-7,
+     -0x1.994eb3774cf24p-13},
+    {{1.0, -1.0, -1.0, 1.0},
+     0x1.45F306DC9C883p+23,
+     0x1.921FB54442D18p0,
+     -0x1p0,
+     0x1.ffffffd0c621cp-2,
+     -0x1.55553e1068f19p-5,
+     0x1.6c087e89a359dp-10,
+     -0x1.99343027bf8c3p-16,
+     -0x1.555545995a603p-3,
+     0x1.1107605230bc4p-7,
+     -0x1.994eb3774cf24p-13},
 };
 
 // 4/pi to 192 bits, 8 new bits an entry so any window is one aligned read.
@@ -108,9 +124,9 @@ float sinOrCos(float y, int cosine) {
 float atan(float x) {
     constexpr float kHi[] = {4.6364760399e-01f, 7.8539812565e-01f, 9.8279368877e-01f, 1.5707962513e+00f};
     constexpr float kLo[] = {5.0121582440e-09f, 3.7748947079e-08f, 3.4473217170e-08f, 7.5497894159e-08f};
-    constexpr float kT[] = {3.3333334327e-01f,  -2.0000000298e-01f, 1.4285714924e-01f, -1.1111110449e-01f,
-                            9.0908870101e-02f,  -7.6918758452e-02f, 6.6610731184e-02f, -5.8335702866e-02f,
-                            4.9768779427e-02f,  -3.6531571299e-02f, 1.6285819933e-02f};
+    constexpr float kT[] = {3.3333334327e-01f, -2.0000000298e-01f, 1.4285714924e-01f, -1.1111110449e-01f,
+                            9.0908870101e-02f, -7.6918758452e-02f, 6.6610731184e-02f, -5.8335702866e-02f,
+                            4.9768779427e-02f, -3.6531571299e-02f, 1.6285819933e-02f};
     const auto hx = bitCast<std::int32_t>(x);
     const std::int32_t ix = hx & 0x7fffffff;
     if (ix >= 0x4c000000) {  // |x| >= 2^25, or NaN
@@ -118,19 +134,19 @@ float atan(float x) {
         return hx > 0 ? kHi[3] + kLo[3] : -kHi[3] - kLo[3];
     }
     int id = -1;
-    if (ix < 0x3ee00000) {                 // |x| < 0.4375
-        if (ix < 0x31000000) return x;     // |x| < 2^-29
+    if (ix < 0x3ee00000) {              // |x| < 0.4375
+        if (ix < 0x31000000) return x;  // |x| < 2^-29
     } else {
         x = std::fabs(x);
-        if (ix < 0x3f980000) {             // |x| < 1.1875
-            if (ix < 0x3f300000) {         // 7/16 <= |x| < 11/16
+        if (ix < 0x3f980000) {      // |x| < 1.1875
+            if (ix < 0x3f300000) {  // 7/16 <= |x| < 11/16
                 id = 0;
                 x = (2.0f * x - 1.0f) / (2.0f + x);
-            } else {                       // 11/16 <= |x| < 19/16
+            } else {  // 11/16 <= |x| < 19/16
                 id = 1;
                 x = (x - 1.0f) / (x + 1.0f);
             }
-        } else if (ix < 0x401c0000) {      // |x| < 2.4375
+        } else if (ix < 0x401c0000) {  // |x| < 2.4375
             id = 2;
             x = (x - 1.5f) / (1.0f + 1.5f * x);
         } else {
@@ -159,10 +175,10 @@ float atan2(float y, float x) {
     const auto hx = bitCast<std::int32_t>(x), hy = bitCast<std::int32_t>(y);
     const std::int32_t ix = hx & 0x7fffffff, iy = hy & 0x7fffffff;
     if (ix > 0x7f800000 || iy > 0x7f800000) return x + y;  // NaN
-    if (hx == 0x3f800000) return atan(y);                   // x = 1
-    const int m = ((hy >> 31) & 1) | ((hx >> 30) & 2);       // 2 * sign(x) + sign(y)
+    if (hx == 0x3f800000) return atan(y);                  // x = 1
+    const int m = ((hy >> 31) & 1) | ((hx >> 30) & 2);     // 2 * sign(x) + sign(y)
     if (iy == 0) {
-        if (m < 2) return y;                                 // +-0 towards +x
+        if (m < 2) return y;  // +-0 towards +x
         return m == 2 ? kPi + kTiny : -kPi - kTiny;
     }
     if (ix == 0) return hy < 0 ? -kPiOver2 - kTiny : kPiOver2 + kTiny;
@@ -177,14 +193,21 @@ float atan2(float y, float x) {
     if (iy == 0x7f800000) return hy < 0 ? -kPiOver2 - kTiny : kPiOver2 + kTiny;
     const std::int32_t k = (iy - ix) >> 23;
     float z = 0.0f;
-    if (k > 60) z = kPiOver2 + 0.5f * kPiLo;   // |y/x| > 2^60
-    else if (hx < 0 && k < -60) z = 0.0f;      // tiny |y|/x with x < 0
-    else z = atan(std::fabs(y / x));
+    if (k > 60)
+        z = kPiOver2 + 0.5f * kPiLo;  // |y/x| > 2^60
+    else if (hx < 0 && k < -60)
+        z = 0.0f;  // tiny |y|/x with x < 0
+    else
+        z = atan(std::fabs(y / x));
     switch (m) {
-    case 0: return z;
-    case 1: return -z;
-    case 2: return kPi - (z - kPiLo);
-    default: return (z - kPiLo) - kPi;
+        case 0:
+            return z;
+        case 1:
+            return -z;
+        case 2:
+            return kPi - (z - kPiLo);
+        default:
+            return (z - kPiLo) - kPi;
     }
 }
 

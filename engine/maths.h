@@ -15,7 +15,8 @@ namespace eng::maths {
 // which the web toolchain's library lacks.
 template <class To, class From>
 To bitCast(const From& from) {
-    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> && std::is_trivially_copyable_v<To>);
+    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> &&
+                  std::is_trivially_copyable_v<To>);
     To to;
     std::memcpy(&to, &from, sizeof to);
     return to;

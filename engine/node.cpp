@@ -108,9 +108,7 @@ Node* Node::root() {
     return n;
 }
 
-void Node::setOpacity(float o) {
-    opacity_ = static_cast<std::uint8_t>(std::clamp(o, 0.0f, 255.0f) + 0.5f);
-}
+void Node::setOpacity(float o) { opacity_ = static_cast<std::uint8_t>(std::clamp(o, 0.0f, 255.0f) + 0.5f); }
 
 void Node::setLocalZ(int z) {
     if (z == localZ_) return;
@@ -149,9 +147,7 @@ Affine Node::toWorld() const {
     return m;
 }
 
-Rect Node::boundingBox() const {
-    return transformRect(toParent(), Rect{0, 0, size_.width, size_.height});
-}
+Rect Node::boundingBox() const { return transformRect(toParent(), Rect{0, 0, size_.width, size_.height}); }
 
 void Node::runAction(std::unique_ptr<Action> action) {
     if (!action) return;
@@ -162,10 +158,8 @@ void Node::stopAllActions() {
     if (actionCount_) Engine::get().actions().removeAll(this);
 }
 
-void Node::schedule(ScheduleKey key, std::function<void()> fn, float interval, unsigned runs,
-                    float delay) {
-    Engine::get().scheduler().add(this, key, std::move(fn), interval, runs,
-                                  delay < 0 ? interval : delay);
+void Node::schedule(ScheduleKey key, std::function<void()> fn, float interval, unsigned runs, float delay) {
+    Engine::get().scheduler().add(this, key, std::move(fn), interval, runs, delay < 0 ? interval : delay);
 }
 
 void Node::scheduleOnce(ScheduleKey key, std::function<void()> fn, float delay) {
@@ -235,9 +229,7 @@ std::unique_ptr<Sprite> Sprite::create(const std::string& file) {
     return s;
 }
 
-void Sprite::setImage(const std::string& file) {
-    setTexture(Engine::get().textures().get(file), file);
-}
+void Sprite::setImage(const std::string& file) { setTexture(Engine::get().textures().get(file), file); }
 
 void Sprite::setTexture(std::shared_ptr<Texture> tex, const std::string& file) {
     texture_ = std::move(tex);
@@ -249,8 +241,8 @@ void Sprite::setTexture(std::shared_ptr<Texture> tex, const std::string& file) {
 
 Label::~Label() = default;
 
-std::unique_ptr<Label> Label::create(const std::string& text, const std::string& fontFile,
-                                     float size, int outline) {
+std::unique_ptr<Label> Label::create(const std::string& text, const std::string& fontFile, float size,
+                                     int outline) {
     auto l = std::make_unique<Label>();
     l->fontFile_ = fontFile;
     l->fontSize_ = size;

@@ -107,7 +107,10 @@ public:
     void setScale(float s) { scaleX_ = scaleY_ = s; }
     void setScaleX(float s) { scaleX_ = s; }
     void setScaleY(float s) { scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+    }
 
     // Degrees, clockwise.
     float rotation() const { return rotation_; }
@@ -154,21 +157,26 @@ public:
     // --- scheduler ---
     // fn every interval seconds, runs times in all (kForever: no end), the
     // first one delay seconds from now. Replaces a schedule with the same key.
-    void schedule(ScheduleKey key, std::function<void()> fn, float interval,
-                  unsigned runs = kForever, float delay = -1.0f);
+    void schedule(ScheduleKey key, std::function<void()> fn, float interval, unsigned runs = kForever,
+                  float delay = -1.0f);
     template <class T>
     void schedule(void (T::*fn)(), float interval, unsigned runs = kForever, float delay = -1.0f) {
         T* self = static_cast<T*>(this);
-        schedule(ScheduleKey::of(fn), [self, fn] { (self->*fn)(); }, interval, runs, delay);
+        schedule(
+            ScheduleKey::of(fn), [self, fn] { (self->*fn)(); }, interval, runs, delay);
     }
     // Once, delay seconds from now.
     void scheduleOnce(ScheduleKey key, std::function<void()> fn, float delay);
     template <class T>
-    void unschedule(void (T::*fn)()) { unschedule(ScheduleKey::of(fn)); }
+    void unschedule(void (T::*fn)()) {
+        unschedule(ScheduleKey::of(fn));
+    }
     void unschedule(ScheduleKey key);
     bool isScheduled(ScheduleKey key) const;
     template <class T>
-    bool isScheduled(void (T::*fn)()) const { return isScheduled(ScheduleKey::of(fn)); }
+    bool isScheduled(void (T::*fn)()) const {
+        return isScheduled(ScheduleKey::of(fn));
+    }
     // Calls update(dt) every frame from the next frame on.
     void scheduleUpdate();
     void unscheduleAll();
@@ -221,7 +229,10 @@ public:
     // classes call it first and build the rest.
     virtual bool init();
 
-    virtual bool onTouchBegan(const Touch& t) { (void)t; return false; }
+    virtual bool onTouchBegan(const Touch& t) {
+        (void)t;
+        return false;
+    }
     virtual void onTouchMoved(const Touch& t) { (void)t; }
     virtual void onTouchEnded(const Touch& t) { (void)t; }
     virtual void onTouchCancelled(const Touch& t) { (void)t; }
@@ -274,8 +285,8 @@ public:
     const char* typeName() const override { return "label"; }
     // outline: the width in pixels of a dark rim round the letters, 0 for
     // none; the label's size is the plain line's either way.
-    static std::unique_ptr<Label> create(const std::string& text, const std::string& fontFile,
-                                         float size, int outline = 0);
+    static std::unique_ptr<Label> create(const std::string& text, const std::string& fontFile, float size,
+                                         int outline = 0);
     void setText(const std::string& text);
     const std::string& text() const { return text_; }
     float fontSize() const { return fontSize_; }

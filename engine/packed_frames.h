@@ -40,9 +40,9 @@ private:
         std::uint16_t x = 0;
         std::uint16_t length = 0;
     };
-    std::vector<std::uint32_t> pixels_;   // the runs' pixels, row by row
-    std::vector<Run> runs_;               // row by row, left to right
-    std::vector<std::uint32_t> rowEnd_;   // runs_ of row y end at rowEnd_[y]
+    std::vector<std::uint32_t> pixels_;  // the runs' pixels, row by row
+    std::vector<Run> runs_;              // row by row, left to right
+    std::vector<std::uint32_t> rowEnd_;  // runs_ of row y end at rowEnd_[y]
     std::shared_ptr<FrameSet> set_;
     std::uint64_t serial_ = 0;
 };
@@ -72,9 +72,9 @@ private:
     int w_ = 0;
     int h_ = 0;
     std::vector<Slot> slots_;
-    std::uint64_t pass_ = 0;         // the pass frames were last shown in
-    std::size_t usedNow_ = 0;        // canvases drawn in it so far
-    std::size_t needed_ = 0;         // the most drawn in one pass since windowStart_
+    std::uint64_t pass_ = 0;   // the pass frames were last shown in
+    std::size_t usedNow_ = 0;  // canvases drawn in it so far
+    std::size_t needed_ = 0;   // the most drawn in one pass since windowStart_
     std::uint64_t windowStart_ = 0;
     bool warned_ = false;
 };

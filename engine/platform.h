@@ -4,7 +4,8 @@
 // dispatch, settings, runner) never sees what is behind them. Each backend
 // is a folder and a target of its own: engine/sdl/ (a desktop window,
 // Android through SDL's own backend, and headless with pictures as a mode
-// of it, all on the POSIX storage of engine/posix/), and engine/null/ (no
+// of it, all on the POSIX storage of engine/posix/ or, in a Windows build,
+// engine/win/; engine/web/ is its page platform), and engine/null/ (no
 // window, no drawing, no sound, files in memory): the template a new
 // backend copies, as it lists every duty.
 //
@@ -108,7 +109,7 @@ struct SpriteQuad {
 
 // Folders the program's code was loaded from; empty when unknown.
 struct ProgramFolders {
-    std::string library;     // the game library (under a Java launcher the executable is the JVM)
+    std::string library;  // the game library (under a Java launcher the executable is the JVM)
     std::string executable;
 };
 
@@ -120,7 +121,7 @@ struct ProcessStats {
 struct PlatformConfig {
     bool headless = true;
     std::string title;
-    int width = 1024;   // window or target, in pixels
+    int width = 1024;  // window or target, in pixels
     int height = 768;
     std::string appId;  // window: its class, by which a desktop matches it to its launcher
     int minWidth = 0;   // window: the smallest size it may be given
@@ -201,8 +202,8 @@ public:
     // letters get a dark rim that many pixels wide and a soft shadow below,
     // inside the plain line's box, so the picture keeps the plain size. The
     // platform keeps its fonts; a missing one is logged once.
-    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
-                                                int outline) = 0;
+    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size,
+                                                const std::string& utf8, int outline) = 0;
     // Drops every font.
     virtual void releaseFonts() = 0;
     // A w x h picture whose pixels the engine rewrites (a canvas), all

@@ -72,9 +72,9 @@ void registerBuiltinVerbs() {
     script::registerVerb("move", pointVerb(InputEvent::Kind::TouchMove, false));
     script::registerVerb("up", pointVerb(InputEvent::Kind::TouchUp, false));
     script::registerVerb("back", plainVerb([] {
-        pushKind(InputEvent::Kind::KeyDown, KeyCode::Back);
-        pushKind(InputEvent::Kind::KeyUp, KeyCode::Back);
-    }));
+                             pushKind(InputEvent::Kind::KeyDown, KeyCode::Back);
+                             pushKind(InputEvent::Kind::KeyUp, KeyCode::Back);
+                         }));
     script::registerVerb("background", plainVerb([] { pushKind(InputEvent::Kind::Background); }));
     script::registerVerb("foreground", plainVerb([] { pushKind(InputEvent::Kind::Foreground); }));
     script::registerVerb("quit", plainVerb([] { pushKind(InputEvent::Kind::Quit); }));
@@ -119,10 +119,18 @@ bool readScriptFile(const std::string& path, std::string& text, std::string& why
     constexpr std::size_t kMost = 4 << 20;
     FileRead r = storage().read(path, kMost, true);
     switch (r.state) {
-        case FileRead::State::Read: text = std::move(r.bytes); return true;
-        case FileRead::State::Missing: why = errorText(std::make_error_code(std::errc::no_such_file_or_directory)); break;
-        case FileRead::State::Refused: why = r.kind == FileKind::File ? "larger than 4 MiB" : "not a regular file"; break;
-        case FileRead::State::Failed: why = errorText(r.error); break;
+        case FileRead::State::Read:
+            text = std::move(r.bytes);
+            return true;
+        case FileRead::State::Missing:
+            why = errorText(std::make_error_code(std::errc::no_such_file_or_directory));
+            break;
+        case FileRead::State::Refused:
+            why = r.kind == FileKind::File ? "larger than 4 MiB" : "not a regular file";
+            break;
+        case FileRead::State::Failed:
+            why = errorText(r.error);
+            break;
     }
     return false;
 }
@@ -143,7 +151,9 @@ bool parseSeed(const std::string& v, std::uint64_t& out) {
 
 }  // namespace
 
-void registerVerb(const std::string& name, VerbParser parser) { script::registerVerb(name, std::move(parser)); }
+void registerVerb(const std::string& name, VerbParser parser) {
+    script::registerVerb(name, std::move(parser));
+}
 
 void registerDumpField(const std::string& name, std::function<json()> make) {
     registry().fields.emplace_back(name, std::move(make));
@@ -184,9 +194,12 @@ json snapshot() {
     const Audio& a = e.audio();
     json effects = json::array();
     for (const auto& fx : a.effects()) effects.push_back({{"t", fx.t}, {"file", fx.file}});
-    j["audio"] = {{"music", a.music()},         {"music_loop", a.musicLoop()},
-                  {"music_volume", a.musicVolume()}, {"effects_volume", a.effectsVolume()},
-                  {"music_paused", a.musicPaused()}, {"effects", std::move(effects)}};
+    j["audio"] = {{"music", a.music()},
+                  {"music_loop", a.musicLoop()},
+                  {"music_volume", a.musicVolume()},
+                  {"effects_volume", a.effectsVolume()},
+                  {"music_paused", a.musicPaused()},
+                  {"effects", std::move(effects)}};
     json log_ = json::array();
     for (const auto& l : log().lines()) log_.push_back({{"t", l.t}, {"text", l.text}});
     j["log"] = std::move(log_);
@@ -205,10 +218,10 @@ struct FrameStats {
     double startupMs = -1;
     std::vector<double> ms;
     bool window = false;
-    int late = 0;            // window: shown more than 1.5 frames after the last
-    double lastShown = -1;   // window: the platform clock at the last frame shown
-    double cpuAtStart = 0;   // seconds of CPU when the frames began
-    double wallMs = 0;       // from the first frame to the last
+    int late = 0;           // window: shown more than 1.5 frames after the last
+    double lastShown = -1;  // window: the platform clock at the last frame shown
+    double cpuAtStart = 0;  // seconds of CPU when the frames began
+    double wallMs = 0;      // from the first frame to the last
 
     static ProcessStats process() {
         Platform* p = engine().platform();
@@ -246,7 +259,7 @@ struct FrameStats {
             return;
         }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        while (!e.quitting() && (until < 0 || e.time() + kTimeEpsilon < until)) {
+        while (!e.quitting() && !e.reached(until)) {
             auto a = Clock::now();
             e.frame(e.view().frameInterval);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
@@ -263,13 +276,14 @@ struct FrameStats {
         std::sort(sorted.begin(), sorted.end());
         auto worst = std::max_element(ms.begin(), ms.end()) - ms.begin();
         double cpuMs = (cpuSeconds() - cpuAtStart) * 1000.0;
-        std::printf("frame-stats: start-up %.1f ms; %zu frames; median %.3f ms, p99 %.3f ms, "
-                    "max %.3f ms (frame %td, %.2f x median); peak memory %.1f MB\n",
-                    startupMs, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
-                    sorted.back(), worst + 1, sorted.back() / std::max(1e-9, sorted[sorted.size() / 2]),
-                    process().peakMemoryBytes / (1024.0 * 1024.0));
-        std::printf("frame-stats: CPU %.3f ms a frame (%.1f %% of a core)", cpuMs / static_cast<double>(ms.size()),
-                    wallMs > 0 ? 100.0 * cpuMs / wallMs : 0.0);
+        std::printf(
+            "frame-stats: start-up %.1f ms; %zu frames; median %.3f ms, p99 %.3f ms, "
+            "max %.3f ms (frame %td, %.2f x median); peak memory %.1f MB\n",
+            startupMs, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(),
+            worst + 1, sorted.back() / std::max(1e-9, sorted[sorted.size() / 2]),
+            process().peakMemoryBytes / (1024.0 * 1024.0));
+        std::printf("frame-stats: CPU %.3f ms a frame (%.1f %% of a core)",
+                    cpuMs / static_cast<double>(ms.size()), wallMs > 0 ? 100.0 * cpuMs / wallMs : 0.0);
         if (window)
             std::printf("; %d late (over 1.5 frame intervals); %.2f wake-ups a frame", late,
                         static_cast<double>(e.wakeUps()) / static_cast<double>(ms.size()));
@@ -281,8 +295,9 @@ struct FrameStats {
 
 std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& out) {
     CLI::App cli{app.about};
-    cli.footer("SIGTERM, SIGINT and SIGHUP end the game as quitting does (progress saved, window and sound closed) "
-               "with exit code 128 + the signal: 143, 130, 129.");
+    cli.footer(
+        "SIGTERM, SIGINT and SIGHUP end the game as quitting does (progress saved, window and sound closed) "
+        "with exit code 128 + the signal: 143, 130, 129.");
     const char* name = app.name.c_str();
     RunConfig config;
     Options& opts = config.engine;
@@ -294,18 +309,22 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     std::vector<std::string> dumps, shots;
     std::string seedText;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
-    cli.add_option("--until", config.until, "Stop after this many simulated seconds")->check([](const std::string& v) {
-        double t = 0;
-        return script::parseNumber(v, t) && t >= 0 ? std::string() : std::string("must be a number of seconds, 0 or more");
-    });
-    auto* seedOpt = cli.add_option("--seed", seedText,
-                                   "Seed of every random source of the game, 0 to 2^64-1 (headless default 1; "
-                                   "a window without it draws one and logs it)")
-                        ->check([](const std::string& v) {
-                            std::uint64_t s = 0;
-                            return parseSeed(v, s) ? std::string()
-                                                   : std::string("expects a whole number from 0 to 18446744073709551615");
-                        });
+    cli.add_option("--until", config.until, "Stop after this many simulated seconds")
+        ->check([](const std::string& v) {
+            double t = 0;
+            return script::parseNumber(v, t) && t >= 0
+                       ? std::string()
+                       : std::string("must be a number of seconds, 0 or more");
+        });
+    auto* seedOpt =
+        cli.add_option("--seed", seedText,
+                       "Seed of every random source of the game, 0 to 2^64-1 (headless default 1; "
+                       "a window without it draws one and logs it)")
+            ->check([](const std::string& v) {
+                std::uint64_t s = 0;
+                return parseSeed(v, s) ? std::string()
+                                       : std::string("expects a whole number from 0 to 18446744073709551615");
+            });
     cli.add_option("--data-dir", config.dataDir,
                    "Writable directory (settings, screenshots); one running game each, exit code 4 if taken. "
                    "Headless without it: a fresh temporary folder, removed at exit");
@@ -314,13 +333,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
                    "Window size at launch, WxH (1280x768, at least 320x192; headless 1024x768); "
                    "the picture keeps its 5:3 shape in any window, with black bars")
         ->check([](const std::string& s) {
-        int w = 0, h = 0;
-        char extra = 0;
-        return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
-                h <= 8192)
-                   ? std::string()
-                   : std::string("expects WxH, e.g. 1024x768");
-    });
+            int w = 0, h = 0;
+            char extra = 0;
+            return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
+                    h <= 8192)
+                       ? std::string()
+                       : std::string("expects WxH, e.g. 1024x768");
+        });
     cli.add_option("--lang", opts.language, "Device language, a two-letter code");
     cli.add_option("--script", script, "Timed input, one event a line");
     cli.add_option("--dump", dumps,
@@ -332,8 +351,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
                  "Window: run frames back to back at the fixed step, no sleeping between them "
                  "(SDL_RENDER_VSYNC=0 drops vsync too); for measuring frame rates");
     bool quiet = false;
-    cli.add_flag("--quiet", quiet,
-                 "Print nothing while the game runs (no log, no seed line); an error that stops it still prints");
+    cli.add_flag(
+        "--quiet", quiet,
+        "Print nothing while the game runs (no log, no seed line); an error that stops it still prints");
     cli.add_flag("--verbose", config.verbose, "Window: echo the whole log to stderr, not just warnings");
     cli.add_flag("--frame-stats", config.frameStats,
                  "At exit, print start-up time, frame times (median, max), late frames (window), "
@@ -341,8 +361,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     std::map<std::string, std::string> extraValues;
     std::map<std::string, bool> extraFlags;
     for (const auto& o : registry().options) {
-        if (o.flag) cli.add_flag("--" + o.name, extraFlags[o.name], o.help);
-        else cli.add_option("--" + o.name, extraValues[o.name], o.help);
+        if (o.flag)
+            cli.add_flag("--" + o.name, extraFlags[o.name], o.help);
+        else
+            cli.add_option("--" + o.name, extraValues[o.name], o.help);
     }
     try {
         cli.parse(argc, argv);
@@ -393,11 +415,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     if (!assets.empty()) {
         std::error_code e = storage().info(assets, assetsAt, true);
         if (e == std::errc::too_many_symbolic_link_levels) {
-            std::fprintf(stderr, "%s: --assets %s is a link loop\n", name, script::printable(assets, 200).c_str());
+            std::fprintf(stderr, "%s: --assets %s is a link loop\n", name,
+                         script::printable(assets, 200).c_str());
             return 1;
         }
         if (e || assetsAt.kind != FileKind::Folder) {
-            std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, script::printable(assets, 200).c_str());
+            std::fprintf(stderr, "%s: --assets %s is not a folder\n", name,
+                         script::printable(assets, 200).c_str());
             return 1;
         }
     }
@@ -406,8 +430,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     if (FileInfo marker; !assets.empty() && !app.assetMarker.empty() &&
                          !storage().info(assets + "/" + app.assetMarker, marker, false) &&
                          marker.kind == FileKind::Missing) {
-        std::fprintf(stderr, "%s: --assets %s has none of the game's files (no %s in it)\n", name, assets.c_str(),
-                     app.assetMarker.c_str());
+        std::fprintf(stderr, "%s: --assets %s has none of the game's files (no %s in it)\n", name,
+                     assets.c_str(), app.assetMarker.c_str());
         return 1;
     }
     if (opts.assetDir.empty() && !app.noAssets.empty()) {
@@ -425,8 +449,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
                 return 2;
             }
             if (pair.second == &config.shots && t.path == kStandardOutput) {
-                std::fprintf(stderr, "%s: a screenshot can't go to standard output (\"%s\"); name a file\n", name,
-                             script::printable(s, 200).c_str());
+                std::fprintf(stderr, "%s: a screenshot can't go to standard output (\"%s\"); name a file\n",
+                             name, script::printable(s, 200).c_str());
                 return 2;
             }
             pair.second->push_back(t);
@@ -435,8 +459,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     if (!script.empty()) {
         std::string text, err;
         if (!readScriptFile(script, text, err)) {
-            std::fprintf(stderr, "%s: can't read script %s: %s\n", name, script::printable(script, 200).c_str(),
-                         err.c_str());
+            std::fprintf(stderr, "%s: can't read script %s: %s\n", name,
+                         script::printable(script, 200).c_str(), err.c_str());
             return 2;
         }
         if (!parseScript(text, script, config.script, err)) {
@@ -490,31 +514,34 @@ struct Session::Impl {
 
     void writeShot(const std::string& path) {
         std::string png, why;
-        if (!engine().screenshot().encodePng(false, png)) outputFailed("screenshot", path, "no picture to encode");
-        else if (!files::writeOutput(path, png, why)) outputFailed("screenshot", path, why);
+        if (!engine().screenshot().encodePng(false, png))
+            outputFailed("screenshot", path, "no picture to encode");
+        else if (!files::writeOutput(path, png, why))
+            outputFailed("screenshot", path, why);
     }
 
     void frameHook() {
         auto& e = engine();
         auto& events = config.script;
-        while (nextEvent < events.size() && events[nextEvent].t <= e.time() + kTimeEpsilon) events[nextEvent++].run();
-        if (!config.engine.headless && config.until >= 0 && e.time() + kTimeEpsilon >= config.until) e.quit(0);
+        while (nextEvent < events.size() && events[nextEvent].t <= e.time() + kTimeEpsilon)
+            events[nextEvent++].run();
+        if (!config.engine.headless && e.reached(config.until)) e.quit(0);
+    }
+
+    // Writes each output whose time has come, once.
+    template <class Write>
+    static void writeDue(const std::vector<TimedOutput>& outputs, std::vector<bool>& done, Write write) {
+        const double now = engine().time();
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            if (done[i] || outputs[i].t > now + kTimeEpsilon) continue;
+            done[i] = true;
+            write(outputs[i].path);
+        }
     }
 
     void afterFrameHook() {
-        auto& e = engine();
-        for (std::size_t i = 0; i < config.dumps.size(); ++i) {
-            const TimedOutput& d = config.dumps[i];
-            if (dumpDone[i] || d.t > e.time() + kTimeEpsilon) continue;
-            dumpDone[i] = true;
-            writeDump(d.path);
-        }
-        for (std::size_t i = 0; i < config.shots.size(); ++i) {
-            const TimedOutput& s = config.shots[i];
-            if (shotDone[i] || s.t > e.time() + kTimeEpsilon) continue;
-            shotDone[i] = true;
-            writeShot(s.path);
-        }
+        writeDue(config.dumps, dumpDone, [this](const std::string& path) { writeDump(path); });
+        writeDue(config.shots, shotDone, [this](const std::string& path) { writeShot(path); });
     }
 };
 
@@ -540,7 +567,8 @@ std::optional<int> Session::start() {
         const std::string& optName = extra.first;
         const std::string& value = extra.second;
         auto& opts = registry().options;
-        auto o = std::find_if(opts.begin(), opts.end(), [&](const ExtraOption& x) { return x.name == optName; });
+        auto o =
+            std::find_if(opts.begin(), opts.end(), [&](const ExtraOption& x) { return x.name == optName; });
         std::string err = "no such option";
         if (o == opts.end() || !o->apply(value, err)) {
             std::fprintf(stderr, "%s: --%s: %s\n", name, optName.c_str(), err.c_str());
@@ -609,7 +637,7 @@ bool Session::step() {
     auto& e = engine();
     if (!s.started || s.finished || e.quitting()) return false;
     if (s.config.engine.headless) {
-        if (s.last >= 0 && e.time() + kTimeEpsilon >= s.last) return false;
+        if (e.reached(s.last)) return false;
         e.frame(e.view().frameInterval);
     } else {
         e.windowStep();

@@ -54,8 +54,8 @@ void onExit(std::function<int()> fn);
 
 using ScriptEvent = script::Event;
 // Parses a replay script's text. Returns false and sets error ("FILE:LINE: why").
-bool parseScript(const std::string& text, const std::string& name,
-                 std::vector<ScriptEvent>& out, std::string& error);
+bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptEvent>& out,
+                 std::string& error);
 
 // The snapshot that --dump writes.
 nlohmann::json snapshot();
@@ -64,12 +64,12 @@ inline constexpr const char* kDumpLinePrefix = "qm-dump ";
 
 // What the game tells the runner about itself.
 struct AppInfo {
-    std::string name = "game";    // messages, the data folder, the settings file
-    std::string title = "Game";   // the window's title; the maker's folder of user data
-    std::string about;            // the first line of --help
-    std::string assetDir;         // where the pictures, sounds and font are
-    std::string noAssets;         // why assetDir is empty: printed with exit code 1 unless --assets is given
-    std::string assetMarker;      // a file every asset folder holds: --assets without it is refused
+    std::string name = "game";   // messages, the data folder, the settings file
+    std::string title = "Game";  // the window's title; the maker's folder of user data
+    std::string about;           // the first line of --help
+    std::string assetDir;        // where the pictures, sounds and font are
+    std::string noAssets;        // why assetDir is empty: printed with exit code 1 unless --assets is given
+    std::string assetMarker;     // a file every asset folder holds: --assets without it is refused
 };
 
 // A dump or a screenshot asked for at a simulated time.
@@ -80,15 +80,15 @@ struct TimedOutput {
 
 // Everything a run needs, as plain data.
 struct RunConfig {
-    Options engine;                    // window or headless, size, seed, language, assets, log echo
-    double until = -1;                 // simulated seconds; < 0: until the app quits
-    std::string dataDir;               // empty: the platform's user folder, else ./NAME-data/
-    std::vector<ScriptEvent> script;   // timed input, in time order
-    std::vector<TimedOutput> dumps;    // JSON snapshots
-    std::vector<TimedOutput> shots;    // PNG screenshots
-    bool frameStats = false;           // print frame statistics at the end
-    bool verbose = false;              // window: echo the whole log, not just warnings
-    bool announceSeed = false;         // the seed was drawn: log it for a replay
+    Options engine;                   // window or headless, size, seed, language, assets, log echo
+    double until = -1;                // simulated seconds; < 0: until the app quits
+    std::string dataDir;              // empty: the platform's user folder, else ./NAME-data/
+    std::vector<ScriptEvent> script;  // timed input, in time order
+    std::vector<TimedOutput> dumps;   // JSON snapshots
+    std::vector<TimedOutput> shots;   // PNG screenshots
+    bool frameStats = false;          // print frame statistics at the end
+    bool verbose = false;             // window: echo the whole log, not just warnings
+    bool announceSeed = false;        // the seed was drawn: log it for a replay
     // The game's own options given (registerOption): name, value ("1" for a flag).
     std::vector<std::pair<std::string, std::string>> extras;
 };

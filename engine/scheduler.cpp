@@ -5,8 +5,8 @@
 
 namespace eng {
 
-void Scheduler::add(Node* node, ScheduleKey key, std::function<void()> fn, double interval,
-                    unsigned runs, double delay) {
+void Scheduler::add(Node* node, ScheduleKey key, std::function<void()> fn, double interval, unsigned runs,
+                    double delay) {
     remove(node, key);
     Entry e;
     e.node = node;

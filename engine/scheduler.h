@@ -11,8 +11,8 @@ namespace eng {
 
 class Scheduler {
 public:
-    void add(Node* node, ScheduleKey key, std::function<void()> fn, double interval,
-             unsigned runs, double delay);
+    void add(Node* node, ScheduleKey key, std::function<void()> fn, double interval, unsigned runs,
+             double delay);
     void addUpdate(Node* node);
     void remove(Node* node, ScheduleKey key);
     bool has(const Node* node, ScheduleKey key) const;

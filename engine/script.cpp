@@ -27,7 +27,8 @@ bool parseNumber(const std::string& s, double& out) {
     if (s.empty() || s.size() > 64) return false;
     // Decimal only: no blanks, hex or NUL hidden inside the word.
     for (char c : s)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+              c == 'E'))
             return false;
     char* end = nullptr;
     errno = 0;
@@ -56,8 +57,8 @@ std::string printable(const std::string& s, std::size_t most) {
 
 bool parsePoint(const std::vector<std::string>& args, float& x, float& y, std::string& error) {
     double dx = 0, dy = 0;
-    if (args.size() != 2 || !parseNumber(args[0], dx) || !parseNumber(args[1], dy) ||
-        std::fabs(dx) > 1e6 || std::fabs(dy) > 1e6) {
+    if (args.size() != 2 || !parseNumber(args[0], dx) || !parseNumber(args[1], dy) || std::fabs(dx) > 1e6 ||
+        std::fabs(dy) > 1e6) {
         error = "expects two numbers X Y";
         return false;
     }

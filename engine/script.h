@@ -11,8 +11,8 @@
 namespace eng::script {
 
 // Returns the work to do at the event's time, or an empty function with error set.
-using VerbParser = std::function<std::function<void()>(const std::vector<std::string>& args,
-                                                        std::string& error)>;
+using VerbParser =
+    std::function<std::function<void()>(const std::vector<std::string>& args, std::string& error)>;
 
 struct Event {
     double t = 0.0;
@@ -25,8 +25,7 @@ bool hasVerb(const std::string& name);
 void clearVerbs();
 
 // Parses a script's text; false with error "NAME:LINE: why".
-bool parse(const std::string& text, const std::string& name, std::vector<Event>& out,
-           std::string& error);
+bool parse(const std::string& text, const std::string& name, std::vector<Event>& out, std::string& error);
 
 // A finite decimal number, nothing else on the word.
 bool parseNumber(const std::string& s, double& out);

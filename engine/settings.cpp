@@ -130,18 +130,24 @@ std::string joined(const std::vector<std::string_view>& f) {
     return s;
 }
 
-
 // What stands at a store file's name, when it is not a file we may read.
 std::string oddKind(FileKind kind) {
     switch (kind) {
-        case FileKind::Folder: return "a folder";
-        case FileKind::Link: return "a symbolic link";
-        case FileKind::Fifo: return "a FIFO";
+        case FileKind::Folder:
+            return "a folder";
+        case FileKind::Link:
+            return "a symbolic link";
+        case FileKind::Fifo:
+            return "a FIFO";
         case FileKind::CharDevice:
-        case FileKind::BlockDevice: return "a device";
-        case FileKind::Socket: return "a socket";
-        case FileKind::File: return "larger than 1 MiB";
-        default: return "not a regular file";
+        case FileKind::BlockDevice:
+            return "a device";
+        case FileKind::Socket:
+            return "a socket";
+        case FileKind::File:
+            return "larger than 1 MiB";
+        default:
+            return "not a regular file";
     }
 }
 
@@ -157,7 +163,8 @@ Source readSource(const std::string& path) {
     FileRead r = storage().read(path, kMaxBytes);
     Source s;
     switch (r.state) {
-        case FileRead::State::Missing: break;
+        case FileRead::State::Missing:
+            break;
         case FileRead::State::Read:
             s.state = Source::Read;
             s.bytes = std::move(r.bytes);
@@ -242,8 +249,8 @@ bool moveAside(const std::string& dir, const std::string& name, std::string& asi
 // Keeps a damaged file's bytes aside as a copy (at most kMaxBytes; a hard
 // link would change with an editor that rewrites the file in place).
 // Skipped when the newest copy holds the same bytes already.
-bool keepCopy(const std::string& dir, const std::string& name, const std::string& bytes,
-              std::string& aside, std::string& why) {
+bool keepCopy(const std::string& dir, const std::string& name, const std::string& bytes, std::string& aside,
+              std::string& why) {
     std::vector<unsigned long> nums = asideNumbers(dir, name);
     const std::string path = dir + name;
     if (!nums.empty()) {
@@ -271,7 +278,8 @@ bool keepCopy(const std::string& dir, const std::string& name, const std::string
 bool clearName(const std::string& dir, const std::string& name, std::string& why) {
     const std::string path = dir + name;
     FileInfo st;
-    if (storage().info(path, st) || st.kind == FileKind::Missing) return true;  // the create that follows says why
+    if (storage().info(path, st) || st.kind == FileKind::Missing)
+        return true;  // the create that follows says why
     if (st.kind == FileKind::Folder) {
         std::string aside, err;
         if (!moveAside(dir, name, aside, err)) {
@@ -300,7 +308,8 @@ bool keepBackup(const std::string& dir, std::string& why) {
     const std::string path = dir + name, bak = path + ".bak", bakTmp = bak + ".tmp";
     if (!clearName(dir, name + ".bak.tmp", why)) return false;
     if (std::error_code e = storage().link(path, bakTmp)) {
-        if (e == std::errc::no_such_file_or_directory) return true;  // removed behind our back: nothing to keep
+        if (e == std::errc::no_such_file_or_directory)
+            return true;  // removed behind our back: nothing to keep
         // No hard links on this file system: copy, fsync, then publish.
         if (std::error_code c = copyFile(path, bakTmp)) {
             why = bakTmp + ": " + errorText(c);
@@ -324,7 +333,8 @@ bool keepBackup(const std::string& dir, std::string& why) {
 bool sameValue(const Settings::Value& a, const Settings::Value& b) {
     if (a.index() != b.index()) return false;
     // Bitwise for floats so that -0 replaces 0.
-    if (auto fa = std::get_if<float>(&a)) return maths::bitCast<std::uint32_t>(*fa) == maths::bitCast<std::uint32_t>(std::get<float>(b));
+    if (auto fa = std::get_if<float>(&a))
+        return maths::bitCast<std::uint32_t>(*fa) == maths::bitCast<std::uint32_t>(std::get<float>(b));
     return a == b;
 }
 
@@ -424,7 +434,8 @@ Settings::Reading Settings::read(const std::string& bytes, const std::string& ta
             haveEnd = afterEnd = true;
             std::string_view hex = f.size() == 2 ? f[1] : std::string_view();
             std::uint32_t want = 0;
-            bool isHex = hex.size() == 8 && std::from_chars(hex.data(), hex.data() + 8, want, 16).ptr == hex.data() + 8;
+            bool isHex = hex.size() == 8 &&
+                         std::from_chars(hex.data(), hex.data() + 8, want, 16).ptr == hex.data() + 8;
             if (!isHex) {
                 r.problems.push_back("bad end line");
                 continue;
@@ -443,11 +454,15 @@ Settings::Reading Settings::read(const std::string& bytes, const std::string& ta
         canon += joined(f) + "\n";
         Value v;
         std::string why;
-        if (f.size() != 3) why = "not '<type> <key> <value>'";
-        else if (!validKey(f[1])) why = "bad key";
-        else why = parseValue(f[0], f[2], v);
+        if (f.size() != 3)
+            why = "not '<type> <key> <value>'";
+        else if (!validKey(f[1]))
+            why = "bad key";
+        else
+            why = parseValue(f[0], f[2], v);
         if (!why.empty()) {
-            r.problems.push_back("line " + std::to_string(lineNo) + " dropped, " + why + " ('" + shown(line) + "')");
+            r.problems.push_back("line " + std::to_string(lineNo) + " dropped, " + why + " ('" + shown(line) +
+                                 "')");
             continue;
         }
         std::string key(f[1]);
@@ -532,15 +547,17 @@ bool Settings::takeLock(const std::string& d) {
         storage().info(lockPath, at);
         // Missing: the folder can't hold a lock file; play on unlocked.
         if (at.kind != FileKind::Missing) {
-            const std::string what = at.kind == FileKind::File ? "a file that can't be opened (" + errorText(e) + ")"
+            const std::string what = at.kind == FileKind::File
+                                         ? "a file that can't be opened (" + errorText(e) + ")"
                                      : at.kind == FileKind::Link ? "a symbolic link"
                                                                  : oddKind(at.kind);
             std::string aside, why;
             if (!moveAside(d, name, aside, why)) {
-                refusal_ = "can't take the lock " + lockPath + ": it is " + what + " and can't be moved aside (" +
-                           why + ")";
+                refusal_ = "can't take the lock " + lockPath + ": it is " + what +
+                           " and can't be moved aside (" + why + ")";
             } else {
-                log().warn("Settings: %s was %s; moved it to %s", lockPath.c_str(), what.c_str(), aside.c_str());
+                log().warn("Settings: %s was %s; moved it to %s", lockPath.c_str(), what.c_str(),
+                           aside.c_str());
                 lock_ = storage().lock(lockPath, e);
                 if (!lock_ && e != std::errc::operation_would_block)
                     refusal_ = "can't take the lock " + lockPath + " (" + errorText(e) + ")";
@@ -565,7 +582,8 @@ bool Settings::stillOurFolder(std::string& why) {
     const std::string lockPath = dir_ + kFileName + ".lock";
     FileInfo folder, lockFile;
     bool same = !storage().info(dir_.empty() ? "." : dir_, folder, true) && folder.id == folderId_ &&
-                !storage().info(lockPath, lockFile) && lockFile.kind == FileKind::File && lockFile.id == lock_->id();
+                !storage().info(lockPath, lockFile) && lockFile.kind == FileKind::File &&
+                lockFile.id == lock_->id();
     if (same) return true;
     // Our folder was deleted or replaced while we ran: whoever holds the
     // lock there now owns the files; if nobody does, it is ours again.
@@ -573,14 +591,16 @@ bool Settings::stillOurFolder(std::string& why) {
     auto again = storage().lock(lockPath, e);
     if (!again) {
         if (e == std::errc::operation_would_block) {
-            why = "the data folder " + dir_ + " was replaced while the game ran and another running game uses it now";
+            why = "the data folder " + dir_ +
+                  " was replaced while the game ran and another running game uses it now";
             return false;
         }
         return true;  // gone: the write that follows says why it fails
     }
     lock_ = std::move(again);
     if (!storage().info(dir_.empty() ? "." : dir_, folder, true)) folderId_ = folder.id;
-    log().warn("Settings: the data folder %s was replaced while the game ran; took its lock again", dir_.c_str());
+    log().warn("Settings: the data folder %s was replaced while the game ran; took its lock again",
+               dir_.c_str());
     return true;
 }
 
@@ -610,14 +630,17 @@ void Settings::load(const std::string& dir) {
             values_ = std::move(r.values);
             // Bytes first: the next flush replaces this file.
             std::string aside, why;
-            if (keepCopy(dir_, name, main.bytes, aside, why)) mainNote = "a copy is in " + aside;
-            else asidePending_ = true, mainNote = "no copy could be kept (" + why + ")";
-            mainNote = "is damaged (" + problemList(r.problems) + "); kept " + std::to_string(values_.size()) +
-                       " entries; " + mainNote;
+            if (keepCopy(dir_, name, main.bytes, aside, why))
+                mainNote = "a copy is in " + aside;
+            else
+                asidePending_ = true, mainNote = "no copy could be kept (" + why + ")";
+            mainNote = "is damaged (" + problemList(r.problems) + "); kept " +
+                       std::to_string(values_.size()) + " entries; " + mainNote;
         } else if (main.state != Source::Missing) {
             // Never read: renamed aside so that saving can take the name.
             std::string aside, why;
-            std::string what = main.state == Source::Refused ? "is " + main.why : "can't be read (" + main.why + ")";
+            std::string what =
+                main.state == Source::Refused ? "is " + main.why : "can't be read (" + main.why + ")";
             if (moveAside(dir_, name, aside, why)) {
                 mainNote = what + "; moved it to " + aside;
             } else {
@@ -652,7 +675,7 @@ void Settings::load(const std::string& dir) {
         }
         if (!bakNote.empty()) {
             log().warn("Settings: %s.bak %s; %s", path_.c_str(), bakNote.c_str(),
-                        b.values.empty() ? "nothing used from it" : "its good entries used");
+                       b.values.empty() ? "nothing used from it" : "its good entries used");
         }
     } catch (const std::exception& e) {
         values_.clear();
@@ -683,8 +706,7 @@ void Settings::set(const std::string& key, Value v) {
 
 bool Settings::fail(const std::string& why) {
     failure_ = why;
-    if (!writeFailing_)
-        log().warn("Settings: can't save progress to %s: %s", path_.c_str(), why.c_str());
+    if (!writeFailing_) log().warn("Settings: can't save progress to %s: %s", path_.c_str(), why.c_str());
     writeFailing_ = true;
     return false;
 }
@@ -723,8 +745,9 @@ bool Settings::write() {
         if (asidePending_) {
             // Load could not keep the damaged file; it must not be lost now.
             Source main = readSource(path_);
-            bool kept = main.state == Source::Read ? keepCopy(dir_, name, main.bytes, aside, why)
-                                                   : main.state == Source::Missing || moveAside(dir_, name, aside, why);
+            bool kept = main.state == Source::Read
+                            ? keepCopy(dir_, name, main.bytes, aside, why)
+                            : main.state == Source::Missing || moveAside(dir_, name, aside, why);
             if (!kept) return fail(why);
             asidePending_ = false;
         }

@@ -131,8 +131,7 @@ public:
     static bool parse(const std::string& bytes, std::map<std::string, Value>& out,
                       const std::string& tag = {});
     // Serialises entries into the file format above.
-    static std::string serialise(const std::map<std::string, Value>& values,
-                                 const std::string& tag = {});
+    static std::string serialise(const std::map<std::string, Value>& values, const std::string& tag = {});
 
 private:
     std::map<std::string, Value> values_;

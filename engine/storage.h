@@ -2,8 +2,8 @@
 // scripts), as the platform's file system gives them. The rules built on
 // these calls (whole-or-nothing writes, the settings store's backup and
 // salvage, the folder lock) live in the core; a backend only supplies the
-// calls. The POSIX one is engine/posix/, the null backend keeps files in
-// memory. A backend installs its storage with setStorage() when it is
+// calls. The POSIX one is engine/posix/, the Win32 one engine/win/, the
+// null backend keeps files in memory. A backend installs its storage with setStorage() when it is
 // installed; a page or a port may install its own (for example one that
 // syncs a browser store in afterDurableWrite).
 //
@@ -41,8 +41,8 @@ struct FileRead {
     enum class State { Missing, Read, Refused, Failed } state = State::Missing;
     // Refused: what stands there (File when it is larger than asked).
     FileKind kind = FileKind::Missing;
-    std::string bytes;     // Read: all of them
-    std::error_code error; // Failed: why
+    std::string bytes;      // Read: all of them
+    std::error_code error;  // Failed: why
 };
 
 // Held while it lives; dropping it releases the lock.

@@ -25,7 +25,7 @@ std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
 }
 
 std::shared_ptr<Texture> TextureCache::text(const std::string& fontFile, int size, const std::string& utf8,
-                                           int outline) {
+                                            int outline) {
     if (!platform_ || utf8.empty()) return nullptr;
     return platform_->renderText(pathOf(fontFile), size, utf8, outline);
 }
@@ -50,7 +50,8 @@ std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
     if (why.empty())
         log().warn("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
     else
-        log().warn("Missing or unreadable picture \"%s\" (%s): showing a placeholder", file.c_str(), why.c_str());
+        log().warn("Missing or unreadable picture \"%s\" (%s): showing a placeholder", file.c_str(),
+                   why.c_str());
     return tex;
 }
 
@@ -83,7 +84,8 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     std::shared_ptr<Texture> tex;
     if (platform_) {
         auto packed = packed_.find(file);
-        tex = packed != packed_.end() ? loadPacked(file, packed->second) : platform_->loadTexture(pathOf(file));
+        tex =
+            packed != packed_.end() ? loadPacked(file, packed->second) : platform_->loadTexture(pathOf(file));
     }
     if (!tex) tex = placeholder(file);
     cache_[file] = tex;
@@ -115,8 +117,10 @@ void TextureCache::queuePreloadFor(const std::string& sceneClass) {
 
 void TextureCache::releaseUnused() {
     for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->second && it->second.use_count() == 1 && !it->second->placeholder()) it = cache_.erase(it);
-        else ++it;
+        if (it->second && it->second.use_count() == 1 && !it->second->placeholder())
+            it = cache_.erase(it);
+        else
+            ++it;
     }
 }
 

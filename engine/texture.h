@@ -34,7 +34,8 @@ public:
     std::shared_ptr<Texture> fromImage(const Image& image);
     // One line of text in the font file at the size, outlined when outline > 0
     // (pixels), or null.
-    std::shared_ptr<Texture> text(const std::string& fontFile, int size, const std::string& utf8, int outline = 0);
+    std::shared_ptr<Texture> text(const std::string& fontFile, int size, const std::string& utf8,
+                                  int outline = 0);
     // Drops the cache's references; textures in use stay with their nodes.
     void purge();
     std::size_t size() const { return cache_.size(); }
@@ -58,7 +59,7 @@ private:
     Platform* platform_ = nullptr;
     std::string assetDir_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
-    std::map<std::string, std::string> packed_;              // frame file -> its format
+    std::map<std::string, std::string> packed_;                 // frame file -> its format
     std::map<std::string, std::weak_ptr<FrameSet>> frameSets_;  // by format, while frames live
     std::vector<std::string> preload_;
     std::map<std::string, std::vector<std::string>> plan_;

@@ -16,8 +16,7 @@ inline constexpr int kVideoIconTag = 999;
 
 class LevelScreen : public menu::MenuLayer<LevelScreen> {
 public:
-    static constexpr menu::BackdropStyle kBackdrop{
-        {1, 7.0f, 6.5f}, {kDimSheet, {0.5f, 0.5f}, 0.5f, 3, 150}};
+    static constexpr menu::BackdropStyle kBackdrop{{1, 7.0f, 6.5f}, {kDimSheet, {0.5f, 0.5f}, 0.5f, 3, 150}};
 
     // The name runs, dumps and the preload plan know the scene by.
     static constexpr const char* kClassName = "LevelScreen";

@@ -10,8 +10,7 @@
 
 class LevelSelection : public menu::MenuLayer<LevelSelection> {
 public:
-    static constexpr menu::BackdropStyle kBackdrop{
-        {1, 7.0f, 6.5f}, {kDimSheet, {0.5f, 0.5f}, 0.5f, 3, 255}};
+    static constexpr menu::BackdropStyle kBackdrop{{1, 7.0f, 6.5f}, {kDimSheet, {0.5f, 0.5f}, 0.5f, 3, 255}};
 
     // The name runs, dumps and the preload plan know the scene by.
     static constexpr const char* kClassName = "LevelSelection";

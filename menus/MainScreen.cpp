@@ -46,9 +46,9 @@ void MainScreen::addButtons() {
     title = add(Sprite::create("MS_Title.png"), 5);
     title->setPosition(visibleSize.width / 2, 516);
     title->setScale(0.0f);
-    title->runAction(act::seq(
-        act::delay(0.5), act::easeBackOut(act::scaleTo(1.0, 1.2f)), act::scaleTo(0.4, 1.0f),
-        act::repeat(act::seq(act::rotateTo(2.0, 4), act::rotateTo(2.0, -4)), kRockings)));
+    title->runAction(
+        act::seq(act::delay(0.5), act::easeBackOut(act::scaleTo(1.0, 1.2f)), act::scaleTo(0.4, 1.0f),
+                 act::repeat(act::seq(act::rotateTo(2.0, 4), act::rotateTo(2.0, -4)), kRockings)));
 
     playButton = add(Sprite::create(kBubble), 5);
     playButton->setPosition(507, 195);

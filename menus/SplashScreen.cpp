@@ -16,7 +16,8 @@ bool SplashScreen::init() {
     splash->setScaleY(window.height / 768);
     splash->setPosition(512, 384);
     splashImage = add(std::move(splash), 0);
-    scheduleOnce(eng::ScheduleKey::named("Navigation"), [this] { Navigation(); }, 2.0f);
+    scheduleOnce(
+        eng::ScheduleKey::named("Navigation"), [this] { Navigation(); }, 2.0f);
     listenForTouches(false);
     return true;
 }

@@ -62,13 +62,17 @@ void releaseFish(Node& layer, int& fishCount, play::SwimFrames& frames) {
 
 void changeScene(Node& layer, float wait, SceneFactory next) {
     auto go = [next] { engine().director().replaceScene(next(), 1.0f); };
-    if (wait > 0) layer.runAction(act::seq(act::delay(wait), act::call(go)));
-    else go();
+    if (wait > 0)
+        layer.runAction(act::seq(act::delay(wait), act::call(go)));
+    else
+        go();
 }
 
 void press(Node* button, float scale, std::function<void()> done) {
-    button->runAction(act::seq(act::scaleTo(0.2, scale), act::scaleTo(0.2, 1.0f),
-                               act::call([done = std::move(done)] { if (done) done(); })));
+    button->runAction(
+        act::seq(act::scaleTo(0.2, scale), act::scaleTo(0.2, 1.0f), act::call([done = std::move(done)] {
+                     if (done) done();
+                 })));
 }
 
 }  // namespace menu

@@ -124,7 +124,8 @@ protected:
         frontWave = play::addFrontWave(*this, Self::kBackdrop.wave.y, Self::kBackdrop.wave.z);
         // The piece travels and leaves with the strip.
         if (Self::kBackdrop.leadingPiece)
-            addSprite(*frontWave, frontWave->image().c_str(), {0, 0}, {-frontWave->contentSize().width, 0}, 0);
+            addSprite(*frontWave, frontWave->image().c_str(), {0, 0}, {-frontWave->contentSize().width, 0},
+                      0);
         scrollWave(frontWave);
     }
     void addOverlay() {

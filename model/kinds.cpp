@@ -91,9 +91,4 @@ std::string restPicture(int kind) {
 
 std::string hookedPicture(int kind) { return framePicture(kind, kHookedFrame); }
 
-std::string swimPattern(int kind) {
-    const CreatureKind* k = findKind(kind);
-    return k ? k->pictures : std::string{};
-}
-
 }  // namespace model

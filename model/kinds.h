@@ -28,11 +28,11 @@ enum class Mirror {
 struct CreatureKind {
     int kind;  // 1.. in order; a creature's tag is its kind
     Category category;
-    int points;           // a settled catch in the points scene; negative costs
-    unsigned releasedBy;  // Scene bits; none for a kind that never swims
+    int points;            // a settled catch in the points scene; negative costs
+    unsigned releasedBy;   // Scene bits; none for a kind that never swims
     const char* pictures;  // printf pattern of its numbered pictures
-    int swimFrames;       // frames 1..swimFrames loop as it swims; 0 for none
-    int restFrame;        // the picture it swims or drifts with
+    int swimFrames;        // frames 1..swimFrames loop as it swims; 0 for none
+    int restFrame;         // the picture it swims or drifts with
     Mirror mirror;
 };
 
@@ -61,7 +61,5 @@ std::vector<int> fishByPoints();
 std::string framePicture(int kind, int frame);
 std::string restPicture(int kind);
 std::string hookedPicture(int kind);
-// The printf pattern of its numbered pictures, "%d" for the frame.
-std::string swimPattern(int kind);
 
 }  // namespace model

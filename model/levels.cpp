@@ -23,9 +23,13 @@ int fishTarget(int mode, int level) {
 
 bool locksLevels(int mode) { return mode == kEasy || mode == kHard; }
 
-std::string unlockKey(int mode, int level) { return (mode == kEasy ? kEasyKey : kHardKey) + std::to_string(level); }
+std::string unlockKey(int mode, int level) {
+    return (mode == kEasy ? kEasyKey : kHardKey) + std::to_string(level);
+}
 
-bool isUnlockKey(const std::string& key) { return key.rfind(kEasyKey, 0) == 0 || key.rfind(kHardKey, 0) == 0; }
+bool isUnlockKey(const std::string& key) {
+    return key.rfind(kEasyKey, 0) == 0 || key.rfind(kHardKey, 0) == 0;
+}
 
 std::string keyWonBy(int mode, int level) { return unlockKey(mode, level + 1); }
 

@@ -20,7 +20,8 @@ void PlayArea::buildTargetBoard() {
     targetBoard = play::placeSprite(*this, "PA_AnyFishBtn.png",
                                     {visibleSize.width - 150 + wideOffset, visibleSize.height - 75},
                                     play::kCentre, 100);
-    targetLabel = targetBoard->add(Label::create(play::format("0/%d", session().pointsTarget), kFontFile, 33, 2), 0);
+    targetLabel =
+        targetBoard->add(Label::create(play::format("0/%d", session().pointsTarget), kFontFile, 33, 2), 0);
     targetLabel->setColor(colors::kYellow);
     Size board = targetBoard->contentSize();
     targetLabel->setPosition(board.width / 2 + 50, board.height / 2 - 6);
@@ -63,8 +64,10 @@ void PlayArea::ResolveCatch(int kind) {
 }
 
 void PlayArea::addCatchPoints(int gained) {
-    if (gained < 0) showShock();
-    else showSmile();
+    if (gained < 0)
+        showShock();
+    else
+        showSmile();
 
     // The signed value flies to the board, even when points stop at 0.
     auto label = Label::create(play::format(gained < 0 ? "%d" : "+%d", gained), kFontFile, 100, 6);

@@ -41,9 +41,8 @@ std::unique_ptr<Scene> PlayArea1::createScene() { return createSceneWith<PlayAre
 void PlayArea1::buildTargetBoard() {
     // The bubble; its parts sit in its own unscaled space, the water and the
     // fish behind the bubble picture, the count in front.
-    targetBoard = play::placeSprite(*this, kBubble,
-                                    {visibleSize.width - 70 + wideOffset, visibleSize.height - 70},
-                                    play::kCentre, 5);
+    targetBoard = play::placeSprite(
+        *this, kBubble, {visibleSize.width - 70 + wideOffset, visibleSize.height - 70}, play::kCentre, 5);
     targetBoard->setScale(0.58f);
     const Size bubble = targetBoard->contentSize();
     const Vec2 mid{bubble.width / 2, bubble.height / 2};

@@ -37,10 +37,10 @@ SceneMaker& exitScene() {
 
 // Out to the point, a pause, back to rest at half length, then done.
 void swingRope(Node& rope, Aim aim, std::function<void()> done) {
-    rope.runAction(act::seq(
-        act::together(act::rotateTo(0.5, aim.angle + 180.0f), act::scaleTo(0.5, 1.0f, aim.stretch)),
-        act::delay(0.5),
-        act::together(act::rotateTo(0.5, 0.0f), act::scaleTo(0.5, 1.0f, 0.5f)), act::call(std::move(done))));
+    rope.runAction(
+        act::seq(act::together(act::rotateTo(0.5, aim.angle + 180.0f), act::scaleTo(0.5, 1.0f, aim.stretch)),
+                 act::delay(0.5), act::together(act::rotateTo(0.5, 0.0f), act::scaleTo(0.5, 1.0f, 0.5f)),
+                 act::call(std::move(done))));
 }
 
 }  // namespace
@@ -168,7 +168,9 @@ void PlayLayer::update(float) {
 
 // --- the sea's life ---
 
-void PlayLayer::extendWave() { growWave(*frontWave, kSea.wave, waveCopies, [this] { extendWave(); }); }
+void PlayLayer::extendWave() {
+    growWave(*frontWave, kSea.wave, waveCopies, [this] { extendWave(); });
+}
 
 void PlayLayer::BubbleEffect() { releaseBubble(*this, kSea.bubbles); }
 
@@ -206,8 +208,10 @@ void PlayLayer::releaseCreature(int kind, int& counter) {
     // to face its way.
     const bool fromRight = r.coin();
     if (!fromRight) {
-        if (k.mirror == model::Mirror::Scale) s->setScaleX(-1.0f);
-        else s->setFlipX(true);
+        if (k.mirror == model::Mirror::Scale)
+            s->setScaleX(-1.0f);
+        else
+            s->setFlipX(true);
     }
     const Path path = drawPath(r, fromRight);
     const Legs& legs = !item ? kSea.swim : fromRight ? kSea.itemFromRight : kSea.itemFromLeft;
@@ -217,9 +221,12 @@ void PlayLayer::releaseCreature(int kind, int& counter) {
 
 int& PlayLayer::counterOf(int kind) {
     switch (model::categoryOf(kind)) {
-        case Category::Whale: return whaleCount;
-        case Category::Item: return itemCount;
-        default: return fishCount;
+        case Category::Whale:
+            return whaleCount;
+        case Category::Item:
+            return itemCount;
+        default:
+            return fishCount;
     }
 }
 
@@ -231,7 +238,8 @@ void PlayLayer::TouchOff() { engine().events().setEnabled(false); }
 
 void PlayLayer::pauseInputFor(float delay) {
     TouchOff();
-    scheduleOnce(ScheduleKey::of(&PlayLayer::TouchOn), [this] { TouchOn(); }, delay);
+    scheduleOnce(
+        ScheduleKey::of(&PlayLayer::TouchOn), [this] { TouchOn(); }, delay);
 }
 
 void PlayLayer::onTouchMoved(const Touch& t) { touchPoint = toNodeSpace(t.gl()); }
@@ -282,9 +290,9 @@ model::PlaySession& PlayLayer::session() const { return currentPlay; }
 void PlayLayer::keepFish(int kind) {
     --fishCount;
     Sprite* fish = placeSprite(*this, model::restPicture(kind), {630, 606}, kCentre, 100);
-    fish->runAction(act::seq(
-        act::together(act::jumpTo(0.4, {348, 588}, 100.0f, 1), act::rotateBy(0.4, -360.0f)),
-        act::removeSelf()));
+    fish->runAction(
+        act::seq(act::together(act::jumpTo(0.4, {348, 588}, 100.0f, 1), act::rotateBy(0.4, -360.0f)),
+                 act::removeSelf()));
     Sprite* splash = placeSprite(*this, "PA_WaterSplash_1.png", {346, 570}, {0.5f, 0.0f}, 2);
     splash->setScale(0.0f);
     splash->runAction(act::seq(act::delay(0.5), act::scaleTo(0.0, 1.0f),

@@ -45,9 +45,7 @@ std::optional<Vec2> pick(const Layer& layer, std::span<const int> kinds) {
     return std::nullopt;
 }
 
-bool castOut(const play::PlayLayer& p) {
-    return p.lineOut() || p.session().hookedKind != 0;
-}
+bool castOut(const play::PlayLayer& p) { return p.lineOut() || p.session().hookedKind != 0; }
 
 Layer* runningPlayLayer() {
     Scene* scene = engine().director().runningScene();
@@ -114,8 +112,8 @@ void autoplayInstall() {
 }
 
 void play_register_runner_hooks() {
-    runner::registerOption({"autoplay", "A bot plays the levels (with --start-level: to the level's end)", true,
-                            [](const std::string&, std::string&) {
+    runner::registerOption({"autoplay", "A bot plays the levels (with --start-level: to the level's end)",
+                            true, [](const std::string&, std::string&) {
                                 runner::onLaunched(autoplayInstall);
                                 return true;
                             }});

@@ -8,7 +8,8 @@
 namespace play {
 
 PlaySceneFactory playSceneOf(int level) {
-    return model::playKindOf(level) == model::PlayKind::Targets ? &PlayArea1::createScene : &PlayArea::createScene;
+    return model::playKindOf(level) == model::PlayKind::Targets ? &PlayArea1::createScene
+                                                                : &PlayArea::createScene;
 }
 
 }  // namespace play

@@ -74,13 +74,17 @@ ActionPtr swimLoop(const std::shared_ptr<const Animation>& anim) {
     return act::forever(act::seq(act::animate(anim), act::animate(anim, true)));
 }
 
-Sprite* addSky(Node& layer, const SeaLayout& at) { return placeSprite(layer, kSkyPicture, at.sky, kBottom, 0); }
+Sprite* addSky(Node& layer, const SeaLayout& at) {
+    return placeSprite(layer, kSkyPicture, at.sky, kBottom, 0);
+}
 
 Sprite* addBackWave(Node& layer, const SeaLayout& at) {
     return placeSprite(layer, "PA_WaterWaveBacksidetheboat.png", at.backWave, kCentre, 0);
 }
 
-Sprite* addWater(Node& layer, const SeaLayout& at) { return placeSprite(layer, kWaterPicture, at.water, kBottom, 0); }
+Sprite* addWater(Node& layer, const SeaLayout& at) {
+    return placeSprite(layer, kWaterPicture, at.water, kBottom, 0);
+}
 
 Sprite* addPlants(Node& layer, const SeaLayout& at) {
     Sprite* plants = placeSprite(layer, "PA_WaterPlantEffect_1.png", at.plants, kBottom, 0);
@@ -89,7 +93,9 @@ Sprite* addPlants(Node& layer, const SeaLayout& at) {
     return plants;
 }
 
-Sprite* addFrontWave(Node& layer, float y, int z) { return placeSprite(layer, kFrontWaveStrip, {0, y}, {0, 0}, z); }
+Sprite* addFrontWave(Node& layer, float y, int z) {
+    return placeSprite(layer, kFrontWaveStrip, {0, y}, {0, 0}, z);
+}
 
 void driftForever(Node& strip, const GrowingWave& wave) {
     strip.runAction(act::forever(act::moveBy(wave.travel, {-1024, 0})));

@@ -28,8 +28,8 @@ float unitFloat(double u);
 // printf into a string, for picture names and label texts.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-eng::Sprite* placeSprite(eng::Node& parent, const std::string& file, eng::Vec2 pos,
-                         eng::Vec2 anchor, int z, int tag = eng::kNoTag);
+eng::Sprite* placeSprite(eng::Node& parent, const std::string& file, eng::Vec2 pos, eng::Vec2 anchor, int z,
+                         int tag = eng::kNoTag);
 
 // Tells the picture cache which pictures are the sea's animation frames
 // (the plants, each kind's swim), so they load packed. Before any loads.

@@ -20,7 +20,9 @@ public:
     bool getBool(const std::string& key, bool fallback) const override {
         return eng::engine().settings().getBool(key, fallback);
     }
-    void setBool(const std::string& key, bool value) override { eng::engine().settings().setBool(key, value); }
+    void setBool(const std::string& key, bool value) override {
+        eng::engine().settings().setBool(key, value);
+    }
     void setInt(const std::string& key, int value) override { eng::engine().settings().setInt(key, value); }
     void flush() override { eng::engine().settings().flush(); }
 };

@@ -147,8 +147,8 @@ TEST_F(Bridge, FacadeLogLinesComeFirst) {
     KorvoHelper::Sharing::addImageToGallery("/tmp/a.png");
     std::vector<std::string> texts;
     for (const auto& l : log().lines()) texts.push_back(l.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"AdMobAdsReward::showRewardAd", "ShareImage",
-                                               "addImageToGallery"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"AdMobAdsReward::showRewardAd", "ShareImage", "addImageToGallery"}));
     ASSERT_EQ(jni::calls().size(), 3u);
     EXPECT_EQ(jni::calls()[0].method, "ShowRewaredVideoAdAdmob");
 }
@@ -235,8 +235,10 @@ TEST_F(Bridge, RewardsCountOnlyForTheVideoAskedForInThisRun) {
         for (const auto& [key, value] : store().entries())
             if (model::isUnlockKey(key)) unlocked.push_back(key);
         EXPECT_EQ(unlocked, c.unlocked);
-        if (c.hint) EXPECT_EQ(store().getBool(kKeyHintAdded, !*c.hint), *c.hint);
-        else EXPECT_FALSE(has(kKeyHintAdded));
+        if (c.hint)
+            EXPECT_EQ(store().getBool(kKeyHintAdded, !*c.hint), *c.hint);
+        else
+            EXPECT_FALSE(has(kKeyHintAdded));
         int ignored = 0;
         for (const auto& l : log().lines()) ignored += l.text == "reward with no video asked for; ignored";
         EXPECT_EQ(ignored, c.ignored);
@@ -337,21 +339,24 @@ TEST_F(Bridge, RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread) {
     bridge_register_runner_hooks();
     std::vector<runner::ScriptEvent> events;
     std::string err;
-    for (const char* bad : {"1 reward now", "1 no-reward x", "1 callback", "1 callback Nope",
-                            "1 callback Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward true",
-                            "1 callback Java_quillmoor_app_AppActivity_ScaleRunningView maybe",
-                            "1 callback Java_quillmoor_app_AppActivity_ScaleRunningView true x"}) {
+    for (const char* bad :
+         {"1 reward now", "1 no-reward x", "1 callback", "1 callback Nope",
+          "1 callback Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward true",
+          "1 callback Java_quillmoor_app_AppActivity_ScaleRunningView maybe",
+          "1 callback Java_quillmoor_app_AppActivity_ScaleRunningView true x"}) {
         EXPECT_FALSE(runner::parseScript(bad, "s", events, err)) << bad;
         EXPECT_EQ(err.rfind("s:1: ", 0), 0u) << err;
     }
 
     currentMode = 2;
     progress().requestReward(currentMode, 5);
-    ASSERT_TRUE(runner::parseScript("1 reward\n"
-                                    "2 no-reward\n"
-                                    "3 callback Java_quillmoor_app_AppActivity_ScaleRunningView true\n"
-                                    "4 callback " + std::string(kScaleDown) + "\n",
-                                    "s", events, err))
+    ASSERT_TRUE(
+        runner::parseScript("1 reward\n"
+                            "2 no-reward\n"
+                            "3 callback Java_quillmoor_app_AppActivity_ScaleRunningView true\n"
+                            "4 callback " +
+                                std::string(kScaleDown) + "\n",
+                            "s", events, err))
         << err;
     ASSERT_EQ(events.size(), 4u);
     events[0].run();

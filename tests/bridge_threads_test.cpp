@@ -59,9 +59,8 @@ TEST_F(BridgeThreads, CallbacksFromFourThreadsLandOnTheMainThread) {
     EXPECT_EQ(mainQueue().pending(), 0u);
 
     // Last word: a reward after everything else.
-    std::thread last([] {
-        Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
-    });
+    std::thread last(
+        [] { Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr); });
     last.join();
     frames(31);  // also lets the last scale-back finish
     EXPECT_TRUE(store.getBool("Hard7"));
@@ -114,7 +113,8 @@ TEST_F(BridgeThreads, ACallbackFloodWritesTheStoreAtMostOncePerFrame) {
         while (!stop.load()) {
             std::thread([] {
                 Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
-                Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(nullptr, nullptr);
+                Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_rewardNotAvailable(nullptr,
+                                                                                             nullptr);
             }).join();
             calls.fetch_add(1);
         }
@@ -122,7 +122,8 @@ TEST_F(BridgeThreads, ACallbackFloodWritesTheStoreAtMostOncePerFrame) {
     saves = store.saveCount();
     int ran = 0;
     const long from = calls.load();
-    for (double end = engine().time() + 1.0; engine().time() + 1e-9 < end || calls.load() < from + 2000; ++ran)
+    for (double end = engine().time() + 1.0; engine().time() + 1e-9 < end || calls.load() < from + 2000;
+         ++ran)
         frames(1);
     stop.store(true);
     endless.join();

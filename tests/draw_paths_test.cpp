@@ -94,7 +94,9 @@ TEST_F(DrawPaths, EveryKindOfSpriteLooksTheSame) {
         parent->setScale(c.parentScaleX, 1);
         parent->setPosition(512, 384);
         for (int i = 0; i < 3; ++i) {
-            auto s = eng::Sprite::create(i == 0 ? "PA_Fish_1_1.png" : i == 1 ? "MS_Title.png" : "FishingHook.png");
+            auto s = eng::Sprite::create(i == 0   ? "PA_Fish_1_1.png"
+                                         : i == 1 ? "MS_Title.png"
+                                                  : "FishingHook.png");
             s->setPosition(static_cast<float>(i * 150 - 150), static_cast<float>(i * 60 - 60));
             s->setScale(c.scaleX, c.scaleY);
             s->setRotation(c.rotation + static_cast<float>(i * 7));

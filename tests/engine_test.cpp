@@ -41,8 +41,8 @@ TEST_F(ActionTiming, RepeatedTimelineDoesNotDriftOverTenMinutes) {
     Node* n = runProbeScene();
     std::vector<std::uint64_t> at;
     // 0.13 s is no whole number of frames: leftover time must carry.
-    n->runAction(act::repeat(act::seq(act::delay(0.13), act::call([&] { at.push_back(engine().frameIndex()); })),
-                             4294967295u));
+    n->runAction(act::repeat(
+        act::seq(act::delay(0.13), act::call([&] { at.push_back(engine().frameIndex()); })), 4294967295u));
     frames(36000);
     ASSERT_GT(at.size(), 4000u);
     for (std::size_t i = 0; i < at.size(); ++i) {
@@ -63,8 +63,9 @@ TEST_F(ActionTiming, ScheduleRunsKeepTheirSlotsOverTenMinutes) {
     Probe* p = runProbeScene();
     const std::uint64_t start = engine().frameIndex();
     for (auto& c : cases)
-        p->schedule(ScheduleKey::named("drift" + std::to_string(c.interval)),
-                    [&c] { c.at.push_back(engine().frameIndex()); }, c.interval, kForever, c.delay);
+        p->schedule(
+            ScheduleKey::named("drift" + std::to_string(c.interval)),
+            [&c] { c.at.push_back(engine().frameIndex()); }, c.interval, kForever, c.delay);
     const int total = 36000;
     frames(total);
     for (const auto& c : cases) {
@@ -86,8 +87,9 @@ TEST_F(ActionTiming, ScheduleRunsKeepTheirSlotsOverTenMinutes) {
 }
 
 TEST_F(ActionTiming, RotateToTakesTheShorterWay) {
-    struct Case { float from, to, mid; } cases[] = {
-        {350, 10, 360}, {10, 350, 0}, {-4, 4, 0}, {0, 180 + 170, -5}, {720, 0, 720}};
+    struct Case {
+        float from, to, mid;
+    } cases[] = {{350, 10, 360}, {10, 350, 0}, {-4, 4, 0}, {0, 180 + 170, -5}, {720, 0, 720}};
     for (const auto& c : cases) {
         Node* n = runProbeScene();
         n->setRotation(c.from);
@@ -117,7 +119,7 @@ TEST_F(ActionTiming, JumpArcEaseAndAnimation) {
         frames(1);
         peak = std::max(peak, s->scaleX());
     }
-    EXPECT_GT(peak, 1.2f);           // overshoots
+    EXPECT_GT(peak, 1.2f);               // overshoots
     EXPECT_FLOAT_EQ(s->scaleX(), 1.2f);  // and settles
 
     auto anim = Animation::fromFormat("frame_%d.png", 1, 4, 0.1);
@@ -136,7 +138,13 @@ TEST_F(ActionTiming, ScheduleOf99RunsStartsAfterOneSecond) {
     Probe* p = runProbeScene();
     int runs = 0;
     std::vector<std::uint64_t> at;
-    p->schedule(ScheduleKey::named("tick"), [&] { ++runs; at.push_back(engine().frameIndex()); }, 1.0f, 99, 1.0f);
+    p->schedule(
+        ScheduleKey::named("tick"),
+        [&] {
+            ++runs;
+            at.push_back(engine().frameIndex());
+        },
+        1.0f, 99, 1.0f);
     frames(59);
     EXPECT_EQ(runs, 0);
     frames(1);
@@ -150,7 +158,8 @@ TEST_F(ActionTiming, ScheduleOf99RunsStartsAfterOneSecond) {
 TEST_F(ActionTiming, PauseStopsActionsAndSchedules) {
     Probe* p = runProbeScene();
     int runs = 0;
-    p->schedule(ScheduleKey::named("t"), [&] { ++runs; }, 0.5f);
+    p->schedule(
+        ScheduleKey::named("t"), [&] { ++runs; }, 0.5f);
     p->runAction(act::moveBy(1.0, {60, 0}));
     frames(30);
     engine().director().pause();
@@ -168,7 +177,8 @@ TEST_F(ActionTiming, ActionsEndWithTheirNode) {
     auto* s = p->add(box(10, 10));
     int calls = 0;
     s->runAction(act::forever(act::seq(act::delay(0.1), act::call([&] { ++calls; }))));
-    s->schedule(ScheduleKey::named("x"), [&] { ++calls; }, 0.1f);
+    s->schedule(
+        ScheduleKey::named("x"), [&] { ++calls; }, 0.1f);
     s->runAction(act::seq(act::delay(0.25), act::removeSelf()));
     frames(60);
     EXPECT_EQ(calls, 4);
@@ -329,13 +339,20 @@ TEST_F(ActionTiming, NothingRunsAfterAnActionStopsItsOwnNode) {
         const char* what;
         std::function<ActionPtr(Node*)> make;
     } cases[] = {
-        {"stop in a sequence", [&](Node* n) { return act::seq(act::call([n] { n->stopAllActions(); }), bump()); }},
+        {"stop in a sequence",
+         [&](Node* n) { return act::seq(act::call([n] { n->stopAllActions(); }), bump()); }},
         {"remove in a sequence", [&](Node*) { return act::seq(act::removeSelf(), bump()); }},
         {"stop in a repeat",
-         [&](Node* n) { return act::repeat(act::seq(act::delay(0.01), act::call([n] { n->stopAllActions(); }), bump()), 5); }},
-        {"stop in a spawn", [&](Node* n) { return act::together(act::call([n] { n->stopAllActions(); }), bump()); }},
+         [&](Node* n) {
+             return act::repeat(act::seq(act::delay(0.01), act::call([n] { n->stopAllActions(); }), bump()),
+                                5);
+         }},
+        {"stop in a spawn",
+         [&](Node* n) { return act::together(act::call([n] { n->stopAllActions(); }), bump()); }},
         {"destroyed in a sequence",
-         [&](Node* n) { return act::seq(act::call([n] { n->detach(true); }), act::moveBy(1, {1, 1}), bump()); }},
+         [&](Node* n) {
+             return act::seq(act::call([n] { n->detach(true); }), act::moveBy(1, {1, 1}), bump());
+         }},
     };
     for (const auto& c : cases) {
         after = 0;
@@ -356,12 +373,16 @@ struct RecordingAudio : AudioBackend {
     void playMusic(const std::string& path, bool loop) override {
         calls->push_back("music " + path.substr(path.find_last_of('/') + 1) + (loop ? " loop" : ""));
     }
-    void setMusicVolume(float v) override { calls->push_back("music volume " + std::to_string(v).substr(0, 3)); }
+    void setMusicVolume(float v) override {
+        calls->push_back("music volume " + std::to_string(v).substr(0, 3));
+    }
     void pauseMusic() override { calls->push_back("pause music"); }
     void resumeMusic() override {}
     void stopMusic() override {}
     void playEffect(const std::string&, bool, float, float, float) override {}
-    void setEffectsVolume(float v) override { calls->push_back("effects volume " + std::to_string(v).substr(0, 3)); }
+    void setEffectsVolume(float v) override {
+        calls->push_back("effects volume " + std::to_string(v).substr(0, 3));
+    }
     void pauseEffects() override { calls->push_back("pause effects"); }
     void resumeEffects() override {}
 };
@@ -378,8 +399,11 @@ TEST_F(Sound, ADeviceThatOpensLateTakesUpWhatWasAskedBeforeIt) {
     };
     const Case cases[] = {
         {"playing", false, false, {"music BgMusic.mp3 loop", "music volume 0.5", "effects volume 0.2"}},
-        {"paused", true, true,
-         {"music BgMusic.mp3 loop", "pause music", "music volume 0.5", "effects volume 0.2", "pause effects"}},
+        {"paused",
+         true,
+         true,
+         {"music BgMusic.mp3 loop", "pause music", "music volume 0.5", "effects volume 0.2",
+          "pause effects"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

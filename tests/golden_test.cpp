@@ -72,7 +72,8 @@ void expectReference(const std::string& name, const std::string& state) {
     std::size_t at = 0, line = 1;
     while (at < state.size() && at < want.size() && state[at] == want[at]) line += state[at++] == '\n';
     ADD_FAILURE() << "the end state of " << name << " is not the one in " << ref
-                  << (want.empty() ? " (no reference yet)." : " (first at line " + std::to_string(line) + ").")
+                  << (want.empty() ? " (no reference yet)."
+                                   : " (first at line " + std::to_string(line) + ").")
                   << "\n  What changed: diff -u " << ref << " " << now
                   << "\n  If the change is intended: QM_GOLDEN_UPDATE=1 ./quillmoor_tests "
                      "--gtest_filter='Golden.*', then commit tests/golden/.";

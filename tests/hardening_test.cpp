@@ -40,21 +40,23 @@ int run(const std::string& args, std::string* out = nullptr, int seconds = 0) {
     (void)seconds;  // no timeout(1) there; ctest's own limit catches a hang
     return shell(qmtest::gameCommand() + " " + args, out);
 #else
-    return shell((seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) + qmtest::gameCommand() +
-                     " " + args,
+    return shell((seconds > 0 ? "timeout " + std::to_string(seconds) + " " : std::string()) +
+                     qmtest::gameCommand() + " " + args,
                  out);
 #endif
 }
 
 // A run from the folder cwd with env's words (VAR=value, -u VAR) for env(1).
-[[maybe_unused]] int runWith(const std::string& cwd, const std::string& env, const std::string& args, std::string* out) {
+[[maybe_unused]] int runWith(const std::string& cwd, const std::string& env, const std::string& args,
+                             std::string* out) {
     return shell("cd " + cwd + " && env " + env + " " + qmtest::gameCommand() + " " + args, out);
 }
 
 std::set<std::string> unlocked(const eng::Settings& s) {
     std::set<std::string> keys;
     for (const auto& [k, v] : s.entries())
-        if ((k.rfind("Easy", 0) == 0 || k.rfind("Hard", 0) == 0) && std::get_if<bool>(&v) && std::get<bool>(v))
+        if ((k.rfind("Easy", 0) == 0 || k.rfind("Hard", 0) == 0) && std::get_if<bool>(&v) &&
+            std::get<bool>(v))
             keys.insert(k);
     return keys;
 }
@@ -87,8 +89,12 @@ TEST(PowerLoss, KilledAtRandomMomentsTheSettingsStayWhole) {
     // One whole run first: it wins a level, and its length sets the window
     // the kills fall in, however fast this build is.
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(run("--headless --quiet --autoplay --start-level 1 --mode easy --seed 1 --until 120 --data-dir " + d.path), 0);
-    auto window = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    ASSERT_EQ(
+        run("--headless --quiet --autoplay --start-level 1 --mode easy --seed 1 --until 120 --data-dir " +
+            d.path),
+        0);
+    auto window =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
     std::set<std::string> seen;
     {
         eng::Settings s;
@@ -101,9 +107,9 @@ TEST(PowerLoss, KilledAtRandomMomentsTheSettingsStayWhole) {
         int level = i % 22 + 2;
         std::string mode = (i / 23) % 2 ? "hard" : "easy";
         {
-            qmtest::GameProcess game({"--headless", "--quiet", "--autoplay", "--start-level", std::to_string(level),
-                                      "--mode", mode, "--seed", std::to_string(i + 1), "--until", "120",
-                                      "--data-dir", d.path});
+            qmtest::GameProcess game({"--headless", "--quiet", "--autoplay", "--start-level",
+                                      std::to_string(level), "--mode", mode, "--seed", std::to_string(i + 1),
+                                      "--until", "120", "--data-dir", d.path});
             ASSERT_TRUE(game.started());
             auto wait = std::uniform_int_distribution<long>(0, window.count() * 6 / 5)(gen);
             std::this_thread::sleep_for(std::chrono::microseconds(wait));
@@ -137,12 +143,15 @@ TEST(BadSurroundings, UnwritableDataFolderSaysSoOnceAndPlaysOn) {
     TempDir d;
     std::ofstream(d.path + "/file") << "x";
     std::string out;
-    int rc = run("--headless --autoplay --start-level 1 --seed 1 --until 60 --data-dir " + d.path + "/file/data", &out);
+    int rc =
+        run("--headless --autoplay --start-level 1 --seed 1 --until 60 --data-dir " + d.path + "/file/data",
+            &out);
     EXPECT_EQ(rc, 1) << out;
     std::size_t first = out.find("can't save progress");
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find("can't save progress", first + 1), std::string::npos) << out;
-    EXPECT_NE(out.find("quillmoor: progress was not saved to " + d.path + "/file/data/settings.txt: Not a directory"),
+    EXPECT_NE(out.find("quillmoor: progress was not saved to " + d.path +
+                       "/file/data/settings.txt: Not a directory"),
               std::string::npos)
         << out;
 }
@@ -155,11 +164,12 @@ TEST(BadSurroundings, AFullDiskFailsAHeadlessRun) {
     // A file-size limit of nothing: every write of the store fails as on a full disk.
     std::string out;
     const int rc = shell("sh -c \"trap '' XFSZ; ulimit -f 0; exec " + qmtest::gameCommand() +
-                             " --headless --quiet --autoplay --start-level 1 --seed 1 --until 5 --data-dir " + d.path +
-                             "\"",
+                             " --headless --quiet --autoplay --start-level 1 --seed 1 --until 5 --data-dir " +
+                             d.path + "\"",
                          &out);
     EXPECT_EQ(rc, 1) << out;
-    EXPECT_NE(out.find("progress was not saved to " + d.path + "/settings.txt: File too large"), std::string::npos)
+    EXPECT_NE(out.find("progress was not saved to " + d.path + "/settings.txt: File too large"),
+              std::string::npos)
         << out;
 #endif
 }
@@ -172,7 +182,8 @@ TEST(BadSurroundings, ASecondInstanceOnTheDataFolderIsRefused) {
     eng::Settings first;  // a running game: it holds the folder
     ASSERT_TRUE(first.open(d.path, "quillmoor"));
     std::string out;
-    int rc = run("--headless --autoplay --start-level 23 --mode hard --seed 1 --until 120 --data-dir " + d.path, &out);
+    int rc = run(
+        "--headless --autoplay --start-level 23 --mode hard --seed 1 --until 120 --data-dir " + d.path, &out);
     EXPECT_EQ(rc, 4) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("data folder " + d.path + "/ is in use"), std::string::npos) << out;
@@ -198,8 +209,8 @@ TEST(BadSurroundings, BrokenPicturesAndSoundsAreNamedNotFatal) {
     }
     std::ofstream(assets + "/Fish_Pick.mp3", std::ios::trunc);
     std::string out;
-    int rc = run("--headless --assets " + assets + " --autoplay --start-level 1 --seed 1 --until 30 --data-dir " +
-                     d.path + "/data",
+    int rc = run("--headless --assets " + assets +
+                     " --autoplay --start-level 1 --seed 1 --until 30 --data-dir " + d.path + "/data",
                  &out);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("Missing or unreadable picture \"PA_Sky.png\""), std::string::npos) << out;
@@ -236,10 +247,12 @@ TEST(BadSurroundings, TheLargestPicturesDrawnAsACreatureDontCrash) {
         ASSERT_TRUE(img.savePng(assets + "/PA_Fish_2_1.png", true));
         std::string out;
         int rc = run("--headless --render-every-frame --assets " + assets +
-                         " --start-level 2 --mode easy --autoplay --seed 1 --until 7 --data-dir " + d.path + "/data",
+                         " --start-level 2 --mode easy --autoplay --seed 1 --until 7 --data-dir " + d.path +
+                         "/data",
                      &out);
         EXPECT_EQ(rc, 0) << out;
-        const bool refused = out.find("picture \"PA_Fish_2_1.png\" (" + shape + " is over") != std::string::npos;
+        const bool refused =
+            out.find("picture \"PA_Fish_2_1.png\" (" + shape + " is over") != std::string::npos;
         EXPECT_EQ(refused, !s.taken) << out;
     }
 }
@@ -260,9 +273,10 @@ TEST(BadSurroundings, FifosInTheAssetsFolderDontHangTheGame) {
         ASSERT_EQ(mkfifo((assets + "/" + f).c_str(), 0644), 0) << f;
     }
     std::string out;
-    int rc = run("--headless --render-every-frame --assets " + assets +
-                     " --start-level 1 --mode easy --autoplay --seed 1 --until 5 --data-dir " + d.path + "/data",
-                 &out, 120);
+    int rc =
+        run("--headless --render-every-frame --assets " + assets +
+                " --start-level 1 --mode easy --autoplay --seed 1 --until 5 --data-dir " + d.path + "/data",
+            &out, 120);
     EXPECT_EQ(rc, 0) << out;
     for (const char* f : {"picture \"PA_Sky.png\" (not a regular file)",
                           "picture \"PA_WaterPlantEffect_1.png\" (not a regular file)",
@@ -281,14 +295,16 @@ TEST(DataFolder, AHeadlessRunWithoutOneLeavesHomeAndTempAsTheyWere) {
     fs::create_directories(d.path + "/home");
     fs::create_directories(d.path + "/tmp");
     std::string out;
-    int rc = runWith(d.path, "-u XDG_DATA_HOME HOME=" + d.path + "/home TMPDIR=" + d.path + "/tmp",
-                     "--headless --quiet --start-level 7 --mode easy --autoplay --seed 1 --until 100 --dump 100=" +
-                         d.path + "/end.json",
-                     &out);
+    int rc =
+        runWith(d.path, "-u XDG_DATA_HOME HOME=" + d.path + "/home TMPDIR=" + d.path + "/tmp",
+                "--headless --quiet --start-level 7 --mode easy --autoplay --seed 1 --until 100 --dump 100=" +
+                    d.path + "/end.json",
+                &out);
     EXPECT_EQ(rc, 0) << out;
     // It did save, while it ran.
     std::ifstream dump(d.path + "/end.json");
-    EXPECT_NE(std::string(std::istreambuf_iterator<char>(dump), {}).find("\"Easy8\": true"), std::string::npos);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(dump), {}).find("\"Easy8\": true"),
+              std::string::npos);
     EXPECT_TRUE(fs::is_empty(d.path + "/home"));
     EXPECT_TRUE(fs::is_empty(d.path + "/tmp"));
     ASSERT_EQ(run("--help", &out), 0);
@@ -305,9 +321,9 @@ TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
 #else
     const struct {
         const char* name;
-        std::string env;      // for env(1): unsets first; <d> is the case's folder
-        std::string folder;   // below <d>
-        bool saidWhere;       // the fallback's line
+        std::string env;     // for env(1): unsets first; <d> is the case's folder
+        std::string folder;  // below <d>
+        bool saidWhere;      // the fallback's line
     } cases[] = {
         {"xdg unset", "-u XDG_DATA_HOME HOME=<d>/home", "/home/.local/share/Quillmoor/quillmoor/", false},
         {"xdg empty", "XDG_DATA_HOME= HOME=<d>/home", "/home/.local/share/Quillmoor/quillmoor/", false},
@@ -323,9 +339,11 @@ TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
         fs::create_directories(d.path + "/cwd");
         std::ofstream(d.path + "/file") << "x";
         std::string env = c.env;
-        for (auto at = env.find("<d>"); at != std::string::npos; at = env.find("<d>")) env.replace(at, 3, d.path);
+        for (auto at = env.find("<d>"); at != std::string::npos; at = env.find("<d>"))
+            env.replace(at, 3, d.path);
         std::string out;
-        int rc = runWith(d.path + "/cwd", env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--until 0.5", &out);
+        int rc = runWith(d.path + "/cwd", env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--until 0.5",
+                         &out);
         EXPECT_EQ(rc, 0) << out;
         EXPECT_TRUE(fs::exists(d.path + c.folder + "settings.txt")) << out;
         const std::string line = "saving progress in " + d.path + c.folder + "\n";
@@ -339,7 +357,8 @@ TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
 TEST(DataFolder, AnAssetsFolderWithoutTheGamesFilesIsRefused) {
     TempDir d;
     std::string out;
-    EXPECT_EQ(run("--headless --assets " + d.path + " --until 1 --data-dir " + d.path + "/data", &out), 1) << out;
+    EXPECT_EQ(run("--headless --assets " + d.path + " --until 1 --data-dir " + d.path + "/data", &out), 1)
+        << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("--assets " + d.path + " has none of the game's files"), std::string::npos) << out;
 }

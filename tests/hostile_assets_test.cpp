@@ -30,7 +30,8 @@ std::uint32_t crc32(const std::string& bytes) {
 }
 
 std::string be32(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
 }
 
 std::string chunk(const std::string& type, const std::string& data) {
@@ -40,7 +41,8 @@ std::string chunk(const std::string& type, const std::string& data) {
 // A PNG whose header claims w x h (8-bit RGBA) and whose data is a few
 // bytes of nothing: enough for a reader to size its pixels by the claim.
 std::string claimedPng(std::uint32_t w, std::uint32_t h) {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5)) +
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5)) +
            chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", "");
 }
 
@@ -50,7 +52,8 @@ std::string realPng(const std::string& dir, int w, int h) {
     img.width = w;
     img.height = h;
     img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    for (std::size_t i = 0; i < img.rgba.size(); ++i)
+        img.rgba[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
     const std::string path = dir + "/real.png";
     EXPECT_TRUE(img.savePng(path, true));
     std::ifstream in(path, std::ios::binary);
@@ -70,30 +73,43 @@ struct Hostile {
 };
 
 const Hostile kPictures[] = {
-    {"xpm", [](const std::string&) {
-         return std::string("/* XPM */\nstatic char *x[] = {\n\"99999 99999 2 1\",\n\"a c #000\",\n\"b c #fff\"};\n");
-     }, "not a PNG file"},
-    {"gif_claiming_25452x29555", [](const std::string&) {
+    {"xpm",
+     [](const std::string&) {
+         return std::string(
+             "/* XPM */\nstatic char *x[] = {\n\"99999 99999 2 1\",\n\"a c #000\",\n\"b c #fff\"};\n");
+     },
+     "not a PNG file"},
+    {"gif_claiming_25452x29555",
+     [](const std::string&) {
          // 25452 x 29555, little-endian, then a few bytes of a frame.
          return std::string("GIF89a\x6c\x63\x73\x73\xf0\0\0", 13) + std::string(36, '\0');
-     }, "not a PNG file"},
-    {"svg", [](const std::string&) {
-         return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
-                            "<rect width=\"30000\" height=\"30000\"/></svg>");
-     }, "not a PNG file"},
+     },
+     "not a PNG file"},
+    {"svg",
+     [](const std::string&) {
+         return std::string(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
+             "<rect width=\"30000\" height=\"30000\"/></svg>");
+     },
+     "not a PNG file"},
     {"png_20000x20000", [](const std::string&) { return claimedPng(20000, 20000); }, "20000x20000 is over"},
     {"png_one_side_too_long", [](const std::string&) { return claimedPng(4097, 16); }, "4097x16 is over"},
     {"png_of_no_pixels", [](const std::string&) { return claimedPng(0, 64); }, "a PNG of no pixels"},
-    {"png_signature_only", [](const std::string&) { return std::string("\x89PNG\r\n\x1a\n", 8); }, "a PNG without its header"},
-    {"png_truncated", [](const std::string& dir) {
+    {"png_signature_only", [](const std::string&) { return std::string("\x89PNG\r\n\x1a\n", 8); },
+     "a PNG without its header"},
+    {"png_truncated",
+     [](const std::string& dir) {
          std::string png = realPng(dir, 64, 64);
          return png.substr(0, png.size() / 2);
-     }, "a cut-off PNG"},
-    {"png_damaged", [](const std::string& dir) {
+     },
+     "a cut-off PNG"},
+    {"png_damaged",
+     [](const std::string& dir) {
          std::string png = realPng(dir, 64, 64);
          png[png.size() / 2] ^= 0x5A;  // inside the pixels' chunk
          return png;
-     }, "a damaged PNG"},
+     },
+     "a damaged PNG"},
     {"empty", [](const std::string&) { return std::string(); }, "empty file"},
 };
 
@@ -154,7 +170,8 @@ TEST_F(HostileFont, AFontThatIsNotTrueTypeLeavesLabelsBlankWithOneWarning) {
         EXPECT_EQ(textures.text(font, 40, "56"), nullptr);
         auto lines = eng::log().lines();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].text.find(std::string("\"") + font + "\" (not a TrueType font)"), std::string::npos)
+        EXPECT_NE(lines[0].text.find(std::string("\"") + font + "\" (not a TrueType font)"),
+                  std::string::npos)
             << lines[0].text;
     }
 }
@@ -167,7 +184,7 @@ TEST(SoundFormat, OnlyMp3BytesPass) {
     } cases[] = {
         {std::string("ID3\x04\0\0\0\0\x01\x10", 10) + std::string(16, '\0'), true},
         {std::string("\xff\xfb\x90\xc4", 4) + std::string(16, '\0'), true},  // MPEG-1 layer III, 128 kbit/s
-        {std::string("ID3\x04\0\0\x80\0\0\0", 10), false},                  // a size byte over 7 bits
+        {std::string("ID3\x04\0\0\x80\0\0\0", 10), false},                   // a size byte over 7 bits
         {std::string("ID3", 3), false},
         {std::string("\xff\xfb\xf0\xc4", 4), false},  // the bad bit rate
         {std::string("\xff\xf9\x90\xc4", 4), false},  // the reserved layer

@@ -58,10 +58,15 @@ TEST_F(InstanceLock, AnOddThingAtTheLockIsMovedAsideAndTheLockTaken) {
     const std::string outside = root_ + "/outside";
     std::ofstream(outside) << "keep";
     const Case cases[] = {
-        {"folder", [](const std::string& l) { fs::create_directory(l); std::ofstream(l + "/mine") << "x"; },
+        {"folder",
+         [](const std::string& l) {
+             fs::create_directory(l);
+             std::ofstream(l + "/mine") << "x";
+         },
          "a folder"},
         {"link to a file", [&](const std::string& l) { fs::create_symlink(outside, l); }, "a symbolic link"},
-        {"dangling link", [](const std::string& l) { fs::create_symlink("/nowhere/at/all", l); }, "a symbolic link"},
+        {"dangling link", [](const std::string& l) { fs::create_symlink("/nowhere/at/all", l); },
+         "a symbolic link"},
         {"FIFO", [](const std::string& l) { ASSERT_EQ(::mkfifo(l.c_str(), 0600), 0); }, "a FIFO"},
         {"file nobody may open",
          [](const std::string& l) {
@@ -72,7 +77,8 @@ TEST_F(InstanceLock, AnOddThingAtTheLockIsMovedAsideAndTheLockTaken) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) == "file nobody may open" && ::geteuid() == 0) continue;  // root opens anything
+        if (std::string(c.what) == "file nobody may open" && ::geteuid() == 0)
+            continue;  // root opens anything
         const std::string d = fresh(c.what);
         const std::string lock = d + "settings.txt.lock";
         c.make(lock);
@@ -113,8 +119,9 @@ TEST_F(InstanceLock, ALockThatCanNotBeTakenStopsTheGameWithExitFour) {
     std::optional<int> rc = run.start();
     eng::setStorage(&eng::posix::storage());
     EXPECT_EQ(rc, 4);
-    EXPECT_TRUE(eng::log().contains("Settings: can't take the lock /data/settings.txt.lock: it is a folder and "
-                                    "can't be moved aside (Permission denied); not using the data folder /data/"));
+    EXPECT_TRUE(
+        eng::log().contains("Settings: can't take the lock /data/settings.txt.lock: it is a folder and "
+                            "can't be moved aside (Permission denied); not using the data folder /data/"));
 }
 
 TEST_F(InstanceLock, AFolderReplacedWhileTheGameRunsIsNotWrittenOverAnotherGames) {

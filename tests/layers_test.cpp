@@ -20,20 +20,8 @@ namespace {
 // Lower first: a file may include its own folder and folders before it.
 // One folder a line, so additions merge cleanly.
 const std::vector<std::string> kOrder = {
-    "engine",
-    "engine/posix",
-    "engine/win",
-    "engine/null",
-    "engine/sdl",
-    "engine/web",
-    "model",
-    "shell",
-    "bridge",
-    "play",
-    "menus",
-    "app",
-    "desktop",
-    "web",
+    "engine", "engine/posix", "engine/win", "engine/null", "engine/sdl", "engine/web", "model",
+    "shell",  "bridge",       "play",       "menus",       "app",        "desktop",    "web",
 };
 // Top-level folders outside the layers: they may include any of them.
 const std::vector<std::string> kOutside = {"tests", "bench", "tools", "java", "assets", "scripts", "cmake"};
@@ -112,7 +100,8 @@ std::string includeOf(const std::string& line) {
 bool namesSdl(const std::string& line) {
     for (const char* prefix : {"SDL_", "TTF_", "Mix_", "IMG_"}) {
         for (auto at = line.find(prefix); at != std::string::npos; at = line.find(prefix, at + 1)) {
-            bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_');
+            bool wordStart =
+                at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_');
             if (wordStart) return true;
         }
     }
@@ -127,7 +116,8 @@ TEST(Layers, OnlyTheBackendSeesSdl) {
         if (s.folder == "engine/sdl") continue;
         ++checked;
         for (std::size_t i = 0; i < s.lines.size(); ++i) {
-            EXPECT_FALSE(includeOf(s.lines[i]).starts_with("SDL")) << s.path << ":" << i + 1 << " includes SDL";
+            EXPECT_FALSE(includeOf(s.lines[i]).starts_with("SDL"))
+                << s.path << ":" << i + 1 << " includes SDL";
             // No SDL type or call leaks through an engine header either.
             if (s.folder == "engine" && s.path.ends_with(".h")) {
                 EXPECT_FALSE(namesSdl(s.lines[i])) << s.path << ":" << i + 1 << " names SDL";
@@ -155,7 +145,8 @@ TEST(Layers, FoldersIncludeOneWayOnly) {
 
 TEST(Layers, EverySourceFolderHasItsPlace) {
     for (const auto& folder : unplacedFolders())
-        ADD_FAILURE() << folder << "/ holds sources but has no place in the layers' order (tests/layers_test.cpp)";
+        ADD_FAILURE() << folder
+                      << "/ holds sources but has no place in the layers' order (tests/layers_test.cpp)";
 }
 
 TEST(Layers, JniStaysInTheBridgeAndPosixInTheBackends) {
@@ -171,8 +162,8 @@ TEST(Layers, JniStaysInTheBridgeAndPosixInTheBackends) {
             }
             if (posixAllowed) continue;
             for (const auto& h : posixHeaders) {
-                EXPECT_FALSE(inc.starts_with(h)) << s.path << ":" << i + 1 << " calls POSIX (" << inc
-                                                 << "): that is a backend's duty";
+                EXPECT_FALSE(inc.starts_with(h))
+                    << s.path << ":" << i + 1 << " calls POSIX (" << inc << "): that is a backend's duty";
             }
         }
     }

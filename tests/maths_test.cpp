@@ -39,7 +39,8 @@ TEST(Maths, CloseToTheTrueValuesOverTheTurnsTheGameUses) {
         for (int j = -50; j <= 50; ++j) {
             const float y = i * 13.7f, x = j * 9.1f;
             if (i == 0 && j == 0) continue;
-            expectNear(m::atan2(y, x), std::atan2(static_cast<double>(y), static_cast<double>(x)), "atan2", y, 2);
+            expectNear(m::atan2(y, x), std::atan2(static_cast<double>(y), static_cast<double>(x)), "atan2", y,
+                       2);
         }
 }
 
@@ -52,9 +53,9 @@ TEST(Maths, EdgesFollowTheUsualRules) {
     struct Case {
         float y, x, want;
     } cases[] = {
-        {0.0f, 1.0f, 0.0f},   {-0.0f, 5.0f, -0.0f},      {0.0f, -1.0f, pi},      {-0.0f, -1.0f, -pi},
-        {1.0f, 0.0f, pi / 2}, {-1.0f, 0.0f, -pi / 2},    {inf, inf, pi / 4},     {-inf, -inf, -3 * pi / 4},
-        {1.0f, inf, 0.0f},    {1.0f, -inf, pi},          {inf, 3.0f, pi / 2},    {1e30f, 1e-30f, pi / 2},
+        {0.0f, 1.0f, 0.0f},   {-0.0f, 5.0f, -0.0f},   {0.0f, -1.0f, pi},   {-0.0f, -1.0f, -pi},
+        {1.0f, 0.0f, pi / 2}, {-1.0f, 0.0f, -pi / 2}, {inf, inf, pi / 4},  {-inf, -inf, -3 * pi / 4},
+        {1.0f, inf, 0.0f},    {1.0f, -inf, pi},       {inf, 3.0f, pi / 2}, {1e30f, 1e-30f, pi / 2},
         {1.0f, 1.0f, pi / 4}, {-1e-30f, -1e30f, -pi},
     };
     for (const auto& c : cases)

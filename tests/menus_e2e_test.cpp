@@ -32,8 +32,10 @@ TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelT
     std::string dir = qmtest::makeTempDir("qm-e2e-");
     std::string dump = dir + "/end.json";
     std::string out;
-    int rc = run("--headless --quiet --data-dir " + dir + "/data --script " QM_SOURCE_DIR
-                 "/tests/scripts/menus_to_level2.txt --autoplay --seed 1 --until 130 --dump 129=" + dump,
+    int rc = run("--headless --quiet --data-dir " + dir +
+                     "/data --script " QM_SOURCE_DIR
+                     "/tests/scripts/menus_to_level2.txt --autoplay --seed 1 --until 130 --dump 129=" +
+                     dump,
                  out);
     ASSERT_EQ(rc, 0) << out;
     json d;
@@ -61,15 +63,15 @@ TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelT
 // when the player has changed mode before it arrives.
 TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
     std::string dir = qmtest::makeTempDir("qm-e2e-");
-    std::ofstream(dir + "/s.txt") << "3 tap 507 195\n"    // play
-                                     "13 tap 762 384\n"   // Hard
-                                     "18 tap 821 474\n"   // locked Hard 3: a video is asked for
-                                     "19 back\n"          // to the mode choice
-                                     "23 tap 262 384\n"   // Easy
+    std::ofstream(dir + "/s.txt") << "3 tap 507 195\n"   // play
+                                     "13 tap 762 384\n"  // Hard
+                                     "18 tap 821 474\n"  // locked Hard 3: a video is asked for
+                                     "19 back\n"         // to the mode choice
+                                     "23 tap 262 384\n"  // Easy
                                      "27 reward\n";
     std::string out;
-    int rc = run("--headless --quiet --data-dir " + dir + "/data --script " + dir + "/s.txt --seed 1 --until 30 --dump 29=" +
-                     dir + "/end.json",
+    int rc = run("--headless --quiet --data-dir " + dir + "/data --script " + dir +
+                     "/s.txt --seed 1 --until 30 --dump 29=" + dir + "/end.json",
                  out);
     ASSERT_EQ(rc, 0) << out;
     json d = json::parse(std::ifstream(dir + "/end.json"));

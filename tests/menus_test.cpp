@@ -121,7 +121,8 @@ using MenuBackdrop = MenuTest;
 std::vector<std::string> screenshots(const std::string& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("Image_Save_", 0) == 0) out.push_back(e.path().generic_string());
+        if (e.path().filename().string().rfind("Image_Save_", 0) == 0)
+            out.push_back(e.path().generic_string());
     return out;
 }
 
@@ -318,7 +319,8 @@ TEST_F(MenuMain, ShareKeepsOnlyTheNewestFewPictures) {
     auto* m = show<MainScreen>();
     frames(1);
     // Older pictures from earlier sessions.
-    for (int i = 0; i < 7; ++i) std::ofstream(dataDir_ + "/Image_Save_" + std::to_string(90000 + i) + ".png") << "old";
+    for (int i = 0; i < 7; ++i)
+        std::ofstream(dataDir_ + "/Image_Save_" + std::to_string(90000 + i) + ".png") << "old";
     std::string last;
     for (int i = 0; i < 3; ++i) {
         tapOn(m->shareButton);
@@ -327,7 +329,8 @@ TEST_F(MenuMain, ShareKeepsOnlyTheNewestFewPictures) {
     }
     auto files = screenshots(dataDir_);
     EXPECT_EQ(files.size(), 5u);
-    EXPECT_NE(std::find(files.begin(), files.end(), last), files.end()) << "the picture just shared was removed";
+    EXPECT_NE(std::find(files.begin(), files.end(), last), files.end())
+        << "the picture just shared was removed";
     for (const auto& f : files) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
 }
 
@@ -691,7 +694,8 @@ TEST_F(MenuBackdrop, TheMainScreensWaveCoversTheSqueezedScreenFromTheFirstFrame)
         for (const Sprite* s : sprites(m, strip)) {
             spans.emplace_back(s->boundingBox().minX(), s->boundingBox().maxX());
             for (const Sprite* piece : sprites(s, strip))
-                spans.emplace_back(s->x() + piece->boundingBox().minX(), s->x() + piece->boundingBox().maxX());
+                spans.emplace_back(s->x() + piece->boundingBox().minX(),
+                                   s->x() + piece->boundingBox().maxX());
         }
         std::sort(spans.begin(), spans.end());
         float reached = left;
@@ -718,7 +722,7 @@ TEST_F(MenuBackdrop, BubblesRiseAndFadeAndFishSwimUpToEightMirroredWhenFromTheLe
 
     // Follow the first bubble to its end, and each fish from its start.
     std::vector<std::pair<float, int>> trail;  // y, opacity
-    std::vector<std::uint64_t> released;  // frames
+    std::vector<std::uint64_t> released;       // frames
     std::vector<const Node*> fishBefore;
     bool bubbleAlive = true;
     while (engine().time() < 16.6) {
@@ -803,11 +807,14 @@ TEST_F(MenuBackdrop, EachMenuLaysItsNodesInItsOwnOrder) {
         List expected;
     } rows[] = {
         {&MainScreen::createScene,
-         join({{"PA_Sky.png 0"}, {sea[0], sea[1]}, {"BrindlecoveLoadingScreen.png 0", sea[2]},
+         join({{"PA_Sky.png 0"},
+               {sea[0], sea[1]},
+               {"BrindlecoveLoadingScreen.png 0", sea[2]},
                {"PA_WaterWaveupsidetheboat.png 3", "Water-Upper-LayerTransparent.png 2", "MS_Title.png 5",
                 "MS_Play-btn_0000_Btn-Bubble.png 5", "MS_Sound on.png 5", "MS_Share.png 5"}})},
         {&LevelSelection::createScene,
-         join({{"PA_Sky.png 0", "BrindlecoveLoadingScreen.png 0", "LShome.png 10"}, sea,
+         join({{"PA_Sky.png 0", "BrindlecoveLoadingScreen.png 0", "LShome.png 10"},
+               sea,
                {"PA_WaterWaveupsidetheboat.png 1", "LS_BlackTransparent.png 3", "LSEasy.png 6",
                 "LSHard.png 6"}})},
         {&LevelScreen::createScene,

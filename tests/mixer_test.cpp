@@ -50,7 +50,7 @@ TEST_F(Mixer, AMissingLibraryOrFunctionTurnsSoundOffWithOneLine) {
     };
     const Case cases[] = {
         {{"libqm-no-such-mixer.so.0"}, "libqm-no-such-mixer.so.0"},
-        // Loads, but is not the mixer: the first function it lacks is named.
+    // Loads, but is not the mixer: the first function it lacks is named.
 #ifdef _WIN32
         {{"libqm-no-such-mixer.so.0", "SDL2.dll"}, "SDL2.dll has no Mix_Init"},
 #else

@@ -46,21 +46,22 @@ TEST_P(KindRow, AsTheGameDescribesIt) {
 }
 
 constexpr Category F = Category::Fish, W = Category::Whale, I = Category::Item;
-INSTANTIATE_TEST_SUITE_P(Kinds, KindRow,
-                         ::testing::Values(KindCase{1, F, 10, true, true, true, "PA_Fish_1_1.png", Mirror::Flip},
-                                           KindCase{2, F, 15, true, true, true, "PA_Fish_2_1.png", Mirror::Flip},
-                                           KindCase{3, F, 10, true, true, true, "PA_Fish_3_1.png", Mirror::Flip},
-                                           KindCase{4, F, 15, true, true, true, "PA_Fish_4_1.png", Mirror::Flip},
-                                           KindCase{5, F, 15, true, true, true, "PA_Fish_5_1.png", Mirror::Flip},
-                                           // Swims behind the menus only.
-                                           KindCase{6, F, 15, false, false, true, "PA_Fish_6_1.png", Mirror::Flip},
-                                           KindCase{7, F, 20, true, true, false, "PA_Fish_7_1.png", Mirror::Flip},
-                                           KindCase{8, F, 20, true, true, false, "PA_Fish_8_1.png", Mirror::Flip},
-                                           KindCase{9, W, -20, true, true, false, "PA_Fish_9_1.png", Mirror::Scale},
-                                           KindCase{10, W, -20, true, true, false, "PA_Fish_10_1.png", Mirror::Scale},
-                                           KindCase{11, I, -10, true, true, false, "PA_Fish_11_13.png", Mirror::Flip},
-                                           KindCase{12, I, -10, true, true, false, "PA_Fish_12_13.png", Mirror::Flip}),
-                         [](const auto& info) { return "kind" + std::to_string(info.param.kind); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KindRow,
+    ::testing::Values(KindCase{1, F, 10, true, true, true, "PA_Fish_1_1.png", Mirror::Flip},
+                      KindCase{2, F, 15, true, true, true, "PA_Fish_2_1.png", Mirror::Flip},
+                      KindCase{3, F, 10, true, true, true, "PA_Fish_3_1.png", Mirror::Flip},
+                      KindCase{4, F, 15, true, true, true, "PA_Fish_4_1.png", Mirror::Flip},
+                      KindCase{5, F, 15, true, true, true, "PA_Fish_5_1.png", Mirror::Flip},
+                      // Swims behind the menus only.
+                      KindCase{6, F, 15, false, false, true, "PA_Fish_6_1.png", Mirror::Flip},
+                      KindCase{7, F, 20, true, true, false, "PA_Fish_7_1.png", Mirror::Flip},
+                      KindCase{8, F, 20, true, true, false, "PA_Fish_8_1.png", Mirror::Flip},
+                      KindCase{9, W, -20, true, true, false, "PA_Fish_9_1.png", Mirror::Scale},
+                      KindCase{10, W, -20, true, true, false, "PA_Fish_10_1.png", Mirror::Scale},
+                      KindCase{11, I, -10, true, true, false, "PA_Fish_11_13.png", Mirror::Flip},
+                      KindCase{12, I, -10, true, true, false, "PA_Fish_12_13.png", Mirror::Flip}),
+    [](const auto& info) { return "kind" + std::to_string(info.param.kind); });
 
 TEST(Kinds, NumbersThatAreNoKindAreNothing) {
     for (int n : {0, -1, 13, 99}) {
@@ -99,22 +100,18 @@ TEST_P(LevelRow, TargetsSceneAndKeys) {
     EXPECT_TRUE(isUnlockKey(c.key));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelRow,
-                         ::testing::Values(LevelCase{1, 1, 160, 0, "Easy1", "Easy2"},
-                                           LevelCase{2, 1, 200, 0, "Hard1", "Hard2"},
-                                           LevelCase{1, 2, 165, 8, "Easy2", "Easy3"},
-                                           LevelCase{2, 4, 215, 10, "Hard4", "Hard5"},
-                                           LevelCase{1, 7, 190, 0, "Easy7", "Easy8"},
-                                           LevelCase{2, 8, 235, 11, "Hard8", "Hard9"},
-                                           LevelCase{1, 22, 265, 13, "Easy22", "Easy23"},
-                                           LevelCase{1, 23, 270, 0, "Easy23", "Easy24"},
-                                           // The last win writes the level-25 key stored files hold.
-                                           LevelCase{2, 24, 315, 15, "Hard24", "Hard25"},
-                                           // Any mode but Easy counts as Hard.
-                                           LevelCase{3, 5, 220, 0, "Hard5", "Hard6"}),
-                         [](const auto& info) {
-                             return std::string(info.param.key) + "_mode" + std::to_string(info.param.mode);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelRow,
+    ::testing::Values(LevelCase{1, 1, 160, 0, "Easy1", "Easy2"}, LevelCase{2, 1, 200, 0, "Hard1", "Hard2"},
+                      LevelCase{1, 2, 165, 8, "Easy2", "Easy3"}, LevelCase{2, 4, 215, 10, "Hard4", "Hard5"},
+                      LevelCase{1, 7, 190, 0, "Easy7", "Easy8"}, LevelCase{2, 8, 235, 11, "Hard8", "Hard9"},
+                      LevelCase{1, 22, 265, 13, "Easy22", "Easy23"},
+                      LevelCase{1, 23, 270, 0, "Easy23", "Easy24"},
+                      // The last win writes the level-25 key stored files hold.
+                      LevelCase{2, 24, 315, 15, "Hard24", "Hard25"},
+                      // Any mode but Easy counts as Hard.
+                      LevelCase{3, 5, 220, 0, "Hard5", "Hard6"}),
+    [](const auto& info) { return std::string(info.param.key) + "_mode" + std::to_string(info.param.mode); });
 
 TEST(Levels, OtherSettingsKeysAreNoUnlockKeys) {
     for (const char* k : {kKeyCurrentLevel, kKeyHintAdded, "isGameLaunchFirstTime", "easy3", ""})
@@ -135,7 +132,9 @@ public:
         bools.emplace_back(key, value);
         writes.push_back(key + "=" + (value ? "true" : "false"));
     }
-    void setInt(const std::string& key, int value) override { writes.push_back(key + "=" + std::to_string(value)); }
+    void setInt(const std::string& key, int value) override {
+        writes.push_back(key + "=" + std::to_string(value));
+    }
     void flush() override { writes.push_back("flush"); }
 
     std::vector<std::pair<std::string, bool>> bools;
@@ -170,7 +169,8 @@ TEST(Progress, AGridOnScreenHearsTheRewardAndLowersTheFlag) {
     store.writes.clear();
     p.reward();
     EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{kEasy, 9}}));
-    EXPECT_EQ(store.writes, (Writes{"Easy9=true", "flush", "isHintAdded=true", "flush", "isHintAdded=false", "flush"}));
+    EXPECT_EQ(store.writes,
+              (Writes{"Easy9=true", "flush", "isHintAdded=true", "flush", "isHintAdded=false", "flush"}));
     // No grid on screen: the flag stays up for the next grid to clear.
     newGrid.reset();
     p.requestReward(kEasy, 10);

@@ -71,8 +71,10 @@ TEST_F(MemoryFiles, OddThingsAtTheStoreNameAreMovedAsideNotRead) {
         SCOPED_TRACE(c.what);
         mem().clear();
         ASSERT_FALSE(mem().makeFolders("/data"));
-        if (c.kind == FileKind::Folder) ASSERT_FALSE(mem().makeFolders("/data/settings.txt"));
-        else ASSERT_FALSE(mem().makeSpecial("/data/settings.txt", c.kind));
+        if (c.kind == FileKind::Folder)
+            ASSERT_FALSE(mem().makeFolders("/data/settings.txt"));
+        else
+            ASSERT_FALSE(mem().makeSpecial("/data/settings.txt", c.kind));
         eng::Settings s;
         ASSERT_TRUE(s.open("/data", "quillmoor"));
         EXPECT_TRUE(s.entries().empty());
@@ -96,7 +98,8 @@ TEST_F(MemoryFiles, NoFolderMeansSavingSaysSo) {
 TEST(NullBackend, TheEngineBootsAndPlaysFramesWithoutADevice) {
     eng::Options o;
     o.headless = false;  // a "window" the null backend never shows
-    o.dataDir = testing::TempDir() + "qm-null-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    o.dataDir =
+        testing::TempDir() + "qm-null-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
     o.assetDir = QM_SOURCE_DIR "/assets/";
     o.echoLog = false;
     ASSERT_FALSE(eng::storage().makeFolders(o.dataDir));
@@ -125,7 +128,7 @@ TEST(NullBackend, TheEngineBootsAndPlaysFramesWithoutADevice) {
 }
 
 TEST(NullBackend, ARunStartsFromAConfigAndStepsInThePlatformsOwnLoop) {
-    const eng::DemoArt art{"PA_Sky.png",     "PA_Water.png",  "PA_Fish_2_1.png",
+    const eng::DemoArt art{"PA_Sky.png",      "PA_Water.png",    "PA_Fish_2_1.png",
                            "PA_Fish_7_1.png", "PA_TimerBtn.png", "LuckiestGuy.ttf"};
     for (bool headless : {true, false}) {
         SCOPED_TRACE(headless ? "headless" : "window");

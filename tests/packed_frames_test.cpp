@@ -66,7 +66,8 @@ class PackedFrames : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        for (int k = 1; k <= 3; ++k) ASSERT_TRUE(frame(k).savePng(dataDir_ + "/f_" + std::to_string(k) + ".png", true));
+        for (int k = 1; k <= 3; ++k)
+            ASSERT_TRUE(frame(k).savePng(dataDir_ + "/f_" + std::to_string(k) + ".png", true));
         ASSERT_TRUE(frame(4, 80, 40).savePng(dataDir_ + "/f_4.png", true));  // not the set's size
         ASSERT_TRUE(opaque(120, 70).savePng(dataDir_ + "/f_5.png", true));
         engine().textures().setAssetDir(dataDir_);

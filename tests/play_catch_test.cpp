@@ -89,8 +89,10 @@ float loggedAfter(const std::string& prefix) {
 
 template <class P>
 int keptKind(const P& p) {
-    if constexpr (std::is_same_v<P, PlayArea1>) return p.session().targetKind;
-    else return 2;
+    if constexpr (std::is_same_v<P, PlayArea1>)
+        return p.session().targetKind;
+    else
+        return 2;
 }
 
 }  // namespace
@@ -511,10 +513,8 @@ TEST_F(PlayFishCatch, RejectedCreaturesDropBackAndSwimOff) {
         int z;
         float sideways;
     } cases[] = {
-        {"fish from the left", 0, 1, true, 3, -1000},
-        {"whale", 10, 1, false, 3, -1000},
-        {"whale from the left", 9, -1, false, 3, 1000},
-        {"item from the left", 11, 1, true, 2, 1000},
+        {"fish from the left", 0, 1, true, 3, -1000},   {"whale", 10, 1, false, 3, -1000},
+        {"whale from the left", 9, -1, false, 3, 1000}, {"item from the left", 11, 1, true, 2, 1000},
         {"item from the right", 12, 1, false, 2, 1000},
     };
     for (const auto& c : cases) {
@@ -625,6 +625,7 @@ TEST_F(PlayBotPoints, WinsWholeLevelsThroughTheInputPath) {
         EXPECT_GT(wonAt, 0);
         EXPECT_FALSE(shocked);  // no whale, no item, no wrong fish
         EXPECT_TRUE(savedOnDisk(dataDir_, model::unlockKey(c.mode, c.level + 1)));
-        std::printf("[ bot      ] level %d %s won at %.2f s\n", c.level, c.mode == 1 ? "Easy" : "Hard", wonAt);
+        std::printf("[ bot      ] level %d %s won at %.2f s\n", c.level, c.mode == 1 ? "Easy" : "Hard",
+                    wonAt);
     }
 }

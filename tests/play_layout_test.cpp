@@ -17,7 +17,6 @@ using namespace eng;
 
 namespace {
 
-
 // Creatures (tags 1..12) that are direct children of the layer.
 std::vector<Node*> creatures(const Node& layer, int lo = 1, int hi = 12) {
     std::vector<Node*> out;
@@ -101,7 +100,8 @@ TYPED_TEST(PlayLayout, StageTreeRightAfterTheBuild) {
                 transformRect(p.toWorld(), p.rope->boundingBox()).minY(), 1.0f);
     // Squeezed, the countdown badge and the target board, set out past the
     // design area's sides, come back on screen.
-    for (const Node* badge : {static_cast<const Node*>(p.timerButton), static_cast<const Node*>(p.targetBoard)}) {
+    for (const Node* badge :
+         {static_cast<const Node*>(p.timerButton), static_cast<const Node*>(p.targetBoard)}) {
         const Rect box = transformRect(p.toWorld(), badge->boundingBox());
         EXPECT_GE(box.minX(), 0.0f);
         EXPECT_LE(box.maxX(), 1024.0f);
@@ -109,9 +109,9 @@ TYPED_TEST(PlayLayout, StageTreeRightAfterTheBuild) {
     // Inside the boat the parts are drawn in the order above.
     std::vector<const Node*> inBoat;
     for (const auto& ch : boat->children()) inBoat.push_back(ch.get());
-    EXPECT_EQ(inBoat, (std::vector<const Node*>{p.boatBack, p.angler, p.eyeWhite, p.face, p.eyeLance, p.cap,
-                                                 p.nose, p.mouth, p.bucketBack, p.bucketWater, p.bucketTop,
-                                                 p.boatFront}));
+    EXPECT_EQ(inBoat,
+              (std::vector<const Node*>{p.boatBack, p.angler, p.eyeWhite, p.face, p.eyeLance, p.cap, p.nose,
+                                        p.mouth, p.bucketBack, p.bucketWater, p.bucketTop, p.boatFront}));
     EXPECT_EQ(boat->parent(), &p);
     EXPECT_EQ(boat->localZ(), 0);
     EXPECT_EQ(boat->contentSize(), (Size{1024, 768}));
@@ -164,7 +164,7 @@ TEST_F(PlayPoints, BoardAndDrawOrder) {
     std::vector<const Node*> order;
     for (const auto& ch : p.children()) order.push_back(ch.get());
     EXPECT_EQ(order, (std::vector<const Node*>{p.sky, p.backWave, p.water, p.waterPlant, p.boatLayer,
-                                                p.frontWave, p.rope, p.timerButton, p.targetBoard}));
+                                               p.frontWave, p.rope, p.timerButton, p.targetBoard}));
 }
 
 TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
@@ -200,7 +200,7 @@ TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
     std::vector<const Node*> order;
     for (const auto& ch : p.children()) order.push_back(ch.get());
     EXPECT_EQ(order, (std::vector<const Node*>{p.sky, p.backWave, p.water, p.waterPlant, p.boatLayer,
-                                                p.frontWave, p.rope, p.targetBoard, p.timerButton}));
+                                               p.frontWave, p.rope, p.targetBoard, p.timerButton}));
 }
 
 TEST_F(PlayFish, TargetIsNeverSixAndEveryOtherKindComes) {
@@ -391,7 +391,8 @@ TEST_F(PlayPoints, FishReleaseNeedsRoomAndNoSix) {
         int fishOut;
         bool six;
         int released;
-    } cases[] = {{"room", 0, false, 1}, {"a six", 0, true, 0}, {"seven out", 7, false, 1}, {"eight out", 8, false, 0}};
+    } cases[] = {
+        {"room", 0, false, 1}, {"a six", 0, true, 0}, {"seven out", 7, false, 1}, {"eight out", 8, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (auto* n : creatures(p)) n->removeFromParent(true);
@@ -448,9 +449,12 @@ TEST_F(PlayPoints, PathsMirroringAndLifetimes) {
             return !(fish && six) && heads != c.fromLeft;
         });
         int* counter = fish ? &p.fishCount : c.hi == 10 ? &p.whaleCount : &p.itemCount;
-        if (fish) p.FishGenerate();
-        else if (c.hi == 10) p.WhaleGenerate();
-        else p.OtherItems();
+        if (fish)
+            p.FishGenerate();
+        else if (c.hi == 10)
+            p.WhaleGenerate();
+        else
+            p.OtherItems();
         auto made = creatures(p);
         ASSERT_EQ(made.size(), 1u);
         auto* s = static_cast<Sprite*>(made[0]);
@@ -474,8 +478,10 @@ TEST_F(PlayPoints, PathsMirroringAndLifetimes) {
             EXPECT_GE(s->y(), 98.0f - tol);
             EXPECT_LE(s->y(), 385.0f + tol);
         }
-        if (c.lo != 11) EXPECT_NE(s->image(), "PA_Fish_" + std::to_string(s->tag()) + "_13.png");
-        else EXPECT_EQ(s->image(), "PA_Fish_" + std::to_string(s->tag()) + "_13.png");
+        if (c.lo != 11)
+            EXPECT_NE(s->image(), "PA_Fish_" + std::to_string(s->tag()) + "_13.png");
+        else
+            EXPECT_EQ(s->image(), "PA_Fish_" + std::to_string(s->tag()) + "_13.png");
         EXPECT_EQ(*counter, 1);
         frames(1);  // the end of its path
         EXPECT_TRUE(creatures(p).empty());
@@ -491,8 +497,7 @@ TEST(SeaDraws, UniformStaysBelowOneAndKeepsEveryOtherValue) {
         std::uint32_t draw;
         float want;
     } cases[] = {
-        {0u, 0.0f},
-        {1u << 31, 0.5f},
+        {0u, 0.0f},           {1u << 31, 0.5f},
         {0xFFFFFF7Fu, below},  // the highest draw the cast already keeps below 1
         {0xFFFFFF80u, below},  // the first the cast would round to 1
         {0xFFFFFFFFu, below},
@@ -571,7 +576,8 @@ TEST_F(PlayFish, NoSecondTargetFishWhileOneSwims) {
     EXPECT_GT(target, released * 45 / 100);
     EXPECT_LT(target, released * 70 / 100);
 
-    Sprite* blocker = play::placeSprite(p, "PA_Fish_1_1.png", {2000, 200}, {0.5f, 0.5f}, 0, p.session().targetKind);
+    Sprite* blocker =
+        play::placeSprite(p, "PA_Fish_1_1.png", {2000, 200}, {0.5f, 0.5f}, 0, p.session().targetKind);
     std::set<int> kinds;
     for (int i = 0; i < 400; ++i) {
         p.fishCount = 0;

@@ -51,7 +51,8 @@ inline int runShell(const std::string& cmd, std::string* out = nullptr) {
     // cmd.exe quotes with double quotes only, and strips one pair of outer
     // quotes from the whole line.
     std::string line = cmd;
-    for (auto at = line.find(" ''"); at != std::string::npos; at = line.find(" ''", at + 3)) line.replace(at, 3, " \"\"");
+    for (auto at = line.find(" ''"); at != std::string::npos; at = line.find(" ''", at + 3))
+        line.replace(at, 3, " \"\"");
     FILE* p = _popen(("\"" + line + " 2>&1\"").c_str(), "rb");
 #else
     FILE* p = popen((cmd + " 2>&1").c_str(), "r");

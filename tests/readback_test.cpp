@@ -26,19 +26,18 @@ TEST_F(Pictures, RenderTargetHoldsTheSceneUpright) {
     Image img = rt.render(engine().director().runningScene());
     ASSERT_EQ(img.width, 1024);
     // Bottom-left in design space is the last rows of the image.
-    EXPECT_EQ(img.at(0, 767, 0), 255);    // magenta check at the very corner
+    EXPECT_EQ(img.at(0, 767, 0), 255);  // magenta check at the very corner
     EXPECT_EQ(img.at(0, 767, 2), 255);
     EXPECT_EQ(img.at(0, 767, 1), 0);
-    EXPECT_EQ(img.at(10, 767, 0), 0);     // black next to it
+    EXPECT_EQ(img.at(10, 767, 0), 0);      // black next to it
     EXPECT_EQ(img.at(0, 767 - 63, 0), 0);  // the top row of checks flips too
-    EXPECT_EQ(img.at(500, 300, 0), 0);    // cleared elsewhere
+    EXPECT_EQ(img.at(500, 300, 0), 0);     // cleared elsewhere
     s->setOpacity(0);
     img = rt.render(engine().director().runningScene());
     EXPECT_EQ(img.at(0, 767, 0), 0);
     std::string path = dataDir_ + "/shot.png";
     EXPECT_TRUE(img.savePng(path, false));
 }
-
 
 TEST_F(Pictures, FullScreenSheetsDrawHeadless) {
     // The software rasteriser faults on one huge triangle; the renderer cuts

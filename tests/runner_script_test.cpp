@@ -33,7 +33,8 @@ TEST(RunnerScript, MalformedLinesNameTheFileAndLine) {
     }
     std::vector<eng::runner::ScriptEvent> ev;
     std::string err;
-    ASSERT_TRUE(eng::runner::parseScript("2 back # later\n0.5 tap 1 2\n1 down 3 4\n1 up 3 4\n", "s", ev, err));
+    ASSERT_TRUE(
+        eng::runner::parseScript("2 back # later\n0.5 tap 1 2\n1 down 3 4\n1 up 3 4\n", "s", ev, err));
     ASSERT_EQ(ev.size(), 4u);
     EXPECT_EQ(ev[0].line, 2);  // sorted by time, stable
     EXPECT_EQ(ev[1].line, 3);

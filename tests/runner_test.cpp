@@ -94,8 +94,10 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         {"--until 1 --shot 0.5=" + dir + "/no/such/x.png", 1, "can't write screenshot"},
         {"--assets " + dir + "/quit.txt" + quit, 1, "--assets " + dir + "/quit.txt is not a folder"},
         // Timed after the run ends: named, not silently skipped.
-        {quit + " --dump 5=" + dir + "/late.json", 1, "can't write dump " + dir + "/late.json: the run ended at 0.100 s, before 5 s"},
-        {"--until 1 --shot 2=" + dir + "/late.png", 1, "can't write screenshot " + dir + "/late.png: the run ended at 1.000 s, before 2 s"},
+        {quit + " --dump 5=" + dir + "/late.json", 1,
+         "can't write dump " + dir + "/late.json: the run ended at 0.100 s, before 5 s"},
+        {"--until 1 --shot 2=" + dir + "/late.png", 1,
+         "can't write screenshot " + dir + "/late.png: the run ended at 1.000 s, before 2 s"},
     };
 #ifndef _WIN32
     // Devices, pipes and link loops, where the system has them for anyone.
@@ -114,13 +116,15 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
             EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
             EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 1) << c.args << "\n" << out;
         }
-        for (unsigned char ch : out) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << c.args << ": raw byte in " << out;
+        for (unsigned char ch : out)
+            EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << c.args << ": raw byte in " << out;
     }
 #ifndef _WIN32
     // A full disk (here: a file-size limit) leaves no half picture behind.
     std::string out;
-    const int rc = qmtest::runShell("sh -c \"trap '' XFSZ; ulimit -f 8; exec " + qmtest::gameCommand() + " " + base +
-                                    " --until 1 --shot 0.5=" + dir + "/full.png\"", &out);
+    const int rc = qmtest::runShell("sh -c \"trap '' XFSZ; ulimit -f 8; exec " + qmtest::gameCommand() + " " +
+                                        base + " --until 1 --shot 0.5=" + dir + "/full.png\"",
+                                    &out);
     EXPECT_EQ(rc, 1) << out;
     EXPECT_FALSE(std::ifstream(dir + "/full.png").good()) << "a truncated picture was left";
     EXPECT_NE(out.find("can't write screenshot"), std::string::npos) << out;
@@ -140,8 +144,8 @@ TEST(RunnerCommandLine, DumpToStandardOutputAndShotThroughALink) {
     ASSERT_EQ(symlink((dir + "/t.png").c_str(), shot.c_str()), 0);
 #endif
     std::string out;
-    int rc = runGame("--headless --quiet --engine-demo --data-dir " + dir + "/data --until 1 --dump 0.5=- --shot 0.5=" +
-                         shot,
+    int rc = runGame("--headless --quiet --engine-demo --data-dir " + dir +
+                         "/data --until 1 --dump 0.5=- --shot 0.5=" + shot,
                      &out);
     ASSERT_EQ(rc, 0) << out;
     ASSERT_EQ(out.rfind("qm-dump ", 0), 0u) << out.substr(0, 200);
@@ -150,12 +154,14 @@ TEST(RunnerCommandLine, DumpToStandardOutputAndShotThroughALink) {
     ASSERT_FALSE(d.is_discarded());
     EXPECT_EQ(d["frame"], 30);
 #ifndef _WIN32
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat(shot.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 #endif
     EXPECT_EQ(slurp(dir + "/t.png").substr(1, 3), "PNG");
-    EXPECT_EQ(runGame("--headless --quiet --engine-demo --data-dir " + dir + "/data --until 1 --shot 0.5=-", &out), 2);
+    EXPECT_EQ(
+        runGame("--headless --quiet --engine-demo --data-dir " + dir + "/data --until 1 --shot 0.5=-", &out),
+        2);
     EXPECT_NE(out.find("name a file"), std::string::npos) << out;
     std::filesystem::remove_all(dir);
 }

@@ -58,7 +58,6 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-
 // Log lines written since construction.
 struct LogMark {
     std::size_t start = eng::log().written();
@@ -99,12 +98,9 @@ protected:
 
 TEST_F(SettingsTest, RoundTripsEveryTypeExactly) {
     const Map want = {
-        {"music", true},          {"sfx", false},
-        {"zero", 0},              {"neg", -1},
-        {"min", INT_MIN},         {"max", INT_MAX},
-        {"dt", 0.016666668f},     {"tenth", 0.1f},
-        {"negzero", -0.0f},       {"tiny", 1e-45f},
-        {"big", FLT_MAX},         {"vol", -3.5f},
+        {"music", true},        {"sfx", false},   {"zero", 0},          {"neg", -1},
+        {"min", INT_MIN},       {"max", INT_MAX}, {"dt", 0.016666668f}, {"tenth", 0.1f},
+        {"negzero", -0.0f},     {"tiny", 1e-45f}, {"big", FLT_MAX},     {"vol", -3.5f},
         {"ui.scale@2x", 1.25f},
     };
     Settings s;
@@ -197,9 +193,15 @@ TEST(SettingsFormat, AcceptsBoundaryValues) {
         std::string line;
         Settings::Value want;
     } cases[] = {
-        {"i k -2147483648", INT_MIN}, {"i k 2147483647", INT_MAX}, {"i k -0", 0},
-        {"f k 1e-45", 1e-45f},        {"f k -0", -0.0f},           {"f k 3.40282347e+38", FLT_MAX},
-        {"f k .5", 0.5f},             {"b k 0", false},            {"b ~!@#$%^&*()_+{}|:<>? 1", true},
+        {"i k -2147483648", INT_MIN},
+        {"i k 2147483647", INT_MAX},
+        {"i k -0", 0},
+        {"f k 1e-45", 1e-45f},
+        {"f k -0", -0.0f},
+        {"f k 3.40282347e+38", FLT_MAX},
+        {"f k .5", 0.5f},
+        {"b k 0", false},
+        {"b ~!@#$%^&*()_+{}|:<>? 1", true},
     };
     for (const auto& c : cases) {
         Map m;
@@ -212,14 +214,14 @@ TEST(SettingsFormat, AcceptsBoundaryValues) {
 TEST(SettingsFormat, RejectsMalformedEntries) {
     // Each body gets a correct end line: only the entry itself is at fault.
     const char* bodies[] = {
-        "b k 2",          "b k 01",          "b k true",      "i k 2147483648", "i k -2147483649",
-        "i k 12x",        "i k +1",          "i k 0x10",      "i k 1.0",        "i k ",
-        "i k",            "i  1",            "i k  1",        "i k 1 ",         " i k 1",
-        "ii k 1",         "x k 1",           "B k 1",         "f k nan",        "f k inf",
-        "f k 1e39",       "f k -1e39",       "f k 0x1p3",     "f k 1e",         "f k .",
-        "f k -",          "f k 1,5",         "f k  1",        "b k\x7f 1",      "b k\xc3\xa9 1",
-        "b k\x01 1",      "b k 1\r",         "end",           "end 1234567",    "",
-        "i n 1\ni n 2",   "i n 1\nb n 1",
+        "b k 2",        "b k 01",       "b k true",  "i k 2147483648", "i k -2147483649",
+        "i k 12x",      "i k +1",       "i k 0x10",  "i k 1.0",        "i k ",
+        "i k",          "i  1",         "i k  1",    "i k 1 ",         " i k 1",
+        "ii k 1",       "x k 1",        "B k 1",     "f k nan",        "f k inf",
+        "f k 1e39",     "f k -1e39",    "f k 0x1p3", "f k 1e",         "f k .",
+        "f k -",        "f k 1,5",      "f k  1",    "b k\x7f 1",      "b k\xc3\xa9 1",
+        "b k\x01 1",    "b k 1\r",      "end",       "end 1234567",    "",
+        "i n 1\ni n 2", "i n 1\nb n 1",
     };
     for (const char* body : bodies) {
         Map m = {{"stale", 1}};
@@ -238,11 +240,11 @@ TEST(SettingsFormat, RejectsBadFraming) {
         withEnd("Quillmoor-settings 1\n"),
         withEnd("\xef\xbb\xbfquillmoor-settings 1\n"),
         withEnd("quillmoor-settings 1\r\n"),
-        kHead + "i n 1\n",                      // no end line
-        good.substr(0, good.size() - 1),        // no final newline
-        good + "\n",                            // anything after end
+        kHead + "i n 1\n",                // no end line
+        good.substr(0, good.size() - 1),  // no final newline
+        good + "\n",                      // anything after end
         good + good,
-        kHead + "end AF4FC2BF\n",              // checksum hex is lowercase
+        kHead + "end AF4FC2BF\n",  // checksum hex is lowercase
         kHead + "i n 1\nend " + good.substr(good.size() - 9, 7) + "\n",
     };
     for (const auto& bytes : cases) {
@@ -289,19 +291,30 @@ TEST_F(SettingsTest, DamagedFileKeepsEveryGoodLineAndFillsTheRestFromTheBackup) 
         {"cut_in_entry", valid.substr(0, coinsAt + 1), {}, "line 2 cut off ('i coins 1')"},
         {"no_end_line", valid.substr(0, valid.rfind("end ")), validMap, "no end line"},
         {"cut_in_end", valid.substr(0, valid.size() - 4), validMap, "bad end line"},
-        {"stale_checksum", flipped, {{"coins", 124}, {"level1", true}, {"volume", 0.5f}}, "checksum does not match"},
+        {"stale_checksum",
+         flipped,
+         {{"coins", 124}, {"level1", true}, {"volume", 0.5f}},
+         "checksum does not match"},
         {"flipped_checksum", flippedCrc, validMap, "checksum does not match"},
         {"wrong_header", "quillmoor-setings 1" + valid.substr(head.size() - 1), validMap, "no header line"},
         {"wrong_version", withEnd("settings 2\ni coins 120\n"), {{"coins", 120}}, "unsupported version '2'"},
         {"binary", garbage, {}, "dropped"},
-        {"duplicate_key", withEnd(head + "i coins 1\ni coins 2\n"), {{"coins", 2}},
+        {"duplicate_key",
+         withEnd(head + "i coins 1\ni coins 2\n"),
+         {{"coins", 2}},
          "key 'coins' on lines 2 and 3, the last kept"},
-        {"nan", withEnd(head + "b level1 1\nf volume nan\ni coins 7\n"), {{"level1", true}, {"coins", 7}},
+        {"nan",
+         withEnd(head + "b level1 1\nf volume nan\ni coins 7\n"),
+         {{"level1", true}, {"coins", 7}},
          "line 3 dropped, not a finite float ('f volume nan')"},
-        {"int_above_max", withEnd(head + "i coins 2147483648\nb level1 1\n"), {{"level1", true}},
+        {"int_above_max",
+         withEnd(head + "i coins 2147483648\nb level1 1\n"),
+         {{"level1", true}},
          "line 2 dropped, int out of range ('i coins 2147483648')"},
         {"trailing_garbage", valid + "garbage", validMap, "text after the end line"},
-        {"level_set_false", withEnd(head + "b level1 0\nb level2 0\n"), {{"level1", false}, {"level2", false}},
+        {"level_set_false",
+         withEnd(head + "b level1 0\nb level2 0\n"),
+         {{"level1", false}, {"level2", false}},
          "checksum"},
     };
     const Map backup = {{"coins", 80}, {"level1", true}, {"level3", true}};
@@ -313,8 +326,9 @@ TEST_F(SettingsTest, DamagedFileKeepsEveryGoodLineAndFillsTheRestFromTheBackup) 
             std::string d = subdir(std::string(c.name) + (withBackup ? "_bak" : ""));
             std::string path = d + Settings::kFileName;
             // The last row has a good checksum: spoil it so the file is damaged.
-            writeBytes(path, std::string(c.name) == "level_set_false" ? c.bytes.substr(0, c.bytes.size() - 2) + "0\n"
-                                                                      : c.bytes);
+            writeBytes(path, std::string(c.name) == "level_set_false"
+                                 ? c.bytes.substr(0, c.bytes.size() - 2) + "0\n"
+                                 : c.bytes);
             const std::string onDisk = readBytes(path);
             if (withBackup) writeBytes(path + ".bak", backupBytes);
 
@@ -355,7 +369,8 @@ TEST_F(SettingsTest, HandEditsAreReadAsMeant) {
     const std::string valid = Settings::serialise(want, kTag);
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string s = valid;
-        for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+        for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+            s.replace(at, from.size(), to);
         return s;
     };
     const struct {
@@ -408,11 +423,13 @@ TEST_F(SettingsTest, OddThingsInTheFilesPlaceAreRenamedAsideUnread) {
         {"link_zero", "a symbolic link", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
         {"fifo", "a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
 #endif
-        {"folder", "a folder", [](const std::string& p) {
+        {"folder", "a folder",
+         [](const std::string& p) {
              fs::create_directory(p);
              writeBytes(p + "/inside", "x");
          }},
-        {"sparse_1gib", "larger than 1 MiB", [](const std::string& p) {
+        {"sparse_1gib", "larger than 1 MiB",
+         [](const std::string& p) {
              std::ofstream(p).put('x');
              fs::resize_file(p, std::uintmax_t(1) << 30);
          }},
@@ -436,7 +453,9 @@ TEST_F(SettingsTest, OddThingsInTheFilesPlaceAreRenamedAsideUnread) {
             s.load(d);  // a FIFO would hang here, /dev/zero fill the memory
             auto lines = mark.lines();
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines[0].rfind("Settings: " + odd + " is " + c.kind + "; moved it to " + odd + ".corrupt", 0), 0u)
+            EXPECT_EQ(
+                lines[0].rfind("Settings: " + odd + " is " + c.kind + "; moved it to " + odd + ".corrupt", 0),
+                0u)
                 << lines[0];
             EXPECT_EQ(s.entries(), atBackup ? Map{} : backup);
             eng::FileInfo after;
@@ -497,7 +516,8 @@ TEST_F(SettingsTest, LinksAndFoldersAtTheTempAndBackupNamesDontStopSaving) {
         auto lines = mark.lines();
         if (c.folder) {
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines[0], "Settings: " + blocker + " was a folder in the way; moved it to " + blocker + ".corrupt");
+            EXPECT_EQ(lines[0], "Settings: " + blocker + " was a folder in the way; moved it to " + blocker +
+                                    ".corrupt");
             EXPECT_EQ(readBytes(blocker + ".corrupt/keep"), "mine");
         } else {
             EXPECT_TRUE(lines.empty()) << lines[0];
@@ -522,7 +542,8 @@ TEST_F(SettingsTest, CorruptCopiesKeepTheNewestAndNeverOverwrite) {
     EXPECT_FALSE(exists(path_ + ".corrupt.3"));
 
     // At the cap, the oldest copy makes room for the new one.
-    for (int k = 3; k < Settings::kMaxAsideCopies; ++k) writeBytes(path_ + ".corrupt." + std::to_string(k), "old");
+    for (int k = 3; k < Settings::kMaxAsideCopies; ++k)
+        writeBytes(path_ + ".corrupt." + std::to_string(k), "old");
     writeBytes(path_, "newest");
     Settings s;
     s.load(dir_);
@@ -531,7 +552,8 @@ TEST_F(SettingsTest, CorruptCopiesKeepTheNewestAndNeverOverwrite) {
     EXPECT_FALSE(exists(path_ + ".corrupt"));
     EXPECT_EQ(readBytes(path_ + ".corrupt.1"), "first");
     int copies = 0;
-    for (const auto& e : fs::directory_iterator(dir_)) copies += e.path().filename().string().find(".corrupt") != std::string::npos;
+    for (const auto& e : fs::directory_iterator(dir_))
+        copies += e.path().filename().string().find(".corrupt") != std::string::npos;
     EXPECT_EQ(copies, Settings::kMaxAsideCopies);
 }
 
@@ -714,7 +736,8 @@ TEST_F(SettingsTest, UnwritableFolderFailsQuietlyAndKeepsValues) {
     }
     auto lines = mark.lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Settings: can't save progress to " + ro.dir + "settings.txt: " + std::strerror(ro.err));
+    EXPECT_EQ(lines[0],
+              "Settings: can't save progress to " + ro.dir + "settings.txt: " + std::strerror(ro.err));
     EXPECT_EQ(s.getInt("coins"), 12);
     EXPECT_TRUE(s.getBool("level1"));
 
@@ -791,7 +814,8 @@ TEST_F(SettingsTest, SurvivesBeingKilledMidFlush) {
         ASSERT_TRUE(n == flushed || n == flushed + 1) << "n=" << n << " flushed=" << flushed;
         ASSERT_EQ(s.getFloat("score"), float(n) * 0.25f);
         // A level is set in the same flush as n = 10 * level, and never unset.
-        for (int k = 1; k <= kLevels; ++k) ASSERT_EQ(s.getBool("level" + std::to_string(k)), n >= 10 * k) << k;
+        for (int k = 1; k <= kLevels; ++k)
+            ASSERT_EQ(s.getBool("level" + std::to_string(k)), n >= 10 * k) << k;
         flushed = n;  // the next child carries on from here
     }
     for (const auto& e : fs::directory_iterator(dir_))

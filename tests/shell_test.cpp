@@ -90,9 +90,8 @@ TEST_F(Shell, StartUpAsksForTheBannerAndBothPreloadsAndFlushesItsKeys) {
         const char* signature;
         std::vector<std::string> args;
     };
-    const Want want[] = {{"ShowBannerAd", "(I)V", {"0"}},
-                         {"PreLoadFullscreenAdAM", "()V", {}},
-                         {"PreLoadVideoAd", "()V", {}}};
+    const Want want[] = {
+        {"ShowBannerAd", "(I)V", {"0"}}, {"PreLoadFullscreenAdAM", "()V", {}}, {"PreLoadVideoAd", "()V", {}}};
     auto calls = jni::calls();
     ASSERT_EQ(calls.size(), std::size(want));
     for (std::size_t i = 0; i < calls.size(); ++i) {

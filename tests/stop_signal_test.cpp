@@ -28,13 +28,17 @@ std::string slurp(const std::string& path) {
 }
 
 TEST(StopSignals, EndAHeadlessLevelCleanlyKeepingItsUnlock) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a page starts no processes";
+#else
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         char tmpl[] = "/tmp/qm-stop-XXXXXX";
         const std::string dir = mkdtemp(tmpl);
         const std::string save = dir + "/settings.txt";
         // Long enough that only the signal can end it.
-        std::vector<std::string> args = {QM_EXE, "--headless", "--quiet", "--start-level", "1", "--mode", "easy",
-                                         "--autoplay", "--until", "100000", "--data-dir", dir};
+        std::vector<std::string> args = {QM_EXE,    "--headless", "--quiet",    "--start-level",
+                                         "1",       "--mode",     "easy",       "--autoplay",
+                                         "--until", "100000",     "--data-dir", dir};
 #ifdef QM_EMULATOR
         args.insert(args.begin(), QM_EMULATOR);  // which passes the signal on to the game
 #endif
@@ -52,9 +56,11 @@ TEST(StopSignals, EndAHeadlessLevelCleanlyKeepingItsUnlock) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig)
             << "signal " << sig << ": status " << status;
-        EXPECT_NE(slurp(save).find("b Easy2 1"), std::string::npos) << "signal " << sig << ": the unlock was lost";
+        EXPECT_NE(slurp(save).find("b Easy2 1"), std::string::npos)
+            << "signal " << sig << ": the unlock was lost";
         std::filesystem::remove_all(dir);
     }
+#endif
 }
 
 }  // namespace

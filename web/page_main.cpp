@@ -30,7 +30,9 @@ constexpr const char* kVideoLine = "Rewarded video playing\u2026";
 
 bool videoShowing = false;
 
-void giveReward(void*) { Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr); }
+void giveReward(void*) {
+    Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
+}
 
 void closeVideo(void*) {
     videoShowing = false;
@@ -51,18 +53,25 @@ void showVideo() {
 
 void shareImage(const std::string& path) {
     eng::log().write("page: sharing %s", path.c_str());
-    EM_ASM({ if (Module.qmShare) Module.qmShare(UTF8ToString($0)); }, path.c_str());
+    EM_ASM(
+        {
+            if (Module.qmShare) Module.qmShare(UTF8ToString($0));
+        },
+        path.c_str());
 }
 
-void pageServices(const std::string& classPath, const std::string& method, const std::vector<std::string>& args) {
+void pageServices(const std::string& classPath, const std::string& method,
+                  const std::vector<std::string>& args) {
     (void)classPath;
     // Headless (a replay under node) has no screen to show, and its timers
     // would run on the wall clock: every call does nothing there, and the
     // rest always do, silently, as on a desktop without a JVM, so that a
     // replay ends alike on both.
     if (eng::engine().options().headless) return;
-    if (method == java::kit::kShowRewardedVideoAdAdmob) showVideo();
-    else if (method == java::activity::kShareImage && !args.empty()) shareImage(args[0]);
+    if (method == java::kit::kShowRewardedVideoAdAdmob)
+        showVideo();
+    else if (method == java::activity::kShareImage && !args.empty())
+        shareImage(args[0]);
 }
 
 }  // namespace

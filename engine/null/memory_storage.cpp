@@ -176,8 +176,10 @@ std::error_code MemoryStorage::writeThrough(const std::string& path, std::string
     Entry* e = s_->find(n);
     if (isRoot(n) || (e && e->kind == FileKind::Folder)) return err(std::errc::is_a_directory);
     if (!e) return err(std::errc::no_such_file_or_directory);
-    if (e->kind == FileKind::File) e->bytes->replace(0, bytes.size(), bytes);
-    else e->bytes->append(bytes);
+    if (e->kind == FileKind::File)
+        e->bytes->replace(0, bytes.size(), bytes);
+    else
+        e->bytes->append(bytes);
     return {};
 }
 
@@ -296,7 +298,8 @@ std::error_code MemoryStorage::makeFolders(const std::string& dir) {
         if (s_->folderAt(cur)) continue;
         Entry e;
         e.kind = FileKind::Folder;
-        if (auto ec = s_->add(cur, std::move(e))) return ec == std::errc::file_exists ? err(std::errc::not_a_directory) : ec;
+        if (auto ec = s_->add(cur, std::move(e)))
+            return ec == std::errc::file_exists ? err(std::errc::not_a_directory) : ec;
     }
     return {};
 }
@@ -312,10 +315,14 @@ std::unique_ptr<FileLock> MemoryStorage::lock(const std::string& path, std::erro
         if ((error = s_->add(n, std::move(fresh)))) return nullptr;
         e = s_->find(n);
     }
-    if (e->kind == FileKind::Link) error = err(std::errc::too_many_symbolic_link_levels);
-    else if (e->kind == FileKind::Folder) error = err(std::errc::is_a_directory);
-    else if (e->kind != FileKind::File) error = err(std::errc::invalid_argument);
-    else if (s_->locked.count(e->id.inode)) error = err(std::errc::operation_would_block);
+    if (e->kind == FileKind::Link)
+        error = err(std::errc::too_many_symbolic_link_levels);
+    else if (e->kind == FileKind::Folder)
+        error = err(std::errc::is_a_directory);
+    else if (e->kind != FileKind::File)
+        error = err(std::errc::invalid_argument);
+    else if (s_->locked.count(e->id.inode))
+        error = err(std::errc::operation_would_block);
     if (error) return nullptr;
     s_->locked.insert(e->id.inode);
     return std::make_unique<MemoryLock>(s_, e->id);

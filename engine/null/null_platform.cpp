@@ -136,9 +136,7 @@ public:
 
     // --- the program
     ProgramFolders programFolders() override { return {}; }
-    ProcessStats processStats() override {
-        return {static_cast<double>(std::clock()) / CLOCKS_PER_SEC, 0.0};
-    }
+    ProcessStats processStats() override { return {static_cast<double>(std::clock()) / CLOCKS_PER_SEC, 0.0}; }
 
 private:
     static bool sizeOf(const std::string& path, int& w, int& h) {

@@ -53,14 +53,22 @@ FileInfo infoOf(const struct stat& st) {
     FileInfo i;
     i.size = static_cast<std::uint64_t>(st.st_size);
     i.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    if (S_ISREG(st.st_mode)) i.kind = FileKind::File;
-    else if (S_ISDIR(st.st_mode)) i.kind = FileKind::Folder;
-    else if (S_ISLNK(st.st_mode)) i.kind = FileKind::Link;
-    else if (S_ISFIFO(st.st_mode)) i.kind = FileKind::Fifo;
-    else if (S_ISCHR(st.st_mode)) i.kind = FileKind::CharDevice;
-    else if (S_ISBLK(st.st_mode)) i.kind = FileKind::BlockDevice;
-    else if (S_ISSOCK(st.st_mode)) i.kind = FileKind::Socket;
-    else i.kind = FileKind::Other;
+    if (S_ISREG(st.st_mode))
+        i.kind = FileKind::File;
+    else if (S_ISDIR(st.st_mode))
+        i.kind = FileKind::Folder;
+    else if (S_ISLNK(st.st_mode))
+        i.kind = FileKind::Link;
+    else if (S_ISFIFO(st.st_mode))
+        i.kind = FileKind::Fifo;
+    else if (S_ISCHR(st.st_mode))
+        i.kind = FileKind::CharDevice;
+    else if (S_ISBLK(st.st_mode))
+        i.kind = FileKind::BlockDevice;
+    else if (S_ISSOCK(st.st_mode))
+        i.kind = FileKind::Socket;
+    else
+        i.kind = FileKind::Other;
     return i;
 }
 
@@ -250,7 +258,8 @@ public:
 
     std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) override {
         error.clear();
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        int fd =
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (fd < 0) {
             error = lastError();
             return nullptr;
@@ -263,7 +272,8 @@ public:
             return nullptr;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0) {
-            error = errno == EWOULDBLOCK ? std::make_error_code(std::errc::operation_would_block) : lastError();
+            error =
+                errno == EWOULDBLOCK ? std::make_error_code(std::errc::operation_would_block) : lastError();
             ::close(fd);
             return nullptr;
         }

@@ -26,26 +26,26 @@ namespace {
 // mixer: older ones have Mix_LoadWAV and Mix_PlayChannel only as macros
 // over Mix_LoadWAV_RW and Mix_PlayChannelTimed, so those two are used.
 #define QM_MIXER_FUNCTIONS(X) \
-    X(Mix_Init) \
-    X(Mix_Quit) \
-    X(Mix_OpenAudio) \
-    X(Mix_CloseAudio) \
-    X(Mix_AllocateChannels) \
-    X(Mix_LoadMUSType_RW) \
-    X(Mix_FreeMusic) \
-    X(Mix_PlayMusic) \
-    X(Mix_HaltMusic) \
-    X(Mix_PauseMusic) \
-    X(Mix_ResumeMusic) \
-    X(Mix_VolumeMusic) \
-    X(Mix_LoadWAV_RW) \
-    X(Mix_FreeChunk) \
-    X(Mix_VolumeChunk) \
-    X(Mix_PlayChannelTimed) \
-    X(Mix_HaltChannel) \
-    X(Mix_Pause) \
-    X(Mix_Resume) \
-    X(Mix_Volume) \
+    X(Mix_Init)               \
+    X(Mix_Quit)               \
+    X(Mix_OpenAudio)          \
+    X(Mix_CloseAudio)         \
+    X(Mix_AllocateChannels)   \
+    X(Mix_LoadMUSType_RW)     \
+    X(Mix_FreeMusic)          \
+    X(Mix_PlayMusic)          \
+    X(Mix_HaltMusic)          \
+    X(Mix_PauseMusic)         \
+    X(Mix_ResumeMusic)        \
+    X(Mix_VolumeMusic)        \
+    X(Mix_LoadWAV_RW)         \
+    X(Mix_FreeChunk)          \
+    X(Mix_VolumeChunk)        \
+    X(Mix_PlayChannelTimed)   \
+    X(Mix_HaltChannel)        \
+    X(Mix_Pause)              \
+    X(Mix_Resume)             \
+    X(Mix_Volume)             \
     X(Mix_SetPanning)
 
 // The mixer's functions. Once found the library stays loaded for the rest
@@ -63,7 +63,8 @@ std::vector<std::string>& libraryNames() {
     static std::vector<std::string> names = {"SDL2_mixer.dll"};
 #else
     // The usual soname first; Android packs the library under the bare name.
-    static std::vector<std::string> names = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "libSDL2_mixer-2.0.so"};
+    static std::vector<std::string> names = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so",
+                                             "libSDL2_mixer-2.0.so"};
 #endif
     return names;
 }
@@ -106,12 +107,12 @@ std::shared_ptr<const MixerLibrary> loadMixer(std::string* why) {
     }
     auto lib = std::make_shared<MixerLibrary>();
     // A library short of one of them is of no use; only its loading has run, so it goes again.
-#define QM_MIXER_RESOLVE(name) \
+#define QM_MIXER_RESOLVE(name)                                                          \
     lib->name = reinterpret_cast<decltype(lib->name)>(SDL_LoadFunction(handle, #name)); \
-    if (!lib->name) { \
-        *why = loaded + " has no " #name; \
-        SDL_UnloadObject(handle); \
-        return nullptr; \
+    if (!lib->name) {                                                                   \
+        *why = loaded + " has no " #name;                                               \
+        SDL_UnloadObject(handle);                                                       \
+        return nullptr;                                                                 \
     }
     QM_MIXER_FUNCTIONS(QM_MIXER_RESOLVE)
 #undef QM_MIXER_RESOLVE
@@ -226,8 +227,10 @@ void silenceAlsa() {
     }
     using Printer = void (*)(const char*, int, const char*, int, const char*, ...);
     auto setPrinter = reinterpret_cast<int (*)(Printer)>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"));
-    if (setPrinter) setPrinter(&quietAlsa);
-    else SDL_ClearError();
+    if (setPrinter)
+        setPrinter(&quietAlsa);
+    else
+        SDL_ClearError();
 #endif
 }
 

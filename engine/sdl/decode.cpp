@@ -16,7 +16,9 @@ namespace eng::sdl {
 namespace {
 
 std::uint32_t bigEndian32(std::string_view b, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
+    auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i]));
+    };
     return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
 }
 
@@ -45,20 +47,20 @@ bool readAssetFile(const std::string& path, std::size_t most, std::string& bytes
     FileRead r = storage().read(path, most, true);
     bytes = std::move(r.bytes);
     switch (r.state) {
-    case FileRead::State::Read:
-        if (!bytes.empty()) return true;
-        why = "empty file";
-        return false;
-    case FileRead::State::Missing:
-        why.clear();
-        return false;
-    case FileRead::State::Refused:
-        why = r.kind == FileKind::File     ? "larger than " + std::to_string(most >> 20) + " MiB"
-              : r.kind == FileKind::Folder ? "a folder, not a file"
-                                           : "not a regular file";
-        return false;
-    case FileRead::State::Failed:
-        break;
+        case FileRead::State::Read:
+            if (!bytes.empty()) return true;
+            why = "empty file";
+            return false;
+        case FileRead::State::Missing:
+            why.clear();
+            return false;
+        case FileRead::State::Refused:
+            why = r.kind == FileKind::File     ? "larger than " + std::to_string(most >> 20) + " MiB"
+                  : r.kind == FileKind::Folder ? "a folder, not a file"
+                                               : "not a regular file";
+            return false;
+        case FileRead::State::Failed:
+            break;
     }
     why = errorText(r.error);
     return false;
@@ -82,8 +84,8 @@ bool pngSize(std::string_view bytes, int& width, int& height, std::string& why) 
     }
     if (w > kMostPictureSide || h > kMostPictureSide ||
         static_cast<std::int64_t>(w) * h > kMostPicturePixels) {
-        why = std::to_string(w) + "x" + std::to_string(h) + " is over the " + std::to_string(kMostPictureSide) +
-              " px a side a picture may have";
+        why = std::to_string(w) + "x" + std::to_string(h) + " is over the " +
+              std::to_string(kMostPictureSide) + " px a side a picture may have";
         return false;
     }
     // Every chunk whole and as its CRC says, up to the end chunk: a cut-off
@@ -109,8 +111,8 @@ bool pngSize(std::string_view bytes, int& width, int& height, std::string& why) 
 
 bool isTrueType(std::string_view bytes, std::string& why) {
     // An sfnt with TrueType outlines: version 1.0, or Apple's 'true'.
-    if (bytes.size() < 12 || (bytes.compare(0, 4, std::string_view("\0\1\0\0", 4)) != 0 &&
-                              bytes.compare(0, 4, "true") != 0)) {
+    if (bytes.size() < 12 ||
+        (bytes.compare(0, 4, std::string_view("\0\1\0\0", 4)) != 0 && bytes.compare(0, 4, "true") != 0)) {
         why = "not a TrueType font";
         return false;
     }

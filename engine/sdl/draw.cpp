@@ -34,7 +34,8 @@ SdlTexture::~SdlTexture() {
 SDL_Texture* SdlTexture::sdl() const {
     if (pixels_ && renderer_ && (!tex_ || texVersion_ != version_)) {
         if (!tex_) {
-            SDL_Surface* whole = trimmed() ? soft::wholePicture(pixels_, kept_, width(), height(), false) : pixels_;
+            SDL_Surface* whole =
+                trimmed() ? soft::wholePicture(pixels_, kept_, width(), height(), false) : pixels_;
             if (whole) tex_ = SDL_CreateTextureFromSurface(renderer_, whole);
             if (whole != pixels_) SDL_FreeSurface(whole);
             if (tex_) SDL_SetTextureBlendMode(tex_, blend_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -64,8 +65,9 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
         if ((!again && !scaled_.empty()) || budget_->used + bytes > budget_->cap) return nullptr;
         // Two sizes at most: a window's new scale replaces the oldest.
         if (scaled_.size() >= 2) {
-            auto oldest = std::min_element(scaled_.begin(), scaled_.end(),
-                                           [](const Scaled& a, const Scaled& b) { return a.lastUse < b.lastUse; });
+            auto oldest =
+                std::min_element(scaled_.begin(), scaled_.end(),
+                                 [](const Scaled& a, const Scaled& b) { return a.lastUse < b.lastUse; });
             drop(*oldest);
             scaled_.erase(oldest);
         }
@@ -149,7 +151,8 @@ void SdlPlatform::flush() {
         batchTex_->setMods(255, 255, 255, 255);
         batchTex_->setBlend(true);
         SDL_RenderGeometry(renderer_, batchTex_->sdl(), reinterpret_cast<const SDL_Vertex*>(verts_.data()),
-                           static_cast<int>(verts_.size()), indices_.data(), static_cast<int>(indices_.size()));
+                           static_cast<int>(verts_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
         ++batches_;
         rendererPending_ = surface_ != nullptr;
     }
@@ -161,8 +164,8 @@ SDL_Texture* SdlPlatform::mirrorOf(SdlTexture& tex) {
     if (tex.mirror() || tex.mirrorFailed() || tex.canvas()) return tex.mirror();
     // Made once, the first time the picture is drawn flipped: a plain copy
     // of it costs far less than a flipped one in the software renderer.
-    SDL_Texture* m = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tex.stored().w,
-                                       tex.stored().h);
+    SDL_Texture* m = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       tex.stored().w, tex.stored().h);
     SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
     if (!m || SDL_SetRenderTarget(renderer_, m) != 0) {
         if (m) SDL_DestroyTexture(m);
@@ -243,7 +246,8 @@ bool SdlPlatform::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
     } else {
         const double degrees = angle * (180.0 / 3.14159265358979323846);
         const SDL_FPoint pivot{0, 0};
-        SDL_RenderCopyExF(renderer_, sdlTex, nullptr, &dst, degrees, &pivot, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(renderer_, sdlTex, nullptr, &dst, degrees, &pivot,
+                          static_cast<SDL_RendererFlip>(flip));
     }
     ++batches_;
     return true;
@@ -283,8 +287,8 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
     const soft::Paint paint{q.color, q.alpha, !(tex.opaque() && q.alpha == 255)};
     const bool plain = q.alpha == 255 && q.color == colors::kWhite;
     // Upright (y still down the picture's rows): one blit of the picture at its size on screen.
-    const bool upright =
-        std::fabs(m.b) * q.size.width <= kSlack && std::fabs(m.c) * q.size.height <= kSlack && m.d < 0 && m.a != 0;
+    const bool upright = std::fabs(m.b) * q.size.width <= kSlack &&
+                         std::fabs(m.c) * q.size.height <= kSlack && m.d < 0 && m.a != 0;
     if (upright) {
         const Rect box = transformRect(m, {0, 0, q.size.width, q.size.height});
         // Edges on the pixels whose centres the quad covers, as the triangles would.
@@ -292,7 +296,8 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         const float x1 = std::round(box.maxX()), y1 = std::round(box.maxY());
         if (!(x1 > x0 && y1 > y0)) return;
         if (!(x1 < 1e6f && y1 < 1e6f && x0 > -1e6f && y0 > -1e6f)) return;
-        SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+        SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                     static_cast<int>(y1 - y0)};
         if (tex.uniform()) {
             const std::uint32_t argb = *static_cast<const std::uint32_t*>(tex.pixels()->pixels);
             soft::fillBox(target_, clip_, dst, argb, paint);
@@ -320,16 +325,20 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
             SDL_SetSurfaceBlendMode(src, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             SDL_SetSurfaceColorMod(src, q.color.r, q.color.g, q.color.b);
             SDL_SetSurfaceAlphaMod(src, q.alpha);
-            if (scaling) SDL_BlitScaled(src, nullptr, target_, &dst);
-            else SDL_BlitSurface(src, nullptr, target_, &dst);
+            if (scaling)
+                SDL_BlitScaled(src, nullptr, target_, &dst);
+            else
+                SDL_BlitSurface(src, nullptr, target_, &dst);
             ++batches_;
             return;
         }
     }
     // Turned, skewed, flipped upside down, or at a size not kept (yet).
     // A uniform picture's tile stands for all of it.
-    const int pw = tex.uniform() ? tex.kept().w : tex.width(), ph = tex.uniform() ? tex.kept().h : tex.height();
-    soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint, tex.rowSpans());
+    const int pw = tex.uniform() ? tex.kept().w : tex.width(),
+              ph = tex.uniform() ? tex.kept().h : tex.height();
+    soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint,
+                     tex.rowSpans());
     ++batches_;
 }
 
@@ -393,7 +402,8 @@ void SdlPlatform::fill(Color color, std::uint8_t alpha) {
     if (target_) {
         flush();
         syncRenderer();
-        const std::uint32_t argb = 0xFF000000u | std::uint32_t{color.r} << 16 | std::uint32_t{color.g} << 8 | color.b;
+        const std::uint32_t argb =
+            0xFF000000u | std::uint32_t{color.r} << 16 | std::uint32_t{color.g} << 8 | color.b;
         soft::fillBox(target_, clip_, {0, 0, target_->w, target_->h}, argb, {colors::kWhite, alpha, true});
         return;
     }
@@ -413,8 +423,8 @@ Image SdlPlatform::readInto(int w, int h) {
         syncRenderer();
         w = std::min(w, target_->w);
         h = std::min(h, target_->h);
-        SDL_ConvertPixels(w, h, target_->format->format, target_->pixels, target_->pitch, SDL_PIXELFORMAT_RGBA32,
-                          img.rgba.data(), img.width * 4);
+        SDL_ConvertPixels(w, h, target_->format->format, target_->pixels, target_->pitch,
+                          SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4);
         return img;
     }
     SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4);
@@ -444,7 +454,8 @@ bool SdlPlatform::renderOffscreen(int w, int h, const std::function<void()>& dra
         SDL_FreeSurface(offscreen);
         return true;
     }
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) {
         log().warn("Off-screen target %dx%d: %s", w, h, SDL_GetError());
         return false;
@@ -468,7 +479,7 @@ bool opaque(SDL_Surface* s) {
     if (f->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
+                                                                 static_cast<std::ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x)
             if ((row[x] & f->Amask) != f->Amask) return false;
     }
@@ -486,7 +497,8 @@ std::shared_ptr<Texture> SdlPlatform::pixelsTexture(SDL_Surface* s, SDL_Rect sto
     if (clearable && !solid) {
         content = soft::contentOf(s);
         if (content.w <= 0 || content.h <= 0) content = {0, 0, 1, 1};
-        if (static_cast<long>(content.w) * content.h * 10 >= static_cast<long>(s->w) * s->h * 9) content = {0, 0, s->w, s->h};
+        if (static_cast<long>(content.w) * content.h * 10 >= static_cast<long>(s->w) * s->h * 9)
+            content = {0, 0, s->w, s->h};
     }
     SDL_Surface* px = nullptr;
     if (content.w != s->w || content.h != s->h) {
@@ -523,12 +535,13 @@ std::shared_ptr<Texture> SdlPlatform::fromSurface(SDL_Surface* s) {
 }
 
 std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
-    if (!renderer_ || !s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0 ||
-        SDL_MUSTLOCK(s))
+    if (!renderer_ || !s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0 || SDL_MUSTLOCK(s))
         return fromSurface(s);
     const int w = s->w, h = s->h;
     const auto* base = static_cast<const std::uint8_t*>(s->pixels);
-    auto row = [&](int y) { return reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch); };
+    auto row = [&](int y) {
+        return reinterpret_cast<const std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    };
     const std::uint32_t first = row(0)[0];
     bool uniform = true;
     for (int y = 0; y < h && uniform; ++y) {
@@ -538,8 +551,8 @@ std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
     if (!uniform) return fromSurface(s);
     // A tile of the colour, copied unscaled across the picture's box when drawn.
     const SDL_Rect keep{0, 0, std::min(w, 256), std::min(h, 64)};
-    std::uint8_t* from = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(keep.y) * s->pitch +
-                         keep.x * 4;
+    std::uint8_t* from =
+        static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(keep.y) * s->pitch + keep.x * 4;
     SDL_Surface* sub =
         SDL_CreateRGBSurfaceWithFormatFrom(from, keep.w, keep.h, 32, s->pitch, s->format->format);
     if (!sub) return fromSurface(s);
@@ -566,8 +579,9 @@ std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {
 
 std::shared_ptr<Texture> SdlPlatform::makeTexture(const Image& image) {
     if (!image.valid()) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
-                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     auto tex = fromSurface(s);
     SDL_FreeSurface(s);
@@ -586,9 +600,10 @@ Image SdlPlatform::loadImage(const std::string& path) {
         img.height = s->h;
         img.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
         for (int y = 0; y < s->h; ++y)
-            std::memcpy(&img.rgba[static_cast<std::size_t>(y) * s->w * 4],
-                        static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                        static_cast<std::size_t>(s->w) * 4);
+            std::memcpy(
+                &img.rgba[static_cast<std::size_t>(y) * s->w * 4],
+                static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                static_cast<std::size_t>(s->w) * 4);
     }
     if (s && s != loaded) SDL_FreeSurface(s);
     SDL_FreeSurface(loaded);
@@ -612,7 +627,8 @@ std::shared_ptr<Texture> SdlPlatform::makeCanvas(int w, int h) {
     canvas->markCanvas();
     int pitch = 0;
     if (std::uint8_t* p = lockCanvas(*canvas, pitch)) {
-        for (int y = 0; y < h; ++y) std::memset(p + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
+        for (int y = 0; y < h; ++y)
+            std::memset(p + static_cast<std::ptrdiff_t>(y) * pitch, 0, static_cast<std::size_t>(w) * 4);
         unlockCanvas(*canvas);
     }
     return canvas;
@@ -638,8 +654,8 @@ void SdlPlatform::unlockCanvas(Texture& canvas) {
     auto& tex = static_cast<SdlTexture&>(canvas);
     if (!tex.canvas()) return;
     if (SDL_Surface* px = tex.pixels()) {
-        SDL_ConvertPixels(tex.width(), tex.height(), SDL_PIXELFORMAT_RGBA32, canvasRows_.data(), tex.width() * 4,
-                          SDL_PIXELFORMAT_ARGB8888, px->pixels, px->pitch);
+        SDL_ConvertPixels(tex.width(), tex.height(), SDL_PIXELFORMAT_RGBA32, canvasRows_.data(),
+                          tex.width() * 4, SDL_PIXELFORMAT_ARGB8888, px->pixels, px->pitch);
         tex.touch();
     } else {
         SDL_UnlockTexture(tex.sdl());
@@ -673,7 +689,8 @@ TTF_Font* SdlPlatform::font(const std::string& path, int size, int outline) {
         if (why.empty())
             log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
         else
-            log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", name.c_str(), why.c_str());
+            log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", name.c_str(),
+                       why.c_str());
     }
     if (f) TTF_SetFontOutline(f, outline);
     return fonts_.emplace(key, f).first->second;
@@ -688,8 +705,8 @@ constexpr Uint8 kShadowAlpha = 110;
 
 }  // namespace
 
-std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, int size, const std::string& utf8,
-                                                 int outline) {
+std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, int size,
+                                                 const std::string& utf8, int outline) {
     TTF_Font* plain = font(fontPath, size, 0);
     if (!plain || utf8.empty()) return nullptr;
     SDL_Surface* s = TTF_RenderUTF8_Blended(plain, utf8.c_str(), SDL_Color{255, 255, 255, 255});

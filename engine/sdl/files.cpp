@@ -72,7 +72,9 @@ SDL_RWops* stringWriter(std::string& out) {
     if (!rw) return nullptr;
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = &out;
-    rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
+    rw->size = [](SDL_RWops* c) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+    };
     rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
     rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
     rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t num) -> size_t {
@@ -91,8 +93,9 @@ SDL_RWops* stringWriter(std::string& out) {
 bool SdlPlatform::encodePng(const Image& image, bool alpha, std::string& out) {
     out.clear();
     if (!image.valid()) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
-                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     int rc = -1;
     SDL_Surface* rgb = alpha ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
@@ -115,9 +118,8 @@ void install() {
     setPlatformFactory(&makePlatform);
     setStorage(&os::storage());
 #ifdef __ANDROID__
-    log().setSystemSink([](const char* tag, const char* text) {
-        __android_log_print(ANDROID_LOG_DEBUG, tag, "%s", text);
-    });
+    log().setSystemSink(
+        [](const char* tag, const char* text) { __android_log_print(ANDROID_LOG_DEBUG, tag, "%s", text); });
 #endif
 }
 

@@ -48,8 +48,13 @@ public:
     // Takes the surface.
     SdlTexture(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h, SDL_Rect stored, bool uniform,
                std::shared_ptr<ScaleBudget> budget)
-        : Texture(w, h), renderer_(renderer), pixels_(pixels), stored_(stored),
-          kept_{0, 0, pixels ? pixels->w : 0, pixels ? pixels->h : 0}, uniform_(uniform), budget_(std::move(budget)) {}
+        : Texture(w, h),
+          renderer_(renderer),
+          pixels_(pixels),
+          stored_(stored),
+          kept_{0, 0, pixels ? pixels->w : 0, pixels ? pixels->h : 0},
+          uniform_(uniform),
+          budget_(std::move(budget)) {}
     ~SdlTexture() override;
     // The SDL texture; made from the pixels on first use (and brought up
     // to date after a canvas changed) when the picture is kept as pixels.
@@ -92,7 +97,9 @@ public:
     void touch() { ++version_; }
 
     // Sets the colour and alpha a copy is multiplied by; calls SDL only on a change.
-    void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { mods_.set(sdl(), r, g, b, a); }
+    void setMods(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+        mods_.set(sdl(), r, g, b, a);
+    }
 
     // The picture mirrored left to right, made on its first flipped draw;
     // null before that, or when it could not be made.
@@ -109,8 +116,8 @@ public:
     // The pixels scaled to w x h (mirrored when asked) in ARGB8888, kept
     // while the picture is drawn at that size: made at its first draw, or
     // when it is drawn at the same new size twice in a row (at most two
-    // sizes a picture, within the budget); null when not kept. A copy made for plain draws of a picture with clear pixels is
-    // run-length encoded, until a tinted or faded draw wants it.
+    // sizes a picture, within the budget); null when not kept. A copy made for plain draws of a picture with
+    // clear pixels is run-length encoded, until a tinted or faded draw wants it.
     SDL_Surface* scaled(int w, int h, bool mirrored, bool plain, std::uint64_t frame);
 
 private:
@@ -177,7 +184,8 @@ public:
     bool visible() const override { return !window_ || shown_; }
 
     double now() const override {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+        return static_cast<double>(SDL_GetPerformanceCounter()) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
     }
     void waitEvents(double seconds) override;
 
@@ -255,10 +263,10 @@ private:
     int outW_ = 1024;
     int outH_ = 768;
     std::int64_t finger_ = -1;
-    bool shown_ = true;           // not minimised, not hidden
+    bool shown_ = true;  // not minimised, not hidden
     bool fullscreen_ = false;
     bool fullscreenByHand_ = false;  // no window manager: sized and placed here
-    SDL_Rect windowed_{};         // the window before fullscreen
+    SDL_Rect windowed_{};            // the window before fullscreen
     std::vector<Vertex> verts_;
     std::vector<int> indices_;
     SdlTexture* batchTex_ = nullptr;

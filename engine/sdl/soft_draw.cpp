@@ -44,7 +44,9 @@ inline void paintPixel(std::uint32_t& d, std::uint32_t s, const Paint& p, bool t
     d = a << 24 | r << 16 | g << 8 | b;
 }
 
-inline std::uint32_t swapRB(std::uint32_t s) { return (s & 0xFF00FF00u) | (s >> 16 & 0xFF) | (s & 0xFF) << 16; }
+inline std::uint32_t swapRB(std::uint32_t s) {
+    return (s & 0xFF00FF00u) | (s >> 16 & 0xFF) | (s & 0xFF) << 16;
+}
 
 // Narrows [lo, hi) of x to where lo0 <= v0 + dv * x < hi0 holds.
 void keepWhere(double v0, double dv, double lo0, double hi0, double& lo, double& hi) {
@@ -66,7 +68,9 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowS
     constexpr double kOne = 65536.0;
     const auto* base = static_cast<const std::uint8_t*>(src->pixels);
     const std::int64_t du = std::llround(t[0] * kOne), dv = std::llround(t[1] * kOne);
-    auto inside = [&](std::int64_t u, std::int64_t v) { return u >= 0 && v >= 0 && (u >> 16) < tw && (v >> 16) < th; };
+    auto inside = [&](std::int64_t u, std::int64_t v) {
+        return u >= 0 && v >= 0 && (u >> 16) < tw && (v >> 16) < th;
+    };
     for (int y = box.y; y < box.y + box.h; ++y) {
         // Texel at the centre of pixel (x, y): (u0 + du x, v0 + dv x).
         const double cy = y + 0.5;
@@ -86,7 +90,8 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowS
             const int r1 = std::clamp(static_cast<int>(std::floor(std::max(va, vb))), 0, th - 1);
             if (r1 - r0 < 64) {
                 int from = tw, to = 0;
-                for (int r = r0; r <= r1; ++r) from = std::min<int>(from, spans[r].from), to = std::max<int>(to, spans[r].to);
+                for (int r = r0; r <= r1; ++r)
+                    from = std::min<int>(from, spans[r].from), to = std::max<int>(to, spans[r].to);
                 if (to <= from) continue;
                 keepWhere(u0, t[0], from, to, lo, hi);
                 if (!(hi > lo)) continue;
@@ -125,7 +130,8 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowS
 // The pixels of `r` that also lie in `clip` and on the surface.
 SDL_Rect within(const SDL_Rect& r, const SDL_Rect& clip, const SDL_Surface* s) {
     const int x0 = std::max({r.x, clip.x, 0}), y0 = std::max({r.y, clip.y, 0});
-    const int x1 = std::min({r.x + r.w, clip.x + clip.w, s->w}), y1 = std::min({r.y + r.h, clip.y + clip.h, s->h});
+    const int x1 = std::min({r.x + r.w, clip.x + clip.w, s->w}),
+              y1 = std::min({r.y + r.h, clip.y + clip.h, s->h});
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
@@ -135,7 +141,8 @@ void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const 
                 int pictureH, const Affine& m, Size size, bool flipX, const Paint& paint,
                 const std::vector<RowSpan>* spans) {
     if (!dst || !src || src->w <= 0 || src->h <= 0 || size.width <= 0 || size.height <= 0) return;
-    const RowSpan* rows = spans && spans->size() == static_cast<std::size_t>(src->h) ? spans->data() : nullptr;
+    const RowSpan* rows =
+        spans && spans->size() == static_cast<std::size_t>(src->h) ? spans->data() : nullptr;
     if (pictureW <= 0 || pictureH <= 0 || src->w != kept.w || src->h != kept.h) return;
     const bool swap = src->format->format == SDL_PIXELFORMAT_ABGR8888;
     if (!swap && src->format->format != SDL_PIXELFORMAT_ARGB8888) return;
@@ -163,8 +170,10 @@ void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const 
         if (!(std::fabs(v) < 1e8)) return;
     const bool plain = paint.blend && paint.alpha == 255 && paint.color == colors::kWhite;
     if (swap) {
-        if (plain) mapRows<true, true>(dst, box, src, rows, t, paint);
-        else mapRows<true, false>(dst, box, src, rows, t, paint);
+        if (plain)
+            mapRows<true, true>(dst, box, src, rows, t, paint);
+        else
+            mapRows<true, false>(dst, box, src, rows, t, paint);
     } else if (plain) {
         mapRows<false, true>(dst, box, src, rows, t, paint);
     } else {
@@ -172,7 +181,8 @@ void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const 
     }
 }
 
-void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb, const Paint& paint) {
+void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb,
+             const Paint& paint) {
     if (!dst) return;
     const SDL_Rect r = within(box, clip, dst);
     const bool tinted = !(paint.color == colors::kWhite);
@@ -202,8 +212,8 @@ SDL_Surface* wholePicture(SDL_Surface* src, const SDL_Rect& kept, int w, int h, 
 
 bool scaleInto(SDL_Surface* src, const SDL_Rect& kept, int w, int h, SDL_Surface* out, bool mirrored) {
     if (!src || !out) return false;
-    const bool asIs = !mirrored && src->format->format == SDL_PIXELFORMAT_ARGB8888 && kept.x == 0 && kept.y == 0 &&
-                      kept.w == w && kept.h == h;
+    const bool asIs = !mirrored && src->format->format == SDL_PIXELFORMAT_ARGB8888 && kept.x == 0 &&
+                      kept.y == 0 && kept.w == w && kept.h == h;
     // Mirrored first, as a flipped copy of the whole picture would be.
     SDL_Surface* from = asIs ? src : wholePicture(src, kept, w, h, mirrored);
     if (!from) return false;
@@ -233,11 +243,12 @@ std::vector<RowSpan> rowSpans(SDL_Surface* s) {
     spans.resize(static_cast<std::size_t>(s->h));
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
+                                                                 static_cast<std::ptrdiff_t>(y) * s->pitch);
         int from = 0, to = s->w;
         while (from < to && (row[from] >> 24) == 0) ++from;
         while (to > from && (row[to - 1] >> 24) == 0) --to;
-        spans[static_cast<std::size_t>(y)] = {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to)};
+        spans[static_cast<std::size_t>(y)] = {static_cast<std::uint16_t>(from),
+                                              static_cast<std::uint16_t>(to)};
     }
     return spans;
 }
@@ -247,7 +258,7 @@ SDL_Rect contentOf(SDL_Surface* s) {
     int x0 = s->w, y0 = s->h, x1 = 0, y1 = 0;
     for (int y = 0; y < s->h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                                  static_cast<std::ptrdiff_t>(y) * s->pitch);
+                                                                 static_cast<std::ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x)
             if (row[x] & s->format->Amask) {
                 x0 = std::min(x0, x), x1 = std::max(x1, x + 1);

@@ -41,7 +41,8 @@ std::vector<RowSpan> rowSpans(SDL_Surface* s);
 SDL_Rect contentOf(SDL_Surface* s);
 
 // The ARGB colour over `box` within `clip`, as a picture of it would blend.
-void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb, const Paint& paint);
+void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb,
+             const Paint& paint);
 
 // The whole w x h picture in ARGB8888 from its kept part (see mapPicture),
 // mirrored left to right when asked; null when it can't be made.
@@ -53,6 +54,7 @@ SDL_Surface* wholePicture(SDL_Surface* src, const SDL_Rect& kept, int w, int h, 
 SDL_Surface* scaledCopy(SDL_Surface* src, const SDL_Rect& kept, int pictureW, int pictureH, int w, int h,
                         bool mirrored);
 // The same into `out`'s pixels (ARGB8888, not encoded), at its size; false on failure.
-bool scaleInto(SDL_Surface* src, const SDL_Rect& kept, int pictureW, int pictureH, SDL_Surface* out, bool mirrored);
+bool scaleInto(SDL_Surface* src, const SDL_Rect& kept, int pictureW, int pictureH, SDL_Surface* out,
+               bool mirrored);
 
 }  // namespace eng::sdl::soft

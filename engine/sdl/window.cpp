@@ -82,7 +82,8 @@ bool SdlPlatform::open(const PlatformConfig& config) {
     if (!TTF_WasInit()) TTF_Init();
     if (config.headless) {
         // The format SDL's surface blits are quickest into.
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface_ =
+            SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
         target_ = surface_;
         outW_ = config.width;
@@ -120,8 +121,9 @@ bool SdlPlatform::open(const PlatformConfig& config) {
         if (window_ && config.minWidth > 0 && config.minHeight > 0)
             SDL_SetWindowMinimumSize(window_, config.minWidth, config.minHeight);
         if (window_) {
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                            SDL_RENDERER_TARGETTEXTURE);
+            renderer_ = SDL_CreateRenderer(
+                window_, -1,
+                SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
             if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
@@ -212,11 +214,15 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
     while (SDL_PollEvent(&ev)) {
         InputEvent ie;
         switch (ev.type) {
-            case SDL_QUIT: ie.kind = InputEvent::Kind::Quit; queue.push(ie); break;
+            case SDL_QUIT:
+                ie.kind = InputEvent::Kind::Quit;
+                queue.push(ie);
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
-                ie.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchUp;
+                ie.kind =
+                    ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchUp;
                 ie.view = {static_cast<float>(ev.button.x) * mx, static_cast<float>(ev.button.y) * my};
                 queue.push(ie);
                 break;
@@ -281,7 +287,8 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
                         ie.kind = InputEvent::Kind::Foreground;
                         queue.push(ie);
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
@@ -292,7 +299,8 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
                 ie.kind = InputEvent::Kind::Foreground;
                 queue.push(ie);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

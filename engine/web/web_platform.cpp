@@ -30,7 +30,9 @@ void persistIfSaved() {
     std::uint64_t saves = e.settings().saveCount();
     if (saves == persistedSaves) return;
     persistedSaves = saves;
-    EM_ASM({ if (Module.qmPersist) Module.qmPersist(); });
+    EM_ASM({
+        if (Module.qmPersist) Module.qmPersist();
+    });
 }
 
 class WebPlatform : public sdl::SdlPlatform {
@@ -61,19 +63,32 @@ private:
         if (ended) {
             emscripten_cancel_main_loop();
             // The last save came as the run ended.
-            EM_ASM({ if (Module.qmPersist) Module.qmPersist(); });
-            EM_ASM({ if (Module.qmQuit) Module.qmQuit($0); }, *ended);
+            EM_ASM({
+                if (Module.qmPersist) Module.qmPersist();
+            });
+            EM_ASM(
+                {
+                    if (Module.qmQuit) Module.qmQuit($0);
+                },
+                *ended);
             return;
         }
         persistIfSaved();
         // The page learns where the picture is when that changes (rotation,
         // resizing), and notes the frame (its first one means the game is up).
         const Rect& v = engine().view().viewport;
-        if (v.x != p->shown_.x || v.y != p->shown_.y || v.width != p->shown_.width || v.height != p->shown_.height) {
+        if (v.x != p->shown_.x || v.y != p->shown_.y || v.width != p->shown_.width ||
+            v.height != p->shown_.height) {
             p->shown_ = v;
-            EM_ASM({ if (Module.qmView) Module.qmView($0, $1, $2, $3); }, v.x, v.y, v.width, v.height);
+            EM_ASM(
+                {
+                    if (Module.qmView) Module.qmView($0, $1, $2, $3);
+                },
+                v.x, v.y, v.width, v.height);
         }
-        EM_ASM({ if (Module.qmFrame) Module.qmFrame(); });
+        EM_ASM({
+            if (Module.qmFrame) Module.qmFrame();
+        });
     }
 
     std::function<std::optional<int>()> step_;

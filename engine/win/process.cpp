@@ -37,8 +37,9 @@ double seconds(const FILETIME& t) {
 ProgramFolders programFolders() {
     ProgramFolders out;
     HMODULE self = nullptr;
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(&kAnchor), &self))
+    if (GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&kAnchor), &self))
         out.library = folderOf(self);
     out.executable = folderOf(nullptr);
     return out;

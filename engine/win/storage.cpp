@@ -23,10 +23,11 @@ std::wstring widen(const std::string& utf8) {
 
 std::string narrow(const std::wstring& wide) {
     if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
     return out;
 }
 
@@ -36,30 +37,44 @@ std::error_code errnoCode(int e) { return {e, std::generic_category()}; }
 
 std::error_code lastError() {
     switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE: return errnoCode(ENOENT);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return errnoCode(EACCES);
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return errnoCode(EEXIST);
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return std::make_error_code(std::errc::operation_would_block);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return errnoCode(ENOSPC);
-    case ERROR_DIR_NOT_EMPTY: return errnoCode(ENOTEMPTY);
-    case ERROR_DIRECTORY: return errnoCode(ENOTDIR);
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_PARAMETER: return errnoCode(EINVAL);
-    case ERROR_NOT_SAME_DEVICE: return errnoCode(EXDEV);
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_INVALID_FUNCTION: return errnoCode(ENOTSUP);
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return errnoCode(ENOMEM);
-    case ERROR_TOO_MANY_OPEN_FILES: return errnoCode(EMFILE);
-    case ERROR_FILENAME_EXCED_RANGE: return errnoCode(ENAMETOOLONG);
-    default: return errnoCode(EIO);
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+            return errnoCode(ENOENT);
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return errnoCode(EACCES);
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return errnoCode(EEXIST);
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return std::make_error_code(std::errc::operation_would_block);
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return errnoCode(ENOSPC);
+        case ERROR_DIR_NOT_EMPTY:
+            return errnoCode(ENOTEMPTY);
+        case ERROR_DIRECTORY:
+            return errnoCode(ENOTDIR);
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_INVALID_PARAMETER:
+            return errnoCode(EINVAL);
+        case ERROR_NOT_SAME_DEVICE:
+            return errnoCode(EXDEV);
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_FUNCTION:
+            return errnoCode(ENOTSUP);
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return errnoCode(ENOMEM);
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return errnoCode(EMFILE);
+        case ERROR_FILENAME_EXCED_RANGE:
+            return errnoCode(ENAMETOOLONG);
+        default:
+            return errnoCode(EIO);
     }
 }
 
@@ -79,7 +94,9 @@ std::error_code lastErrorAt(const std::string& path) {
     return lastError();
 }
 
-bool missing(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_DRIVE; }
+bool missing(DWORD e) {
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_DRIVE;
+}
 
 class Handle {
 public:
@@ -110,7 +127,8 @@ private:
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // Opens what stands at path; a link itself unless follow. Folders open too.
-Handle openAt(const std::string& path, DWORD access, DWORD disposition, bool follow, DWORD share = kShareAll) {
+Handle openAt(const std::string& path, DWORD access, DWORD disposition, bool follow,
+              DWORD share = kShareAll) {
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     return Handle(CreateFileW(widen(path).c_str(), access, share, nullptr, disposition, flags, nullptr));
 }
@@ -118,10 +136,17 @@ Handle openAt(const std::string& path, DWORD access, DWORD disposition, bool fol
 FileInfo infoOf(HANDLE h) {
     FileInfo i;
     switch (GetFileType(h)) {
-    case FILE_TYPE_CHAR: i.kind = FileKind::CharDevice; return i;
-    case FILE_TYPE_PIPE: i.kind = FileKind::Fifo; return i;
-    case FILE_TYPE_DISK: break;
-    default: i.kind = FileKind::Other; return i;
+        case FILE_TYPE_CHAR:
+            i.kind = FileKind::CharDevice;
+            return i;
+        case FILE_TYPE_PIPE:
+            i.kind = FileKind::Fifo;
+            return i;
+        case FILE_TYPE_DISK:
+            break;
+        default:
+            i.kind = FileKind::Other;
+            return i;
     }
     BY_HANDLE_FILE_INFORMATION fi{};
     if (!GetFileInformationByHandle(h, &fi)) {
@@ -129,10 +154,14 @@ FileInfo infoOf(HANDLE h) {
         return i;
     }
     i.size = (static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
-    i.id = {fi.dwVolumeSerialNumber, (static_cast<std::uint64_t>(fi.nFileIndexHigh) << 32) | fi.nFileIndexLow};
-    if (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) i.kind = FileKind::Link;
-    else if (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) i.kind = FileKind::Folder;
-    else i.kind = FileKind::File;
+    i.id = {fi.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(fi.nFileIndexHigh) << 32) | fi.nFileIndexLow};
+    if (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        i.kind = FileKind::Link;
+    else if (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        i.kind = FileKind::Folder;
+    else
+        i.kind = FileKind::File;
     return i;
 }
 
@@ -213,8 +242,8 @@ public:
     }
 
     std::error_code create(const std::string& path, std::string_view bytes, bool durable) override {
-        Handle h(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                             nullptr));
+        Handle h(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.ok()) return lastErrorAt(path);
         bool ok = writeAll(h.get(), bytes) && (!durable || FlushFileBuffers(h.get()));
         std::error_code e = ok ? std::error_code() : lastError();
@@ -237,7 +266,8 @@ public:
     }
 
     std::error_code writeThrough(const std::string& path, std::string_view bytes) override {
-        Handle h(CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+        Handle h(
+            CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!h.ok()) return lastError();
         bool ok = writeAll(h.get(), bytes);
         std::error_code e = ok ? std::error_code() : lastError();
@@ -250,7 +280,8 @@ public:
         if (!h.ok()) return lastErrorAt(path);
         std::wstring name(MAX_PATH, L'\0');
         for (;;) {
-            const DWORD n = GetFinalPathNameByHandleW(h.get(), name.data(), static_cast<DWORD>(name.size()), 0);
+            const DWORD n =
+                GetFinalPathNameByHandleW(h.get(), name.data(), static_cast<DWORD>(name.size()), 0);
             if (n == 0) return lastError();
             if (n < name.size()) {
                 name.resize(n);
@@ -276,7 +307,8 @@ public:
     std::error_code syncFolder(const std::string&) override { return {}; }
 
     std::error_code rename(const std::string& from, const std::string& to) override {
-        if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return {};
         return lastError();
     }
@@ -326,7 +358,8 @@ public:
             if (GetLastError() != ERROR_ALREADY_EXISTS) return lastError();
             // A file in the way fails as POSIX says it: not a folder.
             const DWORD attrs = GetFileAttributesW(prefix.c_str());
-            if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY)) return errnoCode(ENOTDIR);
+            if (attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY))
+                return errnoCode(ENOTDIR);
         }
         return {};
     }

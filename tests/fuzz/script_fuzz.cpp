@@ -20,7 +20,8 @@ void registerVerbs() {
         return [] {};
     };
     for (const char* v : {"tap", "down", "move", "up"}) registerVerb(v, point);
-    for (const char* v : {"back", "background", "foreground", "quit", "reward", "no-reward"}) registerVerb(v, none);
+    for (const char* v : {"back", "background", "foreground", "quit", "reward", "no-reward"})
+        registerVerb(v, none);
 }
 }  // namespace
 

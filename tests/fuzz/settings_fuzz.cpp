@@ -12,14 +12,14 @@ namespace {
 
 using Map = std::map<std::string, eng::Settings::Value>;
 
-
 void check(const std::string& bytes) {
     // The forgiving reader: whatever it keeps must make an exact file, and
     // an exact file must read back the same with nothing to say.
     eng::Settings::Reading r = eng::Settings::read(bytes);
     if (r.exact && !r.problems.empty()) __builtin_trap();
     Map salvaged;
-    if (!eng::Settings::parse(eng::Settings::serialise(r.values, r.tag), salvaged, r.tag) || salvaged != r.values)
+    if (!eng::Settings::parse(eng::Settings::serialise(r.values, r.tag), salvaged, r.tag) ||
+        salvaged != r.values)
         __builtin_trap();
     Map first;
     if (!eng::Settings::parse(bytes, first)) return;

@@ -126,8 +126,14 @@ TEST_F(JvmBridge, JavaNativesResolveAndTheirWorkWaitsForTheMainThread) {
     };
     const Native natives[] = {
         {"korvo/systems/frameworks/Vungle/VungleAds", "rewardedVideoWasViewedVungle", "(Z)V", {z(true)}},
-        {"korvo/systems/frameworks/AdColony/AdColonyAds", "rewardedVideoWasViewedAdcolony", "(Z)V", {z(true)}},
-        {"korvo/systems/frameworks/Chartboost/ChartBoostAds", "rewardVideowasViewedChartboost", "(Z)V", {z(true)}},
+        {"korvo/systems/frameworks/AdColony/AdColonyAds",
+         "rewardedVideoWasViewedAdcolony",
+         "(Z)V",
+         {z(true)}},
+        {"korvo/systems/frameworks/Chartboost/ChartBoostAds",
+         "rewardVideowasViewedChartboost",
+         "(Z)V",
+         {z(true)}},
         {"korvo/systems/frameworks/AdMob/AdMobAds", "FullscreenAdPreloaded", "(Z)V", {z(true)}},
         {"korvo/systems/frameworks/Chartboost/ChartBoostAds", "FullscreenAdPreloaded", "(Z)V", {z(true)}},
         {jvmtest::kKit, "scaleUpView", "(I)V", {i32(3)}},

@@ -38,35 +38,100 @@ TEST(JvmHelpers, EveryOverloadAsJavaReceivesIt) {
          "intText(" + kFish + ")", "42"},
         {"int(text, bool)", [] { return str(H::jniCommonIntCall("intTextBool", kProbe, "x", true)); },
          "intTextBool(x, true)", "7"},
-        {"void()", [] { H::jniCommonVoidCall("voidNone", kProbe); return std::string(); }, "voidNone()", ""},
-        {"void(text) stray bytes", [] { H::jniCommonVoidCall("voidText", kProbe, "a\xFF" "b\xE2\x82"); return std::string(); },
-         "voidText(a\xEF\xBF\xBD" "b\xEF\xBF\xBD)", ""},
-        {"void(null text)", [] { H::jniCommonVoidCall("voidText", kProbe, static_cast<const char*>(nullptr)); return std::string(); },
+        {"void()",
+         [] {
+             H::jniCommonVoidCall("voidNone", kProbe);
+             return std::string();
+         },
+         "voidNone()", ""},
+        {"void(text) stray bytes",
+         [] {
+             H::jniCommonVoidCall("voidText", kProbe,
+                                  "a\xFF"
+                                  "b\xE2\x82");
+             return std::string();
+         },
+         "voidText(a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD)",
+         ""},
+        {"void(null text)",
+         [] {
+             H::jniCommonVoidCall("voidText", kProbe, static_cast<const char*>(nullptr));
+             return std::string();
+         },
          "voidText(null)", ""},
-        {"void(text, text)", [] { H::jniCommonVoidCall("voidText2", kProbe, "a", "b"); return std::string(); },
+        {"void(text, text)",
+         [] {
+             H::jniCommonVoidCall("voidText2", kProbe, "a", "b");
+             return std::string();
+         },
          "voidText2(a, b)", ""},
-        {"void(5 texts)", [] { H::jniCommonVoidCall("voidText5", kProbe, "1", "2", "3", "4", "5"); return std::string(); },
+        {"void(5 texts)",
+         [] {
+             H::jniCommonVoidCall("voidText5", kProbe, "1", "2", "3", "4", "5");
+             return std::string();
+         },
          "voidText5(1, 2, 3, 4, 5)", ""},
-        {"void(text, bool)", [] { H::jniCommonVoidCall("voidTextBool", kProbe, "a", false); return std::string(); },
+        {"void(text, bool)",
+         [] {
+             H::jniCommonVoidCall("voidTextBool", kProbe, "a", false);
+             return std::string();
+         },
          "voidTextBool(a, false)", ""},
-        {"void(text, long -1)", [] { H::jniCommonVoidCall("voidTextLong", kProbe, "s", -1L); return std::string(); },
+        {"void(text, long -1)",
+         [] {
+             H::jniCommonVoidCall("voidTextLong", kProbe, "s", -1L);
+             return std::string();
+         },
          "voidTextLong(s, -1)", ""},
-        {"void(text, long min32)", [] { H::jniCommonVoidCall("voidTextLong", kProbe, "s", long{INT_MIN}); return std::string(); },
+        {"void(text, long min32)",
+         [] {
+             H::jniCommonVoidCall("voidTextLong", kProbe, "s", long{INT_MIN});
+             return std::string();
+         },
          "voidTextLong(s, -2147483648)", ""},
-        {"void(3 texts, long)", [] { H::jniCommonVoidCall("voidText3Long", kProbe, "a", "b", "c", -1L); return std::string(); },
+        {"void(3 texts, long)",
+         [] {
+             H::jniCommonVoidCall("voidText3Long", kProbe, "a", "b", "c", -1L);
+             return std::string();
+         },
          "voidText3Long(a, b, c, -1)", ""},
-        {"void(text, int)", [] { H::jniCommonVoidCall("voidTextInt", kProbe, "a", INT_MIN); return std::string(); },
+        {"void(text, int)",
+         [] {
+             H::jniCommonVoidCall("voidTextInt", kProbe, "a", INT_MIN);
+             return std::string();
+         },
          "voidTextInt(a, -2147483648)", ""},
-        {"void(bool)", [] { H::jniCommonVoidCall("voidBool", kProbe, true); return std::string(); }, "voidBool(true)", ""},
-        {"void(int)", [] { H::jniCommonVoidCall("voidInt", kProbe, -5); return std::string(); }, "voidInt(-5)", ""},
-        {"void(unsigned max)", [] { H::jniCommonVoidCall("voidInt", kProbe, 4294967295u); return std::string(); },
+        {"void(bool)",
+         [] {
+             H::jniCommonVoidCall("voidBool", kProbe, true);
+             return std::string();
+         },
+         "voidBool(true)", ""},
+        {"void(int)",
+         [] {
+             H::jniCommonVoidCall("voidInt", kProbe, -5);
+             return std::string();
+         },
+         "voidInt(-5)", ""},
+        {"void(unsigned max)",
+         [] {
+             H::jniCommonVoidCall("voidInt", kProbe, 4294967295u);
+             return std::string();
+         },
          "voidInt(-1)", ""},
-        {"void(float)", [] { H::jniCommonVoidCall("voidFloat", kProbe, -0.125f); return std::string(); },
+        {"void(float)",
+         [] {
+             H::jniCommonVoidCall("voidFloat", kProbe, -0.125f);
+             return std::string();
+         },
          "voidFloat(-0.125)", ""},
         {"float()", [] { return str(H::jniCommonFloatCall("floatNone", kProbe)); }, "floatNone()", str(2.5f)},
         {"bool()", [] { return str(H::jniCommonBoolCall("boolNone", kProbe)); }, "boolNone()", "true"},
-        {"bool(unsigned) odd", [] { return str(H::jniCommonBoolCall("boolInt", kProbe, 3u)); }, "boolInt(3)", "true"},
-        {"bool(unsigned) even", [] { return str(H::jniCommonBoolCall("boolInt", kProbe, 4u)); }, "boolInt(4)", "false"},
+        {"bool(unsigned) odd", [] { return str(H::jniCommonBoolCall("boolInt", kProbe, 3u)); }, "boolInt(3)",
+         "true"},
+        {"bool(unsigned) even", [] { return str(H::jniCommonBoolCall("boolInt", kProbe, 4u)); }, "boolInt(4)",
+         "false"},
     };
     for (const auto& c : cases) {
         eng::jni::clearCalls();
@@ -82,11 +147,21 @@ TEST(JvmHelpers, MissingClassOrMethodIsANoOpWithNothingPending) {
     using H = JniHelpers;
     const Case cases[] = {
         {"no such method", [] { return str(H::jniCommonIntCall("nope", kProbe, "a")); }, "", "0"},
-        {"name exists, other signature", [] { return str(H::jniCommonBoolCall("voidNone", kProbe)); }, "", "false"},
-        {"no such class", [] { return str(H::jniCommonFloatCall("floatNone", "quillmoor/test/Nope")); }, "", str(0.0f)},
-        {"kit lacks the float overload", [] { H::jniCommonVoidCall("ShowBannerAd", jvmtest::kKit, 1.5f); return std::string(); },
+        {"name exists, other signature", [] { return str(H::jniCommonBoolCall("voidNone", kProbe)); }, "",
+         "false"},
+        {"no such class", [] { return str(H::jniCommonFloatCall("floatNone", "quillmoor/test/Nope")); }, "",
+         str(0.0f)},
+        {"kit lacks the float overload",
+         [] {
+             H::jniCommonVoidCall("ShowBannerAd", jvmtest::kKit, 1.5f);
+             return std::string();
+         },
          "", ""},
-        {"five texts to nowhere", [] { H::jniCommonVoidCall("nope", kProbe, "1", "2", "3", "4", "5"); return std::string(); },
+        {"five texts to nowhere",
+         [] {
+             H::jniCommonVoidCall("nope", kProbe, "1", "2", "3", "4", "5");
+             return std::string();
+         },
          "", ""},
     };
     jvmtest::CapturedOutput out;
@@ -111,9 +186,10 @@ TEST(JvmHelpers, AThrowingMethodIsClearedAndLoggedOnce) {
     EXPECT_FALSE(jvmtest::exceptionPending());
     std::vector<std::string> lines;
     for (const auto& l : eng::log().lines()) lines.push_back(l.text);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "JNI: quillmoor/test/Probe.thrower threw java.lang.IllegalStateException: boom",
-                         "JNI: quillmoor/test/Probe.intThrower threw java.lang.IllegalArgumentException: bad"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "JNI: quillmoor/test/Probe.thrower threw java.lang.IllegalStateException: boom",
+                  "JNI: quillmoor/test/Probe.intThrower threw java.lang.IllegalArgumentException: bad"}));
     // The next call works as usual.
     JniHelpers::jniCommonVoidCall("voidNone", kProbe);
     EXPECT_EQ(jvmtest::probeLast(), "voidNone()");

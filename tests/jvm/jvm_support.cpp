@@ -73,8 +73,9 @@ void JvmEnvironment::SetUp() {
     } else {
         std::string url = "file:" + std::string(QM_GAME_JAR);
         jclass urlClass = gEnv->FindClass("java/net/URL");
-        jobject jarUrl = gEnv->NewObject(urlClass, gEnv->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V"),
-                                         gEnv->NewStringUTF(url.c_str()));
+        jobject jarUrl =
+            gEnv->NewObject(urlClass, gEnv->GetMethodID(urlClass, "<init>", "(Ljava/lang/String;)V"),
+                            gEnv->NewStringUTF(url.c_str()));
         jobjectArray urls = gEnv->NewObjectArray(1, urlClass, jarUrl);
         jclass uclClass = gEnv->FindClass("java/net/URLClassLoader");
         jobject loader =
@@ -83,8 +84,8 @@ void JvmEnvironment::SetUp() {
         jclass loaderClass = gEnv->FindClass("java/lang/ClassLoader");
         jmethodID loadClass =
             gEnv->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
-        launcher = static_cast<jclass>(
-            gEnv->CallObjectMethod(loader, loadClass, gEnv->NewStringUTF("quillmoor.desktop.DesktopLauncher")));
+        launcher = static_cast<jclass>(gEnv->CallObjectMethod(
+            loader, loadClass, gEnv->NewStringUTF("quillmoor.desktop.DesktopLauncher")));
     }
     check(launcher != nullptr, "DesktopLauncher");
     // As the app does: the VM loads the library and runs its load hook.
@@ -128,8 +129,7 @@ long long probeCount() {
     return n;
 }
 
-void callStatic(const char* classPath, const char* method, const char* signature,
-                std::vector<jvalue> args) {
+void callStatic(const char* classPath, const char* method, const char* signature, std::vector<jvalue> args) {
     jclass c = classOf(classPath);
     ASSERT_NE(c, nullptr);
     jmethodID m = gEnv->GetStaticMethodID(c, method, signature);

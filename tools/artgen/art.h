@@ -17,7 +17,7 @@ namespace art {
 constexpr double kPi = 3.14159265358979323846;
 
 struct Col {
-  double r = 0, g = 0, b = 0, a = 1;
+    double r = 0, g = 0, b = 0, a = 1;
 };
 
 Col hex(uint32_t rgb, double a = 1.0);
@@ -32,26 +32,26 @@ void set(cairo_t* cr, Col c);
 
 // A picture being drawn. Opaque pictures are written without alpha.
 class Canvas {
- public:
-  Canvas(int w, int h, bool opaque = false);
-  ~Canvas();
-  Canvas(Canvas&& o) noexcept;
-  Canvas& operator=(Canvas&&) = delete;
-  Canvas(const Canvas&) = delete;
+public:
+    Canvas(int w, int h, bool opaque = false);
+    ~Canvas();
+    Canvas(Canvas&& o) noexcept;
+    Canvas& operator=(Canvas&&) = delete;
+    Canvas(const Canvas&) = delete;
 
-  cairo_t* cr() const { return cr_; }
-  cairo_surface_t* surface() const { return s_; }
-  int w() const { return w_; }
-  int h() const { return h_; }
-  bool save(const std::string& path);
+    cairo_t* cr() const { return cr_; }
+    cairo_surface_t* surface() const { return s_; }
+    int w() const { return w_; }
+    int h() const { return h_; }
+    bool save(const std::string& path);
 
-  // Sets every pixel from a colour function of the pixel centre.
-  void per_pixel(const std::function<Col(double x, double y)>& f);
+    // Sets every pixel from a colour function of the pixel centre.
+    void per_pixel(const std::function<Col(double x, double y)>& f);
 
- private:
-  cairo_surface_t* s_ = nullptr;
-  cairo_t* cr_ = nullptr;
-  int w_, h_;
+private:
+    cairo_surface_t* s_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    int w_, h_;
 };
 
 // Paths
@@ -60,7 +60,7 @@ void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void star(cairo_t* cr, double cx, double cy, double ro, double ri, int points, double rot = -kPi / 2);
 // A smooth closed curve through points (Catmull-Rom as cubic Béziers).
 struct P {
-  double x, y;
+    double x, y;
 };
 void smooth_closed(cairo_t* cr, const std::vector<P>& pts);
 void smooth_open(cairo_t* cr, const std::vector<P>& pts, bool move = true);
@@ -82,23 +82,23 @@ void sparkle(cairo_t* cr, double cx, double cy, double r, double alpha = 1.0);
 // Text in the game's font (the TTF copied into assets).
 void set_font_file(const std::string& path);
 struct TextStyle {
-  Col top = hex(0xffffff);
-  Col bottom = hex(0xffffff);
-  Col outline = hex(0x1d2a4d);
-  double outline_w = 6;
-  double shadow = 4;  // drop shadow offset down right, 0 for none
-  Col shadow_col = hex(0x0d1530, 0.45);
-  double inner_w = 0;  // light inner rim, 0 for none
-  double fat = 0;      // thickens the letters by stroking them in their fill
+    Col top = hex(0xffffff);
+    Col bottom = hex(0xffffff);
+    Col outline = hex(0x1d2a4d);
+    double outline_w = 6;
+    double shadow = 4;  // drop shadow offset down right, 0 for none
+    Col shadow_col = hex(0x0d1530, 0.45);
+    double inner_w = 0;  // light inner rim, 0 for none
+    double fat = 0;      // thickens the letters by stroking them in their fill
 };
 struct TextBox {
-  double w, h;
+    double w, h;
 };
 // Measures text at a size (ink box).
 TextBox text_size(cairo_t* cr, const std::string& s, double size);
 // Draws centred text; returns the size used (shrunk to fit max_w if > 0).
-double text(cairo_t* cr, const std::string& s, double size, double cx, double cy,
-            const TextStyle& st, double max_w = 0);
+double text(cairo_t* cr, const std::string& s, double size, double cx, double cy, const TextStyle& st,
+            double max_w = 0);
 // Draws text with its baseline origin at (x, y) in the current transform.
 void text_at(cairo_t* cr, const std::string& s, double size, double x, double y, const TextStyle& st);
 double text_advance(cairo_t* cr, const std::string& s, double size);
@@ -109,8 +109,8 @@ void paste(cairo_t* cr, const Canvas& c, double cx, double cy, double scale = 1,
 
 // Pictures: a name and a way to draw it.
 struct Asset {
-  std::string name;
-  std::function<Canvas()> draw;
+    std::string name;
+    std::function<Canvas()> draw;
 };
 using Assets = std::vector<Asset>;
 
@@ -132,19 +132,19 @@ void add_icons(Assets& out);
 
 // Deterministic small random numbers for scattering details.
 class Rng {
- public:
-  explicit Rng(uint32_t seed) : s_(seed * 2654435761u + 12345u) {}
-  uint32_t next() {
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 17;
-    s_ ^= s_ << 5;
-    return s_;
-  }
-  double uni() { return (next() & 0xffffff) / double(0x1000000); }
-  double range(double a, double b) { return a + (b - a) * uni(); }
+public:
+    explicit Rng(uint32_t seed) : s_(seed * 2654435761u + 12345u) {}
+    uint32_t next() {
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
+        return s_;
+    }
+    double uni() { return (next() & 0xffffff) / double(0x1000000); }
+    double range(double a, double b) { return a + (b - a) * uni(); }
 
- private:
-  uint32_t s_;
+private:
+    uint32_t s_;
 };
 
 // The scenes squeeze their layer to 80 % width about the middle of the

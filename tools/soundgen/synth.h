@@ -18,17 +18,17 @@ double midi_hz(double note);
 
 // Deterministic white noise in -1..1.
 class Noise {
- public:
-  explicit Noise(uint32_t seed) : s_(seed ? seed : 1) {}
-  float next() {
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 17;
-    s_ ^= s_ << 5;
-    return float(int32_t(s_)) / 2147483648.0f;
-  }
+public:
+    explicit Noise(uint32_t seed) : s_(seed ? seed : 1) {}
+    float next() {
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
+        return float(int32_t(s_)) / 2147483648.0f;
+    }
 
- private:
-  uint32_t s_;
+private:
+    uint32_t s_;
 };
 
 // Voices: each returns a finished note, tail included.
