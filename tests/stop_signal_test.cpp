@@ -20,7 +20,7 @@ extern char** environ;
 
 namespace {
 
-std::string slurp(const std::string& path) {
+[[maybe_unused]] std::string slurp(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
