@@ -106,11 +106,11 @@ json nodeJson(const Node& n) {
     return j;
 }
 
-bool parseTimedPath(const std::string& spec, double& t, std::string& path) {
-    auto eq = spec.find('=');
+bool parseTimedPath(const std::string& arg, double& t, std::string& path) {
+    auto eq = arg.find('=');
     if (eq == std::string::npos) return false;
-    path = spec.substr(eq + 1);
-    return script::parseNumber(spec.substr(0, eq), t) && t >= 0 && !path.empty();
+    path = arg.substr(eq + 1);
+    return script::parseNumber(arg.substr(0, eq), t) && t >= 0 && !path.empty();
 }
 
 // A script is a small regular file: a FIFO, a device or a folder in its

@@ -409,10 +409,10 @@ TEST(Tunes, JoinEndToStartWithoutAJump) {
                       " --only BgMusicRipplecord.mp3 --only BgMusic.mp3 >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (const char* n : {"BgMusicRipplecord.wav", "BgMusic.wav"}) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        ASSERT_NE(SDL_LoadWAV((dir / n).c_str(), &spec, &buf, &len), nullptr) << n;
+        ASSERT_NE(SDL_LoadWAV((dir / n).c_str(), &format, &buf, &len), nullptr) << n;
         const auto* s = reinterpret_cast<const int16_t*>(buf);
         size_t count = len / 2;
         ASSERT_GT(count, size_t(15 * 44100)) << n;
