@@ -11,6 +11,7 @@
 
 #include "engine/demo.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/runner.h"
 #include "engine/null/null_platform.h"
 #ifdef _WIN32
@@ -93,6 +94,35 @@ TEST_F(MemoryFiles, NoFolderMeansSavingSaysSo) {
     s.setBool("Easy2", true);
     EXPECT_FALSE(s.flushNow());
     EXPECT_TRUE(s.writeFailing());
+}
+
+// The output rule is the core's, so it holds on any storage: a device takes
+// the bytes as they come, a link keeps its place while its file is replaced,
+// and what can't take a dump says what it is.
+TEST_F(MemoryFiles, OutputTargetsFollowTheSameRuleInMemory) {
+    ASSERT_FALSE(mem().makeSpecial("/data/dev", FileKind::CharDevice));
+    ASSERT_FALSE(mem().create("/data/t.json", "old", false));
+    ASSERT_FALSE(mem().makeLink("/data/link", "/data/t.json"));
+    ASSERT_FALSE(mem().makeLink("/data/loop", "/data/loop"));
+    ASSERT_FALSE(mem().makeLink("/data/dangling", "/data/none"));
+    std::string why;
+    EXPECT_TRUE(eng::files::writeOutput("/data/dev", "dump", why)) << why;
+    EXPECT_EQ(mem().writtenThrough("/data/dev"), "dump");
+    EXPECT_TRUE(eng::files::writeOutput("/data/link", "new", why)) << why;
+    EXPECT_EQ(bytesOf("/data/t.json"), "new");
+    eng::FileInfo at;
+    ASSERT_FALSE(mem().info("/data/link", at));
+    EXPECT_EQ(at.kind, FileKind::Link);
+    const struct {
+        const char* path;
+        const char* why;
+    } refused[] = {{"/data/loop", "a link loop"}, {"/data/dangling", "a link to nothing"}, {"/data", ""}};
+    for (const auto& c : refused) {
+        why.clear();
+        EXPECT_FALSE(eng::files::writeOutput(c.path, "x", why)) << c.path;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.path << ": " << why;
+        EXPECT_FALSE(why.empty()) << c.path;
+    }
 }
 
 TEST(NullBackend, TheEngineBootsAndPlaysFramesWithoutADevice) {
