@@ -54,7 +54,7 @@ in_root() {
 setup_host() {
     [ "$(id -u)" = 0 ] || die "needs root (for the chroot in $cache)"
     command -v mmdebstrap >/dev/null ||
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq mmdebstrap >/dev/null
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq mmdebstrap >/dev/null
 }
 
 setup_chroot() {

@@ -16,7 +16,7 @@ qm_install_deps() {
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" = 0 ]; then
         echo "Installing:$missing"
-        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq $missing >/dev/null
     else
         echo "Missing packages. Run:  sudo apt-get update && sudo apt-get install -y$missing" >&2
         return 1

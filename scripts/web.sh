@@ -36,7 +36,7 @@ install_packages() {
     [ -z "$missing" ] && return 0
     need_root_or_say "$missing"
     echo "Installing:$missing"
-    apt-get update -qq && apt-get install -y -qq $missing >/dev/null
+    apt-get update -qq && apt-get -o DPkg::Lock::Timeout=600 install -y -qq $missing >/dev/null
 }
 
 # deb-src in a file of its own, so the machine's own sources stay as they are.
