@@ -153,7 +153,7 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
         auto& whole = wholePictures[sprite->image()];
         eng::Image image;
         std::string why;
-        if (!whole && eng::loadPicture(e.textures().pathOf(sprite->image()), image, why))
+        if (!whole && eng::loadPicture(sprite->image(), image, why))
             whole = e.renderBackend()->makePicture(image);
         return whole ? eng::sdl::copyPixelsOf(*whole) : nullptr;
     };
