@@ -24,7 +24,6 @@ inline constexpr const char* kActivityClass = "quillmoor/app/AppActivity";
 
 // Settings keys (the rewarded hint's are progress's).
 using model::kKeyCurrentLevel;
-using model::kKeyCurrentLevelMode;
 using model::kKeyHintAdded;
 inline constexpr const char* kKeyGameLaunchFirstTime = "isGameLaunchFirstTime";
 inline constexpr const char* kKeyCurrentLanguage = "CurrentLanguage";

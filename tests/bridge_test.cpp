@@ -196,6 +196,27 @@ TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
     EXPECT_TRUE(disk.getBool(kKeyHintAdded));
 }
 
+// Files of earlier versions hold the mode of the ask beside "CurrentLevel".
+// Nothing reads it: a new ask writes the level alone, the reward opens the
+// level in the mode it was asked in, and the old key is left as it was.
+TEST_F(Bridge, AFileWithTheOldModeOfTheAskStillReadsAndKeepsIt) {
+    store().setInt("CurrentLevelMode", 2);
+    store().setInt(kKeyCurrentLevel, 9);
+    store().flush();
+    frames(1);
+    Settings old = reloaded();
+    EXPECT_EQ(old.getInt("CurrentLevelMode"), 2);
+    currentMode = model::kEasy;
+    progress().requestReward(currentMode, 5);
+    fire(kGive);
+    frames(1);
+    EXPECT_TRUE(store().getBool("Easy5"));
+    EXPECT_FALSE(has("Hard5"));
+    Settings disk = reloaded();
+    EXPECT_EQ(disk.getInt(kKeyCurrentLevel), 5);
+    EXPECT_EQ(disk.getInt("CurrentLevelMode"), 2);
+}
+
 // Only a video asked for in this run, and not yet answered, pays out; any
 // other reward is logged and writes nothing.
 TEST_F(Bridge, RewardsCountOnlyForTheVideoAskedForInThisRun) {

@@ -147,7 +147,8 @@ TEST(Progress, TheRewardedHintWritesItsKeysInTheOrderFilesHaveAlwaysSeen) {
     RecordingStore store;
     Progress p(store);
     p.requestReward(kHard, 5);
-    EXPECT_EQ(store.writes, (Writes{"CurrentLevel=5", "flush", "CurrentLevelMode=2", "flush"}));
+    // The level only: the mode was once written beside it, and nothing read it.
+    EXPECT_EQ(store.writes, (Writes{"CurrentLevel=5", "flush"}));
     store.writes.clear();
     EXPECT_TRUE(p.reward());
     EXPECT_EQ(store.writes, (Writes{"Hard5=true", "flush", "isHintAdded=true", "flush"}));
