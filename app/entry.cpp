@@ -74,14 +74,15 @@ void registerShellHooks() {
          }});
     eng::runner::onLaunched([] {
         if (startLevel == 0) return;
-        currentPlay.choose(currentMode, startLevel);
-        eng::engine().director().replaceScene(play::playSceneOf(startLevel)());
+        eng::engine().director().replaceScene(play::playSceneFor({currentMode, startLevel}));
     });
+    // The game's old global names, as dumps have always shown them; the
+    // level's come from the latest play scene's session.
     eng::runner::registerDumpField("globals", [] {
-        return nlohmann::json{{"WhichLevel", currentPlay.level},
+        return nlohmann::json{{"WhichLevel", latestPlay().level().number},
                               {"isEasyHard", currentMode},
-                              {"TotalScore", currentPlay.pointsTarget},
-                              {"TotalNumberOfFish", currentPlay.fishLeft},
+                              {"TotalScore", latestPlay().pointsTarget()},
+                              {"TotalNumberOfFish", latestTargetPlay().fishLeft},
                               {"isPlaySond", soundOn},
                               {"IsIphone5", wideLayout},
                               {"I5Width", wideOffset},

@@ -8,6 +8,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/TapSound.h"
 #include "play/play_scene.h"
+#include "play/tuning.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
 
@@ -130,11 +131,11 @@ int LevelScreen::levelAt(Vec2 p) const {
 }
 
 void LevelScreen::startLevel(int level) {
-    currentPlay.choose(currentMode, level);
     menu::press(levelButtons[level], 0.9f);
     menu::setInput(false);
     KorvoHelper::AdMob::showFullscreenAd();
-    menu::changeScene(*this, 1.0f, play::playSceneOf(level));
+    const model::Level chosen{currentMode, level};
+    menu::changeScene(*this, tuning::kLevelStartWait, [chosen] { return play::playSceneFor(chosen); });
 }
 
 void LevelScreen::onRewarded(const model::RewardRequest& paid) {

@@ -54,7 +54,8 @@ play::SeaLayout seaLayout(eng::Size visible);
 void releaseBubble(eng::Node& layer);
 // Nothing while eight swim; the count drops when a fish reaches its last point.
 void releaseFish(eng::Node& layer, int& fishCount, play::SwimFrames& frames);
-using SceneFactory = std::unique_ptr<eng::Scene> (*)();
+// Makes the scene a menu goes to; a level's scene carries its level.
+using SceneFactory = std::function<std::unique_ptr<eng::Scene>()>;
 // A fade of 1 s through black into a new scene; after a wait run on the
 // layer when wait > 0, else at once.
 void changeScene(eng::Node& layer, float wait, SceneFactory next);
