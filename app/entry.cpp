@@ -53,8 +53,8 @@ void registerShellHooks() {
                                  [](const std::string& v, std::string& err) {
                                      char* end = nullptr;
                                      long n = std::strtol(v.c_str(), &end, 10);
-                                     if (!end || *end || n < 1 || n > 24) {
-                                         err = "expects a level from 1 to 24";
+                                     if (!end || *end || n < 1 || n > model::kLevels) {
+                                         err = "expects a level from 1 to " + std::to_string(model::kLevels);
                                          return false;
                                      }
                                      startLevel = static_cast<int>(n);

@@ -19,7 +19,7 @@ public:
     void onTouchEnded(const eng::Touch& t) override;
 
     // Slides out and removes itself; does nothing while sliding.
-    void closePopup();
+    void close_Popup();
 
     eng::Sprite* blackSheet = nullptr;
     eng::Sprite* exitBackground = nullptr;

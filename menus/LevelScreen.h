@@ -24,7 +24,7 @@ public:
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void addButtons();
+    void create_playarea();
     void FishGenerate() { menu::releaseFish(*this, fishCount, swimFrames); }
 
     // Indexed by level number: slots 1 to 24 are used.

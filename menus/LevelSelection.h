@@ -18,7 +18,7 @@ public:
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void addButtons();
+    void create_playarea();
 
     eng::Sprite* homeButton = nullptr;
     eng::Sprite* easyButton = nullptr;

@@ -37,7 +37,7 @@ int PlayArea::drawFishKind() {
 bool PlayArea::onTouchBegan(const Touch& t) {
     auto [claim, hit] = beginTouch(t);
     if (!hit) return claim;
-    pauseInputFor(tuning::kInputLockPoints);
+    Touch_Method(tuning::kInputLockPoints);
     play::Aim aim = play::aimAt(*rope, touchPoint);
     log().write("rotation =%f", aim.angle);
     log().write("scaleY =%f", aim.stretch);
@@ -61,9 +61,9 @@ void PlayArea::showCatch(int, const model::Settlement& s) {
 
 void PlayArea::showPoints(int gained) {
     if (gained < 0)
-        showShock();
+        Char_Shock();
     else
-        showSmile();
+        Char_Smily();
 
     // The signed value flies to the board, even when points stop at 0.
     auto label = Label::create(play::format(gained < 0 ? "%d" : "+%d", gained), kFontFile, 100, 6);

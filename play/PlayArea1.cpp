@@ -73,19 +73,19 @@ bool PlayArea1::onTouchBegan(const Touch& t) {
     auto [claim, hit] = beginTouch(t);
     if (!hit) return claim;
     log().write("Fish Tapped");
-    pauseInputFor(tuning::kInputLockTargets);
+    Touch_Method(tuning::kInputLockTargets);
     cast(*hit, play::aimAt(*rope, touchPoint));
     return true;
 }
 
 void PlayArea1::showCatch(int kind, const model::Settlement& s) {
     if (!s.targetCaught) {
-        showShock();
+        Char_Shock();
         log().write("Char_Shock :: %d", kind);
         return;
     }
     log().write("var_RandomNo :: %d", kind);
-    showSmile();
+    Char_Smily();
     if (s.wins) {
         // The last catch leaves its fish in the bubble.
         targetLabel->setText(play::format("%d", session().fishLeft));

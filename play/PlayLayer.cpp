@@ -133,7 +133,7 @@ bool PlayLayer::init() {
 // Listeners, backdrop, boat, wave strip, line and countdown badge, each set
 // moving as it is placed; then the countdown starts.
 void PlayLayer::buildStage() {
-    listenForBackKey();
+    Enable_Keyback();
     listenForTouches(false);
     visibleSize = engine().view().visibleSize();
     const float vw = visibleSize.width, vh = visibleSize.height;
@@ -166,7 +166,7 @@ void PlayLayer::buildStage() {
 
     frontWave = addFrontWave(*this, kSea.waveY, kSea.waveZ);
     driftForever(*frontWave, kSea.wave);
-    extendWave();
+    addAction();
 
     rope = placeSprite(*this, "ch_Thread.png", {625, 758}, {0.5f, 1.0f}, 4);
     rope->setScaleY(tuning::kLineAtStart);
@@ -197,7 +197,7 @@ void PlayLayer::startSea() {
     schedule(&PlayLayer::BubbleEffect, 1.0f);
 }
 
-void PlayLayer::listenForBackKey() { listenForKeys(); }
+void PlayLayer::Enable_Keyback() { listenForKeys(); }
 
 void PlayLayer::onKeyReleased(KeyCode key) {
     if (key == KeyCode::Back) leaveLevel();
@@ -214,8 +214,8 @@ void PlayLayer::followLine() {
 
 // --- the sea's life ---
 
-void PlayLayer::extendWave() {
-    growWave(*frontWave, kSea.wave, waveCopies, [this] { extendWave(); });
+void PlayLayer::addAction() {
+    growWave(*frontWave, kSea.wave, waveCopies, [this] { addAction(); });
 }
 
 void PlayLayer::BubbleEffect() { releaseBubble(*this, kSea.bubbles); }
@@ -284,7 +284,7 @@ void PlayLayer::TouchOn() { engine().events().setEnabled(true); }
 
 void PlayLayer::TouchOff() { engine().events().setEnabled(false); }
 
-void PlayLayer::pauseInputFor(float delay) {
+void PlayLayer::Touch_Method(float delay) {
     TouchOff();
     scheduleOnce(
         ScheduleKey::of(&PlayLayer::TouchOn), [this] { TouchOn(); }, delay);
@@ -339,7 +339,7 @@ void PlayLayer::ResolveCatch(int kind) {
     if (!s.settled) return;
     if (s.kept) keepFish(kind);
     showCatch(kind, s);
-    if (!s.kept) releaseAgain(kind);
+    if (!s.kept) ReleaseCreature(kind);
 }
 
 void PlayLayer::keepFish(int kind) {
@@ -356,7 +356,7 @@ void PlayLayer::keepFish(int kind) {
     engine().audio().playEffect("Fish_Pick.mp3");
 }
 
-void PlayLayer::releaseAgain(int kind) {
+void PlayLayer::ReleaseCreature(int kind) {
     const model::CreatureKind& k = *model::findKind(kind);
     const bool item = k.category == Category::Item;
     auto s = Creature::create(kind);
@@ -381,9 +381,9 @@ void PlayLayer::showMouth(const char* picture) {
     mouth->runAction(act::seq(act::delay(tuning::kMouthShown), act::call([this] { RestoreMouth(); })));
 }
 
-void PlayLayer::showSmile() { showMouth("CH_Face_Smiling-Mouth.png"); }
+void PlayLayer::Char_Smily() { showMouth("CH_Face_Smiling-Mouth.png"); }
 
-void PlayLayer::showShock() { showMouth("CH_Face_Shock-Mouth.png"); }
+void PlayLayer::Char_Shock() { showMouth("CH_Face_Shock-Mouth.png"); }
 
 void PlayLayer::RestoreMouth() { mouth->setImage(kNormalMouth); }
 

@@ -63,8 +63,8 @@ public:
     void onTouchEnded(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void listenForBackKey();
-    void extendWave();
+    void Enable_Keyback();
+    void addAction();
     void BubbleEffect();
     void TimerDecrease();
     void FishGenerate();
@@ -73,13 +73,13 @@ public:
     void TouchOn();
     void TouchOff();
     // Input stays off for delay seconds, then comes back on.
-    void pauseInputFor(float delay);
+    void Touch_Method(float delay);
     void HookCreature(Creature& creature);
     // Settles the catch of a kind 1.5 s after the cast, as the session rules,
     // and shows it.
     void ResolveCatch(int kind);
-    void showSmile();
-    void showShock();
+    void Char_Smily();
+    void Char_Shock();
     void RestoreMouth();
     void ShowLevelCompleted();
     // Back to the level grid, if there is one to go to.
@@ -157,7 +157,7 @@ protected:
     // A kept fish jumps into the bucket with a splash.
     void keepFish(int kind);
     // A rejected creature drops back into the sea and swims off.
-    void releaseAgain(int kind);
+    void ReleaseCreature(int kind);
 
 private:
     std::shared_ptr<model::PlaySession> session_;

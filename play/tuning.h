@@ -49,12 +49,18 @@ inline constexpr eng::Vec2 kFaceAt{431, 705};
 // A smile or a shock shows this long.
 inline constexpr double kMouthShown = 0.8;
 
-// --- scene changes ---
+// --- scene changes and the menus ---
 
 // Every fade between scenes.
 inline constexpr float kFade = 1.0f;
 // From a touch on an open level to the fade into it.
 inline constexpr float kLevelStartWait = 1.0f;
+// From a touch on a home button or a mode to the fade.
+inline constexpr float kMenuWait = 0.4f;
+// A menu button's press: down to this scale and back.
+inline constexpr float kButtonPress = 0.9f;
+// The level grid's page turn holds touches while its arrow's press runs.
+inline constexpr float kPageTurnGate = 0.4f;
 
 // --- swims ---
 

@@ -340,7 +340,7 @@ TEST_F(PlayPoints, BubblesRiseFadeAndGo) {
 
 TYPED_TEST(PlayLayout, BackKeyLeavesForTheGridButNotWhileInputIsOff) {
     auto& p = this->build();
-    p.pauseInputFor(2.0f);  // the lock of a cast
+    p.Touch_Method(2.0f);  // the lock of a cast
     this->frames(30);
     this->key(KeyCode::Back);
     this->frames(88);
