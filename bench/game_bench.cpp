@@ -44,7 +44,7 @@ void bootBusyPlayScene() {
     resetGlobals();
     wideLayout = true;
     wideOffset = 120;
-    eng::engine().director().runWithScene(PlayArea::createScene());
+    eng::engine().director().runWithScene(PlayArea::createScene({model::kEasy, 1}));
     for (int i = 0; i < 60 * 60; ++i) eng::engine().frame(1.0 / 60);
 }
 
