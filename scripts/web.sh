@@ -6,7 +6,8 @@
 #   scripts/web.sh bench          the page's budgets in headless Chromium
 # The static SDL libraries are built once from Debian's source packages into
 # QM_WEB_CACHE (default /var/cache/quillmoor/web), keyed by the package
-# versions and our flags, and reused by later runs.
+# versions and our flags, and reused by later runs. QM_WERROR=ON makes the
+# game's warnings errors, as CI does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -160,7 +161,7 @@ build_libs() {
 build_game() {
     local targets=${1:-quillmoor}
     emcmake cmake -S "$root" -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DQM_WEB_PREFIX="$prefix" >"$out/cmake.log" 2>&1 || { cat "$out/cmake.log"; exit 1; }
+        -DQM_WEB_PREFIX="$prefix" -DQM_WERROR="${QM_WERROR:-OFF}" >"$out/cmake.log" 2>&1 || { cat "$out/cmake.log"; exit 1; }
     # shellcheck disable=SC2086
     cmake --build "$out/cmake" -j "$jobs" --target $targets
 }
