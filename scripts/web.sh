@@ -80,7 +80,8 @@ fetch_source() {
         rm -rf "$dir" && mkdir -p "$dir"
         (cd "$dir" && apt-get source -qq --download-only "$pkg" >/dev/null 2>&1 \
             && dpkg-source -x --skip-patches *.dsc tree >/dev/null 2>&1 || \
-            { cd "$dir" && dpkg-source -x *.dsc tree >/dev/null; })
+            { cd "$dir" && dpkg-source -x *.dsc tree >/dev/null; }) \
+            || { echo "web.sh: the source of $pkg did not download and unpack" >&2; return 1; }
         touch "$dir/.done"
     fi
     echo "$dir/tree"
@@ -146,8 +147,8 @@ build_libs() {
     local key
     key=$(lib_key)
     prefix=$cache/libs-$key
-    work=$cache/work-$key
-    mkdir -p "$prefix" "$work"
+    mkdir -p "$prefix"
+    work=$(mktemp -d "$cache/work-$key.XXXXXX")
     local lib
     for lib in freetype sdl2 sdl2_image sdl2_ttf sdl2_mixer gtest headers; do
         [ -f "$prefix/.done-$lib" ] && continue
