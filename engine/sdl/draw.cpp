@@ -325,8 +325,9 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         // would scale through a temporary surface).
         const bool scaling = !src && !mirrored && whole && !tex.trimmed();
         if (scaling) src = tex.pixels();
-        // Our own blend, several pixels at once: SDL's blits go one by one.
-        if (src && !scaling && paint.blend && !SDL_HasSurfaceRLE(src) &&
+        // Tinted or faded, our own blend gives SDL's pixels several at once
+        // (its modulated blit goes one by one).
+        if (src && !scaling && paint.blend && !plain && !SDL_HasSurfaceRLE(src) &&
             soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint)) {
             ++batches_;
             return;
