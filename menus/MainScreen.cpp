@@ -93,7 +93,7 @@ void MainScreen::play() {
     Sprite* loading = loadingScreen;
     runAction(act::seq(act::delay(0.4), act::call([loading] { loading->setVisible(true); }), act::delay(0.4),
                        act::delay(4.0), act::call([] {
-                           engine().director().replaceScene(LevelSelection::createScene(), 1.0f);
+                           engine().director().replaceScene(&LevelSelection::createScene, 1.0f);
                        })));
 }
 

@@ -61,7 +61,7 @@ void releaseFish(Node& layer, int& fishCount, play::SwimFrames& frames) {
 }
 
 void changeScene(Node& layer, float wait, SceneFactory next) {
-    auto go = [next] { engine().director().replaceScene(next(), 1.0f); };
+    auto go = [next] { engine().director().replaceScene(next, 1.0f); };
     if (wait > 0)
         layer.runAction(act::seq(act::delay(wait), act::call(go)));
     else

@@ -11,32 +11,13 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/files.h"
 #include "engine/input.h"
 #include "engine/null/null_platform.h"
 
 namespace eng::null {
 
 namespace {
-
-// A picture's size from its PNG header; false when it is not a PNG.
-bool pngSize(const std::string& bytes, int& w, int& h) {
-    static const char kSignature[] = "\x89PNG\r\n\x1a\nxxxxIHDR";
-    if (bytes.size() < 24) return false;
-    for (int i = 0; i < 16; ++i)
-        if (i < 8 || i >= 12)
-            if (bytes[i] != kSignature[i]) return false;
-    auto be32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    std::uint32_t bw = be32(16), bh = be32(20);
-    // A picture bigger than any a device could hold is not one we load.
-    if (bw == 0 || bh == 0 || bw > 16384 || bh > 16384) return false;
-    w = static_cast<int>(bw);
-    h = static_cast<int>(bh);
-    return true;
-}
 
 // A canvas: its pixels live here.
 class NullCanvas final : public Texture {
@@ -141,7 +122,7 @@ public:
 private:
     static bool sizeOf(const std::string& path, int& w, int& h) {
         FileRead r = storage().read(path, 64u << 20, true);
-        return r.state == FileRead::State::Read && pngSize(r.bytes, w, h);
+        return r.state == FileRead::State::Read && files::pngSize(r.bytes, w, h);
     }
 
     PlatformConfig config_;
