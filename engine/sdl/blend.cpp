@@ -125,7 +125,7 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& m
     for (; x + 4 <= n; x += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
         auto* p = reinterpret_cast<__m128i*>(dst + x);
-        if (plain) {
+        if (plain && mods.runs) {
             // Mostly clear or opaque runs: no arithmetic for those.
             const __m128i a = _mm_and_si128(s, opaque);
             const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, zero));
