@@ -222,7 +222,10 @@ private:
         if (!sprite) return nullptr;
         auto& e = eng::engine();
         auto& whole = wholePictures_[sprite->image()];
-        if (!whole) whole = e.platform()->loadTexture(e.textures().pathOf(sprite->image()));
+        eng::Image image;
+        std::string why;
+        if (!whole && eng::loadPicture(e.textures().pathOf(sprite->image()), image, why))
+            whole = e.renderBackend()->makePicture(image);
         return whole ? eng::sdl::copyPixelsOf(*whole) : nullptr;
     }
 
@@ -343,7 +346,7 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
         const eng::View& view = e.view();
         e.renderer().setDesign(view.design, view.frameWidth, view.frameHeight, view.viewport);
         e.renderer().drawScene(e.director().runningScene());
-        const eng::Image ours = e.platform()->readPixels();
+        const eng::Image ours = e.renderBackend()->readPixels();
         SDL_Surface* target = plain.target;
         long differing = 0, over5 = 0;
         int worst = 0;

@@ -3,8 +3,6 @@
 // named, which may be a FIFO, a device or a link.
 #include "engine/files.h"
 
-#include <cstdint>
-
 #include "engine/storage.h"
 
 namespace eng::files {
@@ -127,25 +125,6 @@ bool looksLikeWholePng(const std::string& bytes) {
     static const char kEnd[] = "IEND\xae\x42\x60\x82";
     return bytes.size() >= 8 + 12 && bytes.compare(0, 8, kSignature, 8) == 0 &&
            bytes.compare(bytes.size() - 8, 8, kEnd, 8) == 0;
-}
-
-bool pngSize(const std::string& bytes, int& w, int& h) {
-    static const char kSignature[] = "\x89PNG\r\n\x1a\nxxxxIHDR";
-    if (bytes.size() < 24) return false;
-    for (int i = 0; i < 16; ++i)
-        if (i < 8 || i >= 12)
-            if (bytes[i] != kSignature[i]) return false;
-    auto be32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    std::uint32_t bw = be32(16), bh = be32(20);
-    // A picture bigger than any a device could hold is not one we load.
-    if (bw == 0 || bh == 0 || bw > 16384 || bh > 16384) return false;
-    w = static_cast<int>(bw);
-    h = static_cast<int>(bh);
-    return true;
 }
 
 }  // namespace eng::files

@@ -21,10 +21,6 @@ bool writeWhole(const std::string& path, const std::string& data);
 // block device, a socket) is refused. False with why (a few words) on failure.
 bool writeOutput(const std::string& path, const std::string& data, std::string& why);
 
-// A picture's size from its PNG header; false when the bytes are not a PNG
-// or the size is beyond any a device could hold.
-bool pngSize(const std::string& bytes, int& w, int& h);
-
 // True when bytes are a PNG file that ends with its IEND chunk.
 bool looksLikeWholePng(const std::string& bytes);
 
