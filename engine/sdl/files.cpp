@@ -67,6 +67,8 @@ std::unique_ptr<RenderBackend> makeRenderer() { return std::make_unique<SdlRende
 
 ProgramFolders SdlPlatform::programFolders() { return os::programFolders(); }
 
+std::string SdlPlatform::workingFolder() { return os::workingFolder(); }
+
 ProcessStats SdlPlatform::processStats() { return os::processStats(); }
 
 void install() {

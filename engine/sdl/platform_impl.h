@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/platform.h"
 #include "engine/render_backend.h"
 #include "engine/sdl/soft_draw.h"
@@ -191,9 +192,16 @@ public:
     }
     void waitEvents(double seconds) override;
 
+    void setAssetRoot(const std::string& folder) override { assets_.setRoot(folder); }
+    FileRead openAsset(const std::string& name, std::size_t most) override {
+        return assets_.read(name, most);
+    }
+    std::vector<std::string> listAssets(const std::string& folder) override { return assets_.list(folder); }
+
     std::unique_ptr<AudioBackend> openAudio() override;
 
     std::string userDataDir(const std::string& org, const std::string& app) override;
+    std::string workingFolder() override;
 
     ProgramFolders programFolders() override;
     ProcessStats processStats() override;
@@ -215,6 +223,7 @@ private:
     bool fullscreen_ = false;
     bool fullscreenByHand_ = false;  // no window manager: sized and placed here
     SDL_Rect windowed_{};            // the window before fullscreen
+    FolderAssets assets_;            // the asset folder the entry found
 };
 
 class SdlRenderer : public RenderBackend {
@@ -293,7 +302,7 @@ private:
     bool copies_ = true;
     // By file, size and outline width: an outlined face is a handle of its own.
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
-    std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by path
+    std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by name
     TTF_Font* font(const std::string& path, int size, int outline);
 };
 
