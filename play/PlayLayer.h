@@ -1,7 +1,8 @@
 // What the two play scenes share: the stage (sea, boat, line, badge), the
-// creatures' lives, the cast and the outcome. PlayArea and PlayArea1 derive
-// from PlayLayer and add their target board, their fish draw and what a
-// settled catch does.
+// creatures' lives, the cast, and the session whose rules settle each
+// catch and decide the outcome. PlayArea and PlayArea1 derive from
+// PlayLayer and add their target board, their fish draw and how they show
+// a settled catch.
 #pragma once
 
 #include <functional>
@@ -64,6 +65,7 @@ public:
     void onKeyReleased(eng::KeyCode key) override;
 
     void Enable_Keyback();
+    // One more copy of the front wave falls due; the next is planned.
     void addAction();
     void BubbleEffect();
     void TimerDecrease();
