@@ -89,7 +89,7 @@ void MainScreen::play() {
     Sprite* loading = loadingScreen;
     runAction(act::seq(act::delay(0.4), act::call([loading] { loading->setVisible(true); }), act::delay(0.4),
                        act::delay(4.0), act::call([] {
-                           engine().director().replaceScene(LevelSelection::createScene(), tuning::kFade);
+                           engine().director().replaceScene(&LevelSelection::createScene, tuning::kFade);
                        })));
 }
 

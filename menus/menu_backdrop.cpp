@@ -62,7 +62,7 @@ void releaseFish(Node& layer, int& fishCount, play::SwimFrames& frames) {
 }
 
 void changeScene(Node& layer, float wait, SceneFactory next) {
-    auto go = [next = std::move(next)] { engine().director().replaceScene(next(), tuning::kFade); };
+    auto go = [next = std::move(next)] { engine().director().replaceScene(next, tuning::kFade); };
     if (wait > 0)
         layer.runAction(act::seq(act::delay(wait), act::call(go)));
     else

@@ -85,7 +85,7 @@ bool leaveToLevelGrid() {
         return false;
     }
     engine().events().setEnabled(false);
-    engine().director().replaceScene(exitScene()(), 1.0f);
+    engine().director().replaceScene(exitScene(), 1.0f);
     return true;
 }
 

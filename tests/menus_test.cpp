@@ -435,44 +435,52 @@ TEST_F(MenuMode, EasyOrHardSetsTheModeAtOnceAndOpensThatModesGridAfterTheWait) {
     }
 }
 
-TEST_F(MenuMode, HomeWaitsWithAClickAndTheBackKeyFadesAtOnceSilently) {
-    struct Row {
-        const char* what;
-        std::unique_ptr<Scene> (*scene)();
-        bool home;
-        const char* to;
-    } rows[] = {
-        {"mode choice, home", &LevelSelection::createScene, true, "MainScreen"},
-        {"mode choice, back", &LevelSelection::createScene, false, "MainScreen"},
-        {"grid, home", &LevelScreen::createScene, true, "LevelSelection"},
-        {"grid, back", &LevelScreen::createScene, false, "LevelSelection"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        restart();
-        engine().director().runWithScene(row.scene());
-        frames(1);
-        Node* layer = engine().director().runningScene()->children()[0].get();
-        if (row.home) {
-            auto* sel = dynamic_cast<LevelSelection*>(layer);
-            Node* home = sel ? sel->homeButton : dynamic_cast<LevelScreen*>(layer)->homeButton;
-            // Its x is 30 points past the layer's width; the squeeze brings it on screen.
-            EXPECT_EQ(home->x(), 1024 - 90 + 120);
-            EXPECT_LT(onScreen(home).x, 1024);
-            press(home);
-            frames(24);
-            EXPECT_FALSE(fading());
-            EXPECT_FALSE(input());
-            frames(1);  // 0.4 s after the touch
-        } else {
-            key();
-        }
-        EXPECT_TRUE(fading());
-        EXPECT_EQ(effects("Button_Click.mp3"), row.home ? 1 : 0);
-        frames(30);
-        EXPECT_EQ(scene(), row.to);
+namespace {
+
+struct LeaveCase {
+    const char* name;
+    std::unique_ptr<Scene> (*scene)();
+    bool home;  // the home button, or else the back key
+    const char* to;
+};
+const LeaveCase kLeaves[] = {
+    {"ModeChoiceByHome", &LevelSelection::createScene, true, "MainScreen"},
+    {"ModeChoiceByBack", &LevelSelection::createScene, false, "MainScreen"},
+    {"GridByHome", &LevelScreen::createScene, true, "LevelSelection"},
+    {"GridByBack", &LevelScreen::createScene, false, "LevelSelection"},
+};
+
+class MenuLeave : public MenuTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+}  // namespace
+
+TEST_P(MenuLeave, HomeWaitsWithAClickAndTheBackKeyFadesAtOnceSilently) {
+    const LeaveCase& c = GetParam();
+    engine().director().runWithScene(c.scene());
+    frames(1);
+    Node* layer = engine().director().runningScene()->children()[0].get();
+    if (c.home) {
+        auto* sel = dynamic_cast<LevelSelection*>(layer);
+        Node* home = sel ? sel->homeButton : dynamic_cast<LevelScreen*>(layer)->homeButton;
+        // Its x is 30 points past the layer's width; the squeeze brings it on screen.
+        EXPECT_EQ(home->x(), 1024 - 90 + 120);
+        EXPECT_LT(onScreen(home).x, 1024);
+        press(home);
+        frames(24);
+        EXPECT_FALSE(fading());
+        EXPECT_FALSE(input());
+        frames(1);  // 0.4 s after the touch
+    } else {
+        key();
     }
+    EXPECT_TRUE(fading());
+    EXPECT_EQ(effects("Button_Click.mp3"), c.home ? 1 : 0);
+    frames(30);
+    EXPECT_EQ(scene(), c.to);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuLeave, ::testing::ValuesIn(kLeaves),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- level grid ----
 
