@@ -31,8 +31,8 @@ struct PlaySea {
 };
 constexpr PlaySea kSea;
 
-SceneMaker& exitScene() {
-    static SceneMaker make;
+eng::SceneMaker& exitScene() {
+    static eng::SceneMaker make;
     return make;
 }
 
@@ -76,7 +76,7 @@ int mainDice(int lo, int hi) { return rng(Stream::Main).range(lo, hi); }
 
 using model::Category;
 
-void setExitScene(SceneMaker make) { exitScene() = std::move(make); }
+void setExitScene(eng::SceneMaker make) { exitScene() = std::move(make); }
 
 bool leaveToLevelGrid() {
     // Input stays on: the player can still play on or try again.
@@ -85,7 +85,7 @@ bool leaveToLevelGrid() {
         return false;
     }
     engine().events().setEnabled(false);
-    engine().director().replaceScene(exitScene(), 1.0f);
+    engine().director().replaceScene(exitScene(), tuning::kFade);
     return true;
 }
 

@@ -24,8 +24,7 @@ inline constexpr int kMaxItems = 3;
 
 // The scene a play scene goes back to (the level grid). Play sits below the
 // menus and does not know them, so start-up hands it in once.
-using SceneMaker = std::function<std::unique_ptr<eng::Scene>()>;
-void setExitScene(SceneMaker make);
+void setExitScene(eng::SceneMaker make);
 // Input off, then a 1 s fade to the exit scene. With none set it logs one
 // line and the level stays.
 bool leaveToLevelGrid();
