@@ -90,7 +90,10 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
         it->version = version_;
     }
     it->lastUse = frame;
-    if (!opaque_ && plain && !it->rle && !it->plainOnly) {
+    // A canvas's copy follows its frames, scaled again in place: encoded,
+    // every new frame would cost a fresh copy and its runs (memory mapped
+    // and unmapped each time).
+    if (!opaque_ && plain && !it->rle && !it->plainOnly && !canvas_) {
         // Clear runs skipped and opaque runs copied: the quickest blend SDL has.
         it->rle = SDL_SetSurfaceRLE(it->surface, 1) == 0;
     } else if (!plain && it->rle) {
