@@ -98,7 +98,7 @@ SDL_Texture* textureOf(const Texture& t) {
 SDL_Surface* copyPixelsOf(const Texture& t) {
     auto* sdl = dynamic_cast<const SdlTexture*>(&t);
     if (!sdl || !sdl->pixels()) return nullptr;
-    return soft::wholePicture(sdl->pixels(), sdl->kept(), sdl->width(), sdl->height(), false);
+    return soft::wholePicture(sdl->pixels(), sdl->kept(), sdl->pixelW(), sdl->pixelH(), false);
 }
 
 }  // namespace eng::sdl

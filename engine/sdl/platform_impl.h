@@ -79,7 +79,14 @@ public:
         if (spans_.empty()) spans_ = soft::rowSpans(pixels_);
         return &spans_;
     }
-    bool trimmed() const { return kept_.x != 0 || kept_.y != 0 || kept_.w != width() || kept_.h != height(); }
+    bool trimmed() const {
+        return kept_.x != 0 || kept_.y != 0 || kept_.w != pixelW() || kept_.h != pixelH();
+    }
+    // The size of the whole picture in pixels: its own, or the size it was
+    // resampled to (see scaled()).
+    int pixelW() const { return resampled_ ? kept_.w : width(); }
+    int pixelH() const { return resampled_ ? kept_.h : height(); }
+
     // The kept pixels' size (a uniform picture's tile).
     const SDL_Rect& stored() const { return stored_; }
     bool uniform() const { return uniform_; }
@@ -121,6 +128,9 @@ public:
     // when it is drawn at the same new size twice in a row (at most two
     // sizes a picture, within the budget); null when not kept. A copy made for plain draws of a picture with
     // clear pixels is run-length encoded, until a tinted or faded draw wants it.
+    // An opaque picture first drawn a little smaller keeps that copy as its
+    // pixels and lets its own go (the headless target's size is fixed: the
+    // size on screen is all it needs; another size scales from the copy).
     SDL_Surface* scaled(int w, int h, bool mirrored, bool plain, std::uint64_t frame);
 
 private:
@@ -153,6 +163,7 @@ private:
     // The last size asked for and not kept: a size asked for twice in a row
     // is kept, one that changes every frame (a picture growing) is not.
     int lastW_ = 0, lastH_ = 0;
+    bool resampled_ = false;  // the pixels are a copy at the size it is drawn at
     // The colour and alpha a texture's copies are multiplied by, as last set.
     struct Mods {
         std::uint8_t r = 255, g = 255, b = 255, a = 255;
