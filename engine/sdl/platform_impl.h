@@ -196,6 +196,7 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
+    std::string preferredLanguage() override;
 
     double now() const override {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -243,6 +244,7 @@ public:
 
     bool open(Platform& platform, const RenderConfig& config) override;
     void close() override;
+    void surfaceLost() override;
 
     void beginFrame(int outW, int outH) override;
     void clipTo(const Rect& box) override;
