@@ -27,10 +27,23 @@ namespace {
 // The asset folder is looked up at each run: the game may have moved.
 eng::runner::AppInfo appInfo() {
     AssetSearch assets = findAssets();
-    eng::runner::AppInfo info{
-        "quillmoor", "Quillmoor", "a fishing game. Without --headless it opens a window.",
-        QM_VERSION,  assets.dir,  assets.problem,
-        kAssetMarker};
+    eng::runner::AppInfo info;
+    info.name = "quillmoor";
+    info.title = "Quillmoor";
+    info.about = "a fishing game. Without --headless it opens a window.";
+    info.version = QM_VERSION;
+    info.assetDir = assets.dir;
+    info.noAssets = assets.problem;
+    info.assetMarker = kAssetMarker;
+    // A window opens 5:3, the shape in which the menus' 0.8 squeeze leaves
+    // circles round, and every window shows that picture, with bars where
+    // it is not 5:3; below 320 x 192 the buttons are too small to hit.
+    // Headless keeps the design size the tests' pictures have.
+    info.size.window = {1280, 768};
+    info.size.headless = {1024, 768};
+    info.size.shape = {1280, 768};
+    info.size.smallest = {320, 192};
+    info.dumpLinePrefix = "qm-dump ";
     return info;
 }
 
