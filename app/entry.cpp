@@ -27,10 +27,15 @@ namespace {
 // The asset folder is looked up at each run: the game may have moved.
 eng::runner::AppInfo appInfo() {
     AssetSearch assets = findAssets();
-    eng::runner::AppInfo info{
-        "quillmoor", "Quillmoor", "a fishing game. Without --headless it opens a window.",
-        QM_VERSION,  assets.dir,  assets.problem,
-        kAssetMarker};
+    eng::runner::AppInfo info;
+    info.name = "quillmoor";
+    info.title = "Quillmoor";
+    info.about = "a fishing game. Without --headless it opens a window.";
+    info.version = QM_VERSION;
+    info.assetDir = assets.dir;
+    info.noAssets = assets.problem;
+    info.assetMarker = kAssetMarker;
+    info.windowIcon = "Icon_128.png";
     return info;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/main_queue.h"
+#include "engine/window_place.h"
 
 namespace eng {
 
@@ -85,10 +86,17 @@ bool Engine::boot(const Options& opts) {
         log().warn("No platform backend installed");
         return false;
     }
-    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId,
-                  opts_.minWidth, opts_.minHeight}))
-        return false;
+    PlatformConfig config{opts_.headless,     opts_.title, opts_.windowWidth,
+                          opts_.windowHeight, opts_.appId, opts_.minWidth,
+                          opts_.minHeight,    {},          std::nullopt};
+    if (!opts_.headless) {
+        if (!opts_.windowIcon.empty()) config.icon = opts_.assetDir + opts_.windowIcon;
+        if (opts_.restorePlacement) config.placement = readWindowPlace(opts_.dataDir);
+    }
+    if (!p->open(config)) return false;
     window_ = !opts_.headless;
+    // The folder is ours now: a second launch on it brings this window up.
+    if (window_) p->acceptRaiseRequests(opts_.dataDir);
     if (window_) {
         p->outputSize(view_.frameWidth, view_.frameHeight);
         bool shapeGiven = opts_.shapeWidth > 0 && opts_.shapeHeight > 0;
@@ -130,6 +138,10 @@ void Engine::shutdown() {
     audio_.reset();
     frameHooks_.clear();
     afterHooks_.clear();
+    // While the folder's lock is still ours.
+    if (window_ && platform_)
+        if (auto at = platform_->windowPlacement(); at && !writeWindowPlace(opts_.dataDir, *at))
+            log().write("Can't keep the window's place in %s%s", opts_.dataDir.c_str(), kWindowPlaceFile);
     settings_.release();
     if (platform_) platform_->close();
     renderer_.setPlatform(nullptr);

@@ -71,6 +71,11 @@ struct Options {
     // Window: the smallest size the window may take, in pixels.
     int minWidth = 0;
     int minHeight = 0;
+    // Window: its icon, a PNG in the asset folder; empty: none.
+    std::string windowIcon;
+    // Window: open where the last window on this data folder closed (a
+    // size asked for on the command line wins). Its place is kept either way.
+    bool restorePlacement = false;
     std::uint64_t seed = 1;
     std::string language;  // two-letter code; empty: from the environment
     bool renderEveryFrame = false;

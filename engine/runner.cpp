@@ -390,6 +390,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     }
     // A window opens 5:3, the shape in which the menus' 0.8 squeeze leaves
     // circles round; headless keeps the design size the tests' pictures have.
+    // A window opens where the last one on its folder closed, unless told a size.
+    opts.restorePlacement = !opts.headless && window.empty();
+    opts.windowIcon = app.windowIcon;
     if (window.empty()) window = opts.headless ? "1024x768" : "1280x768";
     std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
     if (!opts.headless) {
@@ -592,6 +595,14 @@ std::optional<int> Session::start() {
     // Before the seed line: --quiet prints nothing at all.
     log().setEcho(opts.echoLog);
     auto& e = engine();
+    // A second launch on a folder in use brings the running game's window
+    // to the front instead (asked before the lock, so no refusal is said).
+    if (Platform* p = e.platform(); p && !opts.headless && p->askToRaise(dataDir)) {
+        if (opts.echoLog)
+            std::fprintf(stderr, "%s: already running on %s; brought its window to the front\n", name,
+                         script::printable(dataDir, 200).c_str());
+        return 0;
+    }
     if (!e.boot(opts)) {
         // 4: another running instance holds the data folder.
         if (e.settings().folderInUse()) {

@@ -71,6 +71,7 @@ struct AppInfo {
     std::string assetDir;        // where the pictures, sounds and font are
     std::string noAssets;        // why assetDir is empty: printed with exit code 1 unless --assets is given
     std::string assetMarker;     // a file every asset folder holds: --assets without it is refused
+    std::string windowIcon;      // the window's icon, a PNG in the asset folder
 };
 
 // A dump or a screenshot asked for at a simulated time.

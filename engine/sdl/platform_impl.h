@@ -16,6 +16,13 @@
 
 #include "engine/platform.h"
 #include "engine/sdl/soft_draw.h"
+#ifdef _WIN32
+#include "engine/win/win.h"
+namespace os = eng::win;
+#else
+#include "engine/posix/posix.h"
+namespace os = eng::posix;
+#endif
 
 namespace eng::sdl {
 
@@ -182,6 +189,9 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
+    std::optional<WindowPlacement> windowPlacement() const override;
+    void acceptRaiseRequests(const std::string& dataDir) override;
+    bool askToRaise(const std::string& dataDir) override;
 
     double now() const override {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -228,6 +238,15 @@ public:
     void setCopies(bool on) { copies_ = on; }
 
 private:
+    // The window's minimum, again (SDL forgets it when it rebuilds the window).
+    void keepMinimum();
+    void setIcon(const std::string& path);
+    // Some display holds the whole placement, and it is no smaller than the minimum.
+    bool fitsADisplay(const WindowPlacement& p) const;
+    bool fullscreenNow() const;
+    // Keeps the window's place and size while it is a plain window.
+    void noteWindowed();
+    void raiseWindow();
     std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
     // A decoded picture, kept as a small tile when it is one flat colour.
     std::shared_ptr<Texture> compactFromSurface(SDL_Surface* s);
@@ -266,7 +285,11 @@ private:
     bool shown_ = true;  // not minimised, not hidden
     bool fullscreen_ = false;
     bool fullscreenByHand_ = false;  // no window manager: sized and placed here
-    SDL_Rect windowed_{};            // the window before fullscreen
+    SDL_Rect windowed_{};            // the window as a plain window, last seen
+    SDL_Point border_{};             // its frame's left and top widths then
+    int minW_ = 0;
+    int minH_ = 0;
+    std::unique_ptr<os::RaiseListener> raise_;  // a second launch's requests
     std::vector<Vertex> verts_;
     std::vector<int> indices_;
     SdlTexture* batchTex_ = nullptr;
