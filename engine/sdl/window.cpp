@@ -3,9 +3,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <SDL_image.h>
 #include <SDL_syswm.h>
-#include <SDL_ttf.h>
 #if defined(QM_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,7 +18,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/sdl/decode.h"
+#include "engine/codec.h"
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
@@ -138,16 +136,9 @@ bool SdlPlatform::open(const PlatformConfig& config) {
     // allocator raising its threshold and leaving holes in the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    if (!TTF_WasInit()) TTF_Init();
-    if (config.headless) {
-        // The format SDL's surface blits are quickest into.
-        surface_ =
-            SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        target_ = surface_;
-        outW_ = config.width;
-        outH_ = config.height;
-    } else {
+    outW_ = config.width;
+    outH_ = config.height;
+    if (!config.headless) {
         // One tap must arrive once: no synthetic mouse from touch or back.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -177,32 +168,33 @@ bool SdlPlatform::open(const PlatformConfig& config) {
         fullscreen_ = false;
         minW_ = config.minWidth;
         minH_ = config.minHeight;
+        icon_ = config.icon;
         SDL_Rect at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width, config.height};
         bool restored = config.placement && fitsADisplay(*config.placement);
         if (restored)
             at = {config.placement->x, config.placement->y, config.placement->width,
                   config.placement->height};
+        fullscreenAtStart_ = restored && config.placement->fullscreen;
         window_ = SDL_CreateWindow(config.title.c_str(), at.x, at.y, at.w, at.h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-        if (window_) {
-            renderer_ = SDL_CreateRenderer(
-                window_, -1,
-                SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-            // After the renderer: making it may rebuild the window (for
-            // OpenGL), which forgets a minimum and an icon set before.
-            keepMinimum();
-            setIcon(config.icon);
-            noteWindowed();
-            if (restored && config.placement->fullscreen) toggleFullscreen();
+        if (!window_) {
+            log().warn("Renderer unavailable: %s", SDL_GetError());
+            return false;
         }
-        if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
-    }
-    if (!renderer_) {
-        log().warn("Renderer unavailable: %s", SDL_GetError());
-        return false;
     }
     return true;
+}
+
+void SdlPlatform::attach(SDL_Renderer* renderer) {
+    renderer_ = renderer;
+    if (!renderer_ || !window_) return;
+    // After the renderer: making it may rebuild the window (for OpenGL),
+    // which forgets a minimum and an icon set before.
+    keepMinimum();
+    setIcon(icon_);
+    noteWindowed();
+    if (fullscreenAtStart_) toggleFullscreen();
+    fullscreenAtStart_ = false;
 }
 
 void SdlPlatform::keepMinimum() {
@@ -212,11 +204,14 @@ void SdlPlatform::keepMinimum() {
 void SdlPlatform::setIcon(const std::string& path) {
     if (!window_ || path.empty()) return;
     std::string why;
-    SDL_Surface* icon = loadPng(path, why);
-    if (!icon) {
+    Image picture;
+    if (!loadPicture(path, picture, why)) {
         log().warn("No window icon %s%s%s", path.c_str(), why.empty() ? "" : ": ", why.c_str());
         return;
     }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), picture.width, picture.height,
+                                                           32, picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
 }
@@ -285,16 +280,6 @@ void SdlPlatform::raiseWindow() {
 
 void SdlPlatform::close() {
     raise_.reset();
-    releaseFonts();
-    verts_.clear();
-    indices_.clear();
-    batchTex_ = nullptr;
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-    if (surface_) SDL_FreeSurface(surface_);
-    surface_ = nullptr;
-    target_ = nullptr;
-    rendererPending_ = false;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
