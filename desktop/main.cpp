@@ -1,12 +1,14 @@
 // The desktop executable's entry: it owns the process's stop signals (on
-// Windows, the console's Ctrl+C and close) and hands everything else to
-// the game library.
+// Windows, the console's Ctrl+C and close), puts the stand-ins for the Java
+// side in place (no JVM runs here) and hands everything else to the game
+// library.
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <signal.h>
 #endif
 
+#include "bridge/native_services.h"
 #include "engine/engine.h"
 
 int quillmoor_main(int argc, char** argv);
@@ -40,5 +42,6 @@ int main(int argc, char** argv) {
     sigemptyset(&stop.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &stop, nullptr);
 #endif
+    useNativeServices();
     return quillmoor_main(argc, argv);
 }

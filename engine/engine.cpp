@@ -77,6 +77,7 @@ bool Engine::boot(const Options& opts) {
     quitting_ = false;
     inBackground_ = false;
     coverText_.clear();
+    noticeText_.clear();
     exitCode_ = 0;
     log().setEcho(opts_.echoLog);
     log().setTime(0.0);
@@ -147,6 +148,8 @@ void Engine::shutdown() {
     events_.clear();
     coverLine_.reset();
     coverText_.clear();
+    noticeLine_.reset();
+    noticeText_.clear();
     textures_.clear();
     audio_.reset();
     frameHooks_.clear();
@@ -252,6 +255,11 @@ void Engine::setCover(const std::string& text, const std::string& fontFile) {
     coverLine_ = text.empty() ? nullptr : textures_.text(fontFile, 40, text);
 }
 
+void Engine::setNotice(const std::string& text, const std::string& fontFile) {
+    noticeText_ = text;
+    noticeLine_ = text.empty() ? nullptr : textures_.text(fontFile, 28, text, 2);
+}
+
 void Engine::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
@@ -312,6 +320,7 @@ void Engine::draw() {
     renderer_.setDesign(view_.design, view_.frameWidth, view_.frameHeight, view_.viewport);
     renderer_.drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
     if (!coverText_.empty()) renderer_.drawCover(coverLine_.get(), 170);
+    if (!noticeText_.empty()) renderer_.drawNotice(noticeLine_.get());
     renderer_.present();
     shownOnce_ = true;
 }

@@ -199,6 +199,10 @@ public:
     // that screen, not the game. Empty text takes it away. Main thread.
     void setCover(const std::string& text, const std::string& fontFile);
     const std::string& cover() const { return coverText_; }
+    // One line over the bottom of the game (where a saved picture went):
+    // nothing dimmed, input goes on as before. Empty text takes it away.
+    void setNotice(const std::string& text, const std::string& fontFile);
+    const std::string& notice() const { return noticeText_; }
 
     // Lifecycle events as the platform reports them.
     void enterBackground();
@@ -236,6 +240,8 @@ private:
     bool skipDraw_ = false;
     std::string coverText_;
     std::shared_ptr<Texture> coverLine_;
+    std::string noticeText_;
+    std::shared_ptr<Texture> noticeLine_;
     View view_;
     Director director_;
     ActionManager actions_;

@@ -82,4 +82,67 @@ TEST(PlayWave, TheCrestReachesTheLeftEdgeFromTheStart) {
     }
 }
 
+// From the splash to Easy's grid, then a touch on locked level 2 (menu
+// layers are squeezed 0.8 about x 512: layer x 528 is 524.8 on screen).
+constexpr const char* kTouchLockedLevel = "3 tap 508 195\n9.5 tap 312 384\n11.5 tap 524.8 474\n";
+
+struct LockedLevelRun {
+    std::string atVideo, after, out;
+    int rc = -1;
+};
+
+LockedLevelRun touchLockedLevel(const TempDir& d, const std::string& extra) {
+    std::ofstream(d.path + "/script.txt") << kTouchLockedLevel;
+    LockedLevelRun r;
+    r.rc = qmtest::runGame("--headless --quiet --seed 1 " + extra + " --script " + d.path +
+                               "/script.txt --until 16 --dump 13=" + d.path + "/13.json --dump 16=" + d.path +
+                               "/16.json",
+                           &r.out);
+    r.atVideo = readFile(d.path + "/13.json");
+    r.after = readFile(d.path + "/16.json");
+    return r;
+}
+
+// Without Java the native launcher plays the rewarded video as the page
+// does: a dimmed screen between the background and foreground handlers
+// (the game paused, silenced), then the reward opens the level on the grid.
+TEST(NativeServices, ALockedLevelOpensAfterTheStandInVideo) {
+    TempDir d;
+    LockedLevelRun r = touchLockedLevel(d, "--stand-in-services");
+    ASSERT_EQ(r.rc, 0) << r.out;
+    EXPECT_NE(r.atVideo.find("rewarded video playing for 3 s"), std::string::npos);
+    EXPECT_NE(r.atVideo.find("\"paused\": true"), std::string::npos);
+    EXPECT_NE(r.atVideo.find("\"music_volume\": 0.0"), std::string::npos);
+    EXPECT_EQ(r.atVideo.find("\"Easy2\": true"), std::string::npos);
+    EXPECT_NE(r.after.find("\"Easy2\": true"), std::string::npos);
+    EXPECT_NE(r.after.find("\"paused\": false"), std::string::npos);
+    EXPECT_NE(r.after.find("\"music_volume\": 1.0"), std::string::npos);
+}
+
+// Headless runs (tests, replays) keep their silence unless asked.
+TEST(NativeServices, HeadlessStaysSilentUnlessAsked) {
+    TempDir d;
+    LockedLevelRun r = touchLockedLevel(d, "");
+    ASSERT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(r.after.find("no Java side"), std::string::npos);
+    EXPECT_EQ(r.after.find("\"Easy2\": true"), std::string::npos);
+    EXPECT_NE(r.after.find("\"paused\": false"), std::string::npos);
+}
+
+// Share saves the picture and says where, on screen and in the terminal.
+TEST(NativeServices, ShareSaysWhereThePictureWent) {
+    TempDir d;
+    std::ofstream(d.path + "/script.txt") << "3 tap 692.8 156\n";  // the share button
+    std::string out;
+    ASSERT_EQ(qmtest::runGame("--headless --seed 1 --stand-in-services --data-dir " + d.path +
+                                  "/data --script " + d.path + "/script.txt --until 4",
+                              &out),
+              0)
+        << out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("Screenshot saved to (\\S+Image_Save_\\d+\\.png)")))
+        << out;
+    EXPECT_TRUE(std::filesystem::is_regular_file(m[1].str()));
+}
+
 }  // namespace
