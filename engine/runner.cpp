@@ -270,6 +270,7 @@ struct FrameStats {
     void print(const Engine& e) const {
         if (ms.empty()) {
             if (window) std::printf("frame-stats: start-up %.1f ms; no frame shown\n", startupMs);
+            std::fflush(stdout);
             return;
         }
         std::vector<double> sorted = ms;
@@ -288,6 +289,9 @@ struct FrameStats {
             std::printf("; %d late (over 1.5 frame intervals); %.2f wake-ups a frame", late,
                         static_cast<double>(e.wakeUps()) / static_cast<double>(ms.size()));
         std::printf("\n");
+        // Out at once: after a stop signal a hard stop may follow (timeout's
+        // second signal) before the shutdown and the exit's own flush.
+        std::fflush(stdout);
     }
 };
 

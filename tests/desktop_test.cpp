@@ -15,6 +15,12 @@
 
 #include "tests/process.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string readFile(const std::string& path) {
@@ -143,6 +149,45 @@ TEST(NativeServices, ShareSaysWhereThePictureWent) {
     ASSERT_TRUE(std::regex_search(out, m, std::regex("Screenshot saved to (\\S+Image_Save_\\d+\\.png)")))
         << out;
     EXPECT_TRUE(std::filesystem::is_regular_file(m[1].str()));
+}
+
+// timeout(1) sends its stop to the game and at once to its process group:
+// the copy is the same stop, not a second, hard one, so the first still ends
+// the run in order, frame statistics written.
+TEST(FrameStats, WrittenWhenTheStopComesTwiceAtOnce) {
+#if defined(_WIN32) || defined(QM_EMULATOR)
+    GTEST_SKIP() << "POSIX signals to the executable itself";
+#else
+    TempDir d;
+    const std::string out = d.path + "/out.txt", ready = d.path + "/ready.json";
+    std::vector<std::string> args = {QM_EXE,   "--headless", "--quiet",    "--frame-stats", "--until",
+                                     "100000", "--dump",     "1=" + ready, "--data-dir",    d.path + "/data"};
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> raw;
+        for (auto& a : args) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        if (std::FILE* f = std::fopen(out.c_str(), "w")) dup2(fileno(f), 1);
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Frames are running once the dump at 1 s of game time is there.
+    while (!std::filesystem::exists(ready)) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the game ended early";
+        usleep(10000);
+    }
+    // The copy a moment later, as a busy machine delivers it (at once, the
+    // two would merge into one pending signal).
+    kill(pid, SIGTERM);
+    usleep(1000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << "status " << status;
+    EXPECT_NE(readFile(out).find("frame-stats: start-up"), std::string::npos) << readFile(out);
+#endif
 }
 
 }  // namespace
