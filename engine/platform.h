@@ -113,6 +113,15 @@ public:
         return false;
     }
 
+    // --- asking the player
+    // A yes-or-no question in a box of the platform's own, over the window:
+    // true for yes. Nothing where no box can be shown (headless).
+    virtual std::optional<bool> confirm(const std::string& title, const std::string& question,
+                                        const std::string& yes, const std::string& no) {
+        (void)title, (void)question, (void)yes, (void)no;
+        return std::nullopt;
+    }
+
     // --- time
     // Monotonic seconds.
     virtual double now() const = 0;

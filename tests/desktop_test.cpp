@@ -151,6 +151,28 @@ TEST(NativeServices, ShareSaysWhereThePictureWent) {
     EXPECT_TRUE(std::filesystem::is_regular_file(m[1].str()));
 }
 
+// --reset-progress locks the levels again through the store, keeping the
+// old file beside it; headless it needs --yes, and without it changes nothing.
+TEST(ResetProgress, LocksTheLevelsAgainKeepingACopy) {
+    TempDir d;
+    const std::string data = " --headless --quiet --data-dir " + d.path + "/data";
+    std::string out;
+    // Winning Easy level 1 opens level 2.
+    ASSERT_EQ(qmtest::runGame("--start-level 1 --mode easy --autoplay --seed 1 --until 100" + data, &out), 0)
+        << out;
+    const std::string store = d.path + "/data/settings.txt";
+    ASSERT_NE(readFile(store).find("b Easy2 1"), std::string::npos);
+    EXPECT_EQ(qmtest::runGame("--reset-progress" + data, &out), 2);
+    EXPECT_NE(out.find("--yes"), std::string::npos) << out;
+    EXPECT_NE(readFile(store).find("b Easy2 1"), std::string::npos);
+    EXPECT_EQ(qmtest::runGame("--reset-progress --yes" + data, &out), 0) << out;
+    EXPECT_NE(readFile(store).find("b Easy2 0"), std::string::npos);
+    EXPECT_NE(readFile(store + ".reset").find("b Easy2 1"), std::string::npos);
+    // Again: nothing to lock, and the copy of the real reset stays.
+    EXPECT_EQ(qmtest::runGame("--reset-progress --yes" + data, &out), 0) << out;
+    EXPECT_NE(readFile(store + ".reset").find("b Easy2 1"), std::string::npos);
+}
+
 // timeout(1) sends its stop to the game and at once to its process group:
 // the copy is the same stop, not a second, hard one, so the first still ends
 // the run in order, frame statistics written.

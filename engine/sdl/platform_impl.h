@@ -194,6 +194,8 @@ public:
     std::optional<WindowPlacement> windowPlacement() const override;
     void acceptRaiseRequests(const std::string& dataDir) override;
     bool askToRaise(const std::string& dataDir) override;
+    std::optional<bool> confirm(const std::string& title, const std::string& question, const std::string& yes,
+                                const std::string& no) override;
 
     double now() const override {
         return static_cast<double>(SDL_GetPerformanceCounter()) /

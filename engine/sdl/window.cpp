@@ -267,6 +267,21 @@ bool SdlPlatform::askToRaise(const std::string& dataDir) {
     return os::askToRaise(dataDir + kRaiseSocket, 2.0);
 }
 
+std::optional<bool> SdlPlatform::confirm(const std::string& title, const std::string& question,
+                                         const std::string& yes, const std::string& no) {
+    if (!window_) return std::nullopt;
+    // Return takes yes, Escape no; no stays the first choice shown.
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, no.c_str()},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yes.c_str()},
+    };
+    SDL_MessageBoxData box{
+        SDL_MESSAGEBOX_WARNING, window_, title.c_str(), question.c_str(), 2, buttons, nullptr};
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return std::nullopt;
+    return chosen == 1;
+}
+
 void SdlPlatform::raiseWindow() {
     if (!window_) return;
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
