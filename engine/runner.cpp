@@ -275,6 +275,7 @@ struct FrameStats {
     void print(const Engine& e) const {
         if (ms.empty()) {
             if (window) std::printf("frame-stats: start-up %.1f ms; no frame shown\n", startupMs);
+            std::fflush(stdout);
             return;
         }
         std::vector<double> sorted = ms;
@@ -293,6 +294,9 @@ struct FrameStats {
             std::printf("; %d late (over 1.5 frame intervals); %.2f wake-ups a frame", late,
                         static_cast<double>(e.wakeUps()) / static_cast<double>(ms.size()));
         std::printf("\n");
+        // Out at once: after a stop signal a hard stop may follow (timeout's
+        // second signal) before the shutdown and the exit's own flush.
+        std::fflush(stdout);
     }
 };
 
@@ -432,6 +436,9 @@ std::optional<int> checkWindow(const AppInfo& app, const Given& given, Options& 
     opts.windowHeight = launch.height;
     if (!given.window.empty())
         std::sscanf(given.window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
+    // A window opens where the last one on its folder closed, unless told a size.
+    opts.restorePlacement = !opts.headless && given.window.empty();
+    opts.windowIcon = app.windowIcon;
     if (opts.headless) return std::nullopt;
     opts.shapeWidth = size.shape.width;
     opts.shapeHeight = size.shape.height;
@@ -666,6 +673,14 @@ std::optional<int> Session::start() {
     // Before the seed line: --quiet prints nothing at all.
     log().setEcho(opts.echoLog);
     auto& e = engine();
+    // A second launch on a folder in use brings the running game's window
+    // to the front instead (asked before the lock, so no refusal is said).
+    if (Platform* p = e.platform(); p && !opts.headless && p->askToRaise(dataDir)) {
+        if (opts.echoLog)
+            std::fprintf(stderr, "%s: already running on %s; brought its window to the front\n", name,
+                         script::printable(dataDir, 200).c_str());
+        return 0;
+    }
     if (!e.boot(opts)) {
         // 4: another running instance holds the data folder.
         if (e.settings().folderInUse()) {
