@@ -14,20 +14,6 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// What a refused target is, for the one line that says so.
-const char* kindName(FileKind kind) {
-    switch (kind) {
-        case FileKind::Folder:
-            return "a folder";
-        case FileKind::BlockDevice:
-            return "a block device";
-        case FileKind::Socket:
-            return "a socket";
-        default:
-            return "not a file";
-    }
-}
-
 bool replaceWhole(const std::string& path, const std::string& data, std::string& why) {
     if (path.empty()) {
         why = "no file name";
@@ -85,7 +71,7 @@ bool writeOutput(const std::string& path, const std::string& data, std::string& 
         case FileKind::Link:
             break;
         default:
-            why = kindName(at.kind);
+            why = kindWords(at.kind);
             return false;
     }
     FileInfo end;
@@ -115,7 +101,7 @@ bool writeOutput(const std::string& path, const std::string& data, std::string& 
             why = "a link to nothing";
             return false;
         default:
-            why = std::string("a link to ") + kindName(end.kind);
+            why = std::string("a link to ") + kindWords(end.kind);
             return false;
     }
 }

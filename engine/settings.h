@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +79,12 @@ public:
     void load(const std::string& dir);
     // The tag written in the header. Empty: read any tag, write the one read.
     void setTag(const std::string& tag) { tag_ = tag; }
+    // Booleans that only ever turn true (a level's unlock): a save keeps
+    // every one of them that is true in the file on disk, whoever wrote it
+    // there since. The other keys: the last write wins.
+    void setKeepTrue(std::function<bool(const std::string& key)> keepTrue) {
+        keepTrue_ = std::move(keepTrue);
+    }
 
     bool getBool(const std::string& key, bool def = false) const;
     int getInt(const std::string& key, int def = 0) const;
@@ -150,6 +157,12 @@ private:
     bool asidePending_ = false;
     bool warnedBadSet_ = false;  // bad keys are logged once, not every frame
     bool folderInUse_ = false;
+    // The file was renamed into place but its folder sync failed: not saved yet.
+    bool syncPending_ = false;
+    // Why nothing may be saved in this run (a store file that could not be
+    // read may hold what a save would lose); empty when saving is allowed.
+    std::string blocked_;
+    std::function<bool(const std::string&)> keepTrue_;
     int batchDepth_ = 0;
     bool writeWanted_ = false;  // a flush came inside a batch
     std::uint64_t saves_ = 0;
@@ -166,6 +179,7 @@ private:
     bool stillOurFolder(std::string& why);
 
     void set(const std::string& key, Value v);
+    void adoptStoredTrues();
     bool write();
     bool fail(const std::string& why);
 };

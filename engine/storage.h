@@ -116,4 +116,7 @@ void setStorage(Storage* storage);
 // The message of an error, as strerror gives it.
 std::string errorText(const std::error_code& error);
 
+// What a kind of file is, in a few words for a message: "a folder", "a FIFO".
+const char* kindWords(FileKind kind);
+
 }  // namespace eng

@@ -258,8 +258,15 @@ public:
 
     std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) override {
         error.clear();
-        int fd =
-            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+            // Another user's lock file, or a read-only folder: flock takes a
+            // file opened for reading as well.
+            const int first = errno;
+            fd = ::open(path.c_str(), O_RDONLY | kFlags);
+            if (fd < 0 && errno == ENOENT) errno = first;
+        }
         if (fd < 0) {
             error = lastError();
             return nullptr;
