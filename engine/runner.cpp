@@ -311,7 +311,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     std::vector<std::string> dumps, shots;
     std::string seedText;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
-    cli.add_option("--until", config.until, "Stop after this many simulated seconds")
+    // Read as text and converted by parseNumber: the same in every locale.
+    std::string untilText;
+    cli.add_option("--until", untilText, "Stop after this many simulated seconds")
         ->check([](const std::string& v) {
             double t = 0;
             return script::parseNumber(v, t) && t >= 0
@@ -406,6 +408,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
         }
     }
     if (!seedText.empty()) parseSeed(seedText, opts.seed);
+    if (!untilText.empty()) script::parseNumber(untilText, config.until);
     // A window is a player's game: a new one each time, unless asked. Read
     // once here; the game only ever sees the seed.
     if (!opts.headless && seedOpt->count() == 0) {

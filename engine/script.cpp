@@ -2,7 +2,7 @@
 #include "engine/script.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -30,10 +30,13 @@ bool parseNumber(const std::string& s, double& out) {
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
               c == 'E'))
             return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+    // from_chars, not strtod: the same in every locale (a JVM sets the
+    // process's one from the environment, where 2.5 may be written 2,5).
+    const char* at = s.data();
+    const char* end = at + s.size();
+    if (*at == '+' && s.size() > 1 && at[1] != '-' && at[1] != '+') ++at;  // from_chars takes no '+'
+    auto [stop, ec] = std::from_chars(at, end, out);
+    return ec == std::errc() && stop == end && std::isfinite(out);
 }
 
 std::string printable(const std::string& s, std::size_t most) {

@@ -94,10 +94,13 @@ std::string parseValue(std::string_view type, std::string_view text, Settings::V
         // strtof also takes spaces, hex, inf and nan; none of those are ours.
         for (char ch : text)
             if (!std::strchr("0123456789.eE+-", ch)) return "not a finite float";
-        std::string buf(text);
-        char* end = nullptr;
-        float v = std::strtof(buf.c_str(), &end);
-        if (end != buf.c_str() + buf.size()) return "not a float";
+        // from_chars: the same in every locale, where strtof may want "0,5".
+        float v = 0;
+        const char* at = text.data();
+        if (!text.empty() && *at == '+' && text.size() > 1 && at[1] != '-' && at[1] != '+') ++at;
+        auto [end, ec] = std::from_chars(at, text.data() + text.size(), v);
+        if (ec == std::errc::result_out_of_range) return "float out of range";
+        if (ec != std::errc() || end != text.data() + text.size()) return "not a float";
         if (!std::isfinite(v)) return "float out of range";
         out = v;
         return {};
@@ -490,8 +493,14 @@ std::string Settings::serialise(const std::map<std::string, Value>& values, cons
             std::snprintf(buf, sizeof buf, "b %s", *b ? "1" : "0");
         else if (auto i = std::get_if<int>(&v))
             std::snprintf(buf, sizeof buf, "i %d", *i);
-        else
-            std::snprintf(buf, sizeof buf, "f %.9g", static_cast<double>(std::get<float>(v)));
+        else {
+            // to_chars as %.9g in the "C" locale, whatever the process's is.
+            buf[0] = 'f', buf[1] = ' ';
+            auto end = std::to_chars(buf + 2, buf + sizeof buf - 1, std::get<float>(v),
+                                     std::chars_format::general, 9)
+                           .ptr;
+            *end = '\0';
+        }
         // Type, key, value: buf is "<type> <value>".
         s.append(buf, 2);
         s += key;
@@ -545,7 +554,7 @@ bool Settings::takeLock(const std::string& d) {
         }
         if (e == std::errc::no_lock_available || e == std::errc::read_only_file_system) break;
         if (storage().info(lockPath, at) || at.kind == FileKind::Missing) continue;  // look again
-        if (at.kind == FileKind::File && tries + 1 < kTries) continue;  // an error may pass
+        if (at.kind == FileKind::File && tries + 1 < kTries) continue;               // an error may pass
         if (at.kind == FileKind::File) {
             // Never moved aside: it may be the lock of a game we can't see
             // (another user's, in a shared folder).
