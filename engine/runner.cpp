@@ -683,6 +683,9 @@ int Session::finish() {
     for (std::size_t i = 0; i < s.config.shots.size(); ++i)
         if (!s.shotDone[i]) s.outputFailed("screenshot", s.config.shots[i].path, late(s.config.shots[i]));
     int rc = e.exitCode();
+    // What was posted before the quit (a reward in the quitting frame) runs
+    // before the last save, as it would have in the next frame.
+    mainQueue().drain();
     e.settings().flush();
     // Headless runs are tests and replays: progress that did not land fails them.
     if (s.config.engine.headless && e.settings().writeFailing()) {

@@ -196,7 +196,7 @@ TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
     EXPECT_TRUE(disk.getBool(kKeyHintAdded));
 }
 
-// Only a video asked for in this run, and not yet answered, pays out; any
+// Only a video asked for in this run, and not yet paid, pays out; any
 // other reward is logged and writes nothing.
 TEST_F(Bridge, RewardsCountOnlyForTheVideoAskedForInThisRun) {
     struct Case {
@@ -213,7 +213,9 @@ TEST_F(Bridge, RewardsCountOnlyForTheVideoAskedForInThisRun) {
         {"any mode but 1 is hard", 3, 4, 3, {kGive}, {"Hard4"}, true, 0},
         {"nothing asked for", 0, 0, 1, {kGive}, {}, std::nullopt, 1},
         {"reward twice", 2, 7, 2, {kGive, kGive}, {"Hard7"}, true, 1},
-        {"reward after no-reward", 2, 3, 2, {kNoReward, kGive}, {}, false, 1},
+        // "Not available" only lowers the flag; the network may still pay.
+        {"reward after no-reward", 2, 3, 2, {kNoReward, kGive}, {"Hard3"}, true, 0},
+        {"no-reward, reward, reward", 2, 3, 2, {kNoReward, kGive, kGive}, {"Hard3"}, true, 1},
         {"no-reward after a reward", 2, 7, 2, {kGive, kNoReward}, {"Hard7"}, false, 0},
         {"reward after a mode change", 2, 3, 1, {kGive}, {"Hard3"}, true, 0},
     };
