@@ -588,6 +588,19 @@ std::optional<int> Session::start() {
     const std::string& dataDir = s.data.path();
     opts.dataDir = dataDir;
 
+    // No output may name the store's own files: a dump over the settings
+    // would wipe the unlocks, a picture over the lock let a second game in.
+    using Outputs = std::pair<const char*, const std::vector<TimedOutput>*>;
+    for (Outputs outputs : {Outputs{"--dump", &c.dumps}, Outputs{"--shot", &c.shots}}) {
+        for (const TimedOutput& o : *outputs.second) {
+            if (o.path == kStandardOutput || !Settings::isStoreFile(dataDir, o.path)) continue;
+            std::fprintf(stderr, "%s: %s %s names a file of the game's data folder %s; refused\n", name,
+                         outputs.first, script::printable(o.path, 200).c_str(),
+                         script::printable(dataDir, 200).c_str());
+            return 2;
+        }
+    }
+
     // Benchmarks measure the frames a device would draw: all of them.
     if (c.frameStats && opts.headless) opts.renderEveryFrame = true;
     // Tests read the whole log headless; a player sees only what failed.

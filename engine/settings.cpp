@@ -512,6 +512,35 @@ std::string Settings::serialise(const std::map<std::string, Value>& values, cons
     return s + buf;
 }
 
+bool Settings::isStoreFile(const std::string& dir, const std::string& target) {
+    Storage& st = storage();
+    // Where the bytes would land: a link is written through to its file.
+    std::string end = target;
+    FileInfo at;
+    if (!st.info(target, at) && at.kind == FileKind::Link) {
+        std::string resolved;
+        if (!st.resolve(target, resolved)) end = resolved;
+    }
+    const std::size_t slash = end.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : end.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? end : end.substr(slash + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    FileInfo there, ours;
+    if (!st.info(folder, there, true) && !st.info(dir.empty() ? "." : dir, ours, true) &&
+        there.kind == FileKind::Folder && there.id == ours.id && name.starts_with(kFileName))
+        return true;
+    // Another name of one of the store's files.
+    FileInfo file;
+    if (st.info(end, file, true) || file.kind != FileKind::File) return false;
+    std::string d = dir;
+    if (!d.empty() && d.back() != '/') d += '/';
+    for (const std::string& entry : st.list(d.empty() ? "." : d)) {
+        FileInfo mine;
+        if (entry.starts_with(kFileName) && !st.info(d + entry, mine) && mine.id == file.id) return true;
+    }
+    return false;
+}
+
 Settings::Batch::~Batch() {
     if (--s_.batchDepth_ == 0 && s_.writeWanted_) s_.flushNow();
 }

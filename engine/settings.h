@@ -125,6 +125,12 @@ public:
     // Saves that reached the disk (each one fsynced file and folder).
     std::uint64_t saveCount() const { return saves_; }
 
+    // True when writing at target would touch a file of the store kept in
+    // dir (the settings, its backup, lock, temporary or set-aside files),
+    // named by any path: relative, with "..", through links, in any case,
+    // or as another name (a hard link) of one of them.
+    static bool isStoreFile(const std::string& dir, const std::string& target);
+
     // What a settings file's bytes hold, read the forgiving way above.
     struct Reading {
         std::map<std::string, Value> values;  // every well-formed entry
