@@ -4,7 +4,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include "engine/engine.h"
@@ -26,6 +30,21 @@ BOOL WINAPI onConsoleStop(DWORD event) {
 // Only a flag: the frame loop quits, saves and closes the window and sound
 // on the main thread. One-shot, so a second signal still ends a stuck game.
 extern "C" void onStopSignal(int sig) { eng::requestStop(128 + sig); }
+
+// Standard input, output and error always name something (/dev/null when
+// they came closed), so no file the game opens takes their numbers: a dump
+// to "-" or the log must never land in the settings' lock.
+void keepStandardStreamsOpen() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number: fd itself, as the ones below it are open.
+        int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
 #endif
 
 }  // namespace
@@ -39,6 +58,10 @@ int main(int argc, char** argv) {
     stop.sa_flags = SA_RESTART | SA_RESETHAND;
     sigemptyset(&stop.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &stop, nullptr);
+    keepStandardStreamsOpen();
+    // A closed pipe is an error on that output (EPIPE), not the end of the
+    // game: the run goes on, saves and cleans up.
+    signal(SIGPIPE, SIG_IGN);
 #endif
     return quillmoor_main(argc, argv);
 }

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -491,6 +492,7 @@ struct Session::Impl {
     // A dump or a picture that could not be written fails the run, loudly
     // even with --quiet: a script that asked for it relies on it.
     bool outputLost = false;
+    bool stdoutEnded = false;
     std::vector<bool> dumpDone, shotDone;
     double last = -1;  // headless: the simulated time the run ends at; < 0: when the app quits
     bool started = false;
@@ -510,9 +512,20 @@ struct Session::Impl {
         const auto replace = nlohmann::json::error_handler_t::replace;
         std::string why;
         if (path == kStandardOutput) {
+            // Once it failed (a reader gone), standard output is over: later
+            // dumps there are lost too, without a line each.
+            if (stdoutEnded) {
+                outputLost = true;
+                return;
+            }
             std::string line = std::string(kDumpLinePrefix) + snapshot().dump(-1, ' ', false, replace) + "\n";
-            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
-                outputFailed("dump", path, "standard output is closed");
+            errno = 0;
+            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0) {
+                stdoutEnded = true;
+                outputFailed("dump", path,
+                             errno ? "standard output: " + errorText({errno, std::generic_category()})
+                                   : std::string("standard output is closed"));
+            }
             return;
         }
         std::string text = snapshot().dump(1, ' ', false, replace) + "\n";
