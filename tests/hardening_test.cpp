@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/codec.h"
 #include "engine/log.h"
-#include "engine/platform.h"
 #include "engine/settings.h"
 #include "tests/process.h"
 
