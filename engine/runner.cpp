@@ -698,6 +698,9 @@ int Session::finish() {
     s.finished = true;
     auto& e = engine();
     if (s.config.frameStats) s.stats.print(e);
+    // Outputs due at the time the run ends are written even when no frame
+    // ran (--until 0 --dump 0=-).
+    s.afterFrameHook();
     // Asked for, never written: the run ended first. As loud as a lost file.
     auto late = [&](const TimedOutput& o) {
         char why[96];

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace eng::script {
 
@@ -78,7 +79,9 @@ bool parseNone(const std::vector<std::string>& args, std::string& error) {
 
 bool parse(const std::string& text, const std::string& name, std::vector<Event>& out, std::string& error) {
     out.clear();
-    std::istringstream in(text);
+    // A byte-order mark, as an editor may write one (the settings reader takes one too).
+    constexpr std::string_view kBom = "\xef\xbb\xbf";
+    std::istringstream in(std::string_view(text).starts_with(kBom) ? text.substr(kBom.size()) : text);
     std::string line;
     int no = 0;
     while (std::getline(in, line)) {

@@ -81,7 +81,11 @@ TEST_P(LaunchReadFault, IsRetriedAndNeverSetAsideOrSavedOver) {
     const ReadFault& c = GetParam();
     const bool onBackup = std::string(c.file) == ".bak";
     twoSaves();
-    if (onBackup) writeBytes(path_, "quillmoor-settings 1\nb Easy2 1\n");  // cut off, no end line
+    if (onBackup) {
+        // The main file cut off (no end line); only the backup knows Hard5.
+        writeBytes(path_, "quillmoor-settings 1\nb Easy2 1\n");
+        writeBytes(path_ + ".bak", Settings::serialise({{"Easy2", true}, {"Hard5", true}}, kTag));
+    }
     const std::string mainBefore = readBytes(path_), bakBefore = readBytes(path_ + ".bak");
     FaultyStorage faulty(eng::storage());
     faulty.fail(Call::Read, std::string(Settings::kFileName) + c.file, c.error, c.times);
@@ -94,6 +98,7 @@ TEST_P(LaunchReadFault, IsRetriedAndNeverSetAsideOrSavedOver) {
         if (c.times != FaultyStorage::kAlways) {
             // Read on the second try: the newest save, and saving as ever.
             EXPECT_EQ(s.getBool("Easy3"), !onBackup);
+            EXPECT_EQ(s.getBool("Hard5"), onBackup);
             EXPECT_TRUE(s.flushNow());
             return;
         }
@@ -113,6 +118,7 @@ TEST_P(LaunchReadFault, IsRetriedAndNeverSetAsideOrSavedOver) {
     Settings later;  // the disk is well again: the newest save is all there
     later.load(dir_);
     EXPECT_EQ(later.getBool("Easy3"), !onBackup);
+    EXPECT_EQ(later.getBool("Hard5"), onBackup);
 }
 
 INSTANTIATE_TEST_SUITE_P(
