@@ -755,7 +755,12 @@ void Settings::load(const std::string& dir) {
 void Settings::adoptStoredTrues() {
     Source now = readSource(path_);
     if (now.state != Source::Read || (mainValid_ && now.bytes == diskBytes_)) return;
-    for (const auto& [key, v] : read(now.bytes, tag_).values) {
+    Reading theirs = read(now.bytes, tag_);
+    // The file is another writer's now: equal bytes to our last write no
+    // longer mean it holds our values, and a whole one may become the backup.
+    mainValid_ = theirs.problems.empty();
+    diskBytes_ = mainValid_ ? std::move(now.bytes) : std::string();
+    for (const auto& [key, v] : theirs.values) {
         const bool* theirs = std::get_if<bool>(&v);
         if (!theirs || !*theirs || !keepTrue_(key)) continue;
         auto it = values_.find(key);
@@ -790,6 +795,11 @@ bool Settings::fail(const std::string& why) {
     if (!writeFailing_) log().warn("Settings: can't save progress to %s: %s", path_.c_str(), why.c_str());
     writeFailing_ = true;
     return false;
+}
+
+bool Settings::saveMerged() {
+    dirty_ = true;
+    return flushNow();
 }
 
 bool Settings::flush() {

@@ -103,6 +103,10 @@ public:
     // failure streak) if it could not write.
     bool flushNow();
 
+    // Saves now after another writer replaced the file (a second tab): its
+    // unlocks are kept (see setKeepTrue), ours written over it.
+    bool saveMerged();
+
     // While one lives, flush() defers to its end: however many callbacks
     // flush in a frame, the frame makes at most one durable write.
     class Batch {
