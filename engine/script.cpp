@@ -1,6 +1,8 @@
 // The replay script reader: numbers, points and lines, strictly.
 #include "engine/script.h"
 
+#include "engine/maths.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cctype>
@@ -31,13 +33,8 @@ bool parseNumber(const std::string& s, double& out) {
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
               c == 'E'))
             return false;
-    // from_chars, not strtod: the same in every locale (a JVM sets the
-    // process's one from the environment, where 2.5 may be written 2,5).
-    const char* at = s.data();
-    const char* end = at + s.size();
-    if (*at == '+' && s.size() > 1 && at[1] != '-' && at[1] != '+') ++at;  // from_chars takes no '+'
-    auto [stop, ec] = std::from_chars(at, end, out);
-    return ec == std::errc() && stop == end && std::isfinite(out);
+    // Not strtod: the same in every locale.
+    return maths::parseDecimal(s, out) == std::errc() && std::isfinite(out);
 }
 
 std::string printable(const std::string& s, std::size_t most) {

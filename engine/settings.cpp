@@ -94,13 +94,11 @@ std::string parseValue(std::string_view type, std::string_view text, Settings::V
         // strtof also takes spaces, hex, inf and nan; none of those are ours.
         for (char ch : text)
             if (!std::strchr("0123456789.eE+-", ch)) return "not a finite float";
-        // from_chars: the same in every locale, where strtof may want "0,5".
+        // Not strtof: the same in every locale, where strtof may want "0,5".
         float v = 0;
-        const char* at = text.data();
-        if (!text.empty() && *at == '+' && text.size() > 1 && at[1] != '-' && at[1] != '+') ++at;
-        auto [end, ec] = std::from_chars(at, text.data() + text.size(), v);
+        std::errc ec = maths::parseDecimal(text, v);
         if (ec == std::errc::result_out_of_range) return "float out of range";
-        if (ec != std::errc() || end != text.data() + text.size()) return "not a float";
+        if (ec != std::errc()) return "not a float";
         if (!std::isfinite(v)) return "float out of range";
         out = v;
         return {};
@@ -493,14 +491,9 @@ std::string Settings::serialise(const std::map<std::string, Value>& values, cons
             std::snprintf(buf, sizeof buf, "b %s", *b ? "1" : "0");
         else if (auto i = std::get_if<int>(&v))
             std::snprintf(buf, sizeof buf, "i %d", *i);
-        else {
-            // to_chars as %.9g in the "C" locale, whatever the process's is.
-            buf[0] = 'f', buf[1] = ' ';
-            auto end = std::to_chars(buf + 2, buf + sizeof buf - 1, std::get<float>(v),
-                                     std::chars_format::general, 9)
-                           .ptr;
-            *end = '\0';
-        }
+        else
+            // As %.9g in the "C" locale, whatever the process's is.
+            std::snprintf(buf, sizeof buf, "f %s", maths::formatFloat9(std::get<float>(v)).c_str());
         // Type, key, value: buf is "<type> <value>".
         s.append(buf, 2);
         s += key;
