@@ -748,12 +748,12 @@ void Settings::load(const std::string& dir) {
 void Settings::adoptStoredTrues() {
     Source now = readSource(path_);
     if (now.state != Source::Read || (mainValid_ && now.bytes == diskBytes_)) return;
-    Reading theirs = read(now.bytes, tag_);
+    Reading stored = read(now.bytes, tag_);
     // The file is another writer's now: equal bytes to our last write no
     // longer mean it holds our values, and a whole one may become the backup.
-    mainValid_ = theirs.problems.empty();
+    mainValid_ = stored.problems.empty();
     diskBytes_ = mainValid_ ? std::move(now.bytes) : std::string();
-    for (const auto& [key, v] : theirs.values) {
+    for (const auto& [key, v] : stored.values) {
         const bool* theirs = std::get_if<bool>(&v);
         if (!theirs || !*theirs || !keepTrue_(key)) continue;
         auto it = values_.find(key);

@@ -56,13 +56,16 @@ public:
 
     // The engine's way in: takes the data folder for this process (an
     // exclusive lock on "<dir>/settings.txt.lock", held until release()),
-    // then loads. Something at the lock's name that is not a plain file we
-    // can open (a folder, a link, a FIFO, a file we may not open) is moved
-    // aside like a stray store file, and the lock taken then. False, with
-    // one log line naming the folder, when another process holds the lock
-    // or it can't be taken at all; then nothing is loaded. A folder that
-    // can't hold a lock file (unwritable, missing) is used unlocked: saving
-    // will say why it fails.
+    // then loads. An error is tried again before it counts. Something at
+    // the lock's name that is not a regular file (a folder, a link, a FIFO)
+    // is moved aside like a stray store file, and the lock taken then; a
+    // regular file never is, whatever its mode (it may be another user's
+    // running game's lock). False, with one log line naming the folder,
+    // when another process holds the lock or it can't be taken at all;
+    // then nothing is loaded. A folder where locking is impossible is used
+    // unlocked: one that can't hold a lock file (unwritable, missing) says
+    // why when saving fails, a file system without locks (or a read-only
+    // one) in one line.
     bool open(const std::string& dir, const std::string& tag);
     // Drops the folder lock, if held. Values stay in memory.
     void release();
@@ -75,6 +78,9 @@ public:
 
     // Loads "<dir>/settings.txt" (dir ends with a separator or not). Replaces
     // what is in memory. A missing file is a fresh install: empty, no log line.
+    // An I/O error is not damage: a file that can't be read (again and
+    // again) is left as it is, and nothing is saved in this run (flush
+    // fails, failure() says why), so what it holds is never written over.
     // Takes no lock: a second reader of a folder in use may load it.
     void load(const std::string& dir);
     // The tag written in the header. Empty: read any tag, write the one read.

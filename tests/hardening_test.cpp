@@ -250,6 +250,22 @@ TEST(LaunchReadFaults, AnErrorOpeningTheSettingsIsNotDamage) {
     }
 }
 
+// Every sync of the data folder failing: the renames may not be on the
+// disk, so the run is not saved, and says so (it exited 0).
+TEST(Durability, AFailingFolderSyncFailsTheRun) {
+    if (!canTrace()) GTEST_SKIP() << "needs strace, allowed to trace";
+    TempDir d;
+    std::string out;
+    const int rc = shell("strace -f -o /dev/null -P " + d.path + " -P " + d.path +
+                             "/ -e trace=fsync -e inject=fsync:error=EIO " + qmtest::gameCommand() +
+                             " --headless --quiet --seed 1 --until 1 --data-dir " + d.path,
+                         &out);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("progress was not saved to " + d.path + "/settings.txt: Input/output error"),
+              std::string::npos)
+        << out;
+}
+
 // No output may name the store: each is refused with one line, exit 2,
 // before the game starts, and the store is as it was.
 TEST(OutputsNamingTheStore, AreRefusedBeforeTheGameStarts) {
@@ -318,9 +334,10 @@ TEST(ClosedStreams, APipeWithoutAReaderEndsThatOutputNotTheRun) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);  // nobody will ever read
-    const std::string cmd = "exec env TMPDIR=" + d.path + "/tmp " + qmtest::gameCommand() +
-                            " --headless --quiet --seed 1 --until 3 --dump 1=- --dump 2=- --shot 2.5=" + d.path +
-                            "/after.png 2>" + d.path + "/err";
+    const std::string cmd =
+        "exec env TMPDIR=" + d.path + "/tmp " + qmtest::gameCommand() +
+        " --headless --quiet --seed 1 --until 3 --dump 1=- --dump 2=- --shot 2.5=" + d.path +
+        "/after.png 2>" + d.path + "/err";
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

@@ -150,7 +150,8 @@ TEST(OutputTargets, TheStoresFilesAreKnownByAnyName) {
     std::ofstream(data + "settings.txt.lock") << "";
     fs::create_symlink(data + "settings.txt", root + "/other/link.json");
     fs::create_symlink(data, root + "/folder-link");
-    fs::create_hard_link(data + "settings.txt", root + "/other/hard.json");
+    std::error_code noHardLinks;  // the page's file system has none
+    fs::create_hard_link(data + "settings.txt", root + "/other/hard.json", noHardLinks);
     const char* cwd = ::getcwd(nullptr, 0);
     ASSERT_EQ(::chdir(data.c_str()), 0);
     const struct {
@@ -173,6 +174,7 @@ TEST(OutputTargets, TheStoresFilesAreKnownByAnyName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (noHardLinks && std::string(c.name) == "a hard link to it") continue;
         EXPECT_EQ(eng::Settings::isStoreFile(data, c.target), c.store) << c.target;
     }
     ASSERT_EQ(::chdir(cwd), 0);

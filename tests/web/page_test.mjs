@@ -177,7 +177,7 @@ const cases = {
       await a.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1', '--dump', '26=-']);
       const b = await tab();
       await b.page.bringToFront();
-      await b.open(server.url, ['--start-level', '1', '--mode', 'hard', '--autoplay', '--seed', '1', '--dump', '26=-']);
+      await b.open(server.url, ['--start-level', '1', '--mode', 'hard', '--autoplay', '--seed', '1', '--dump', '31=-']);
       expect((await b.dump(0, 90000)).state.settings.Hard2 === true, 'tab B should win Hard 1');
       await b.saved();
       await a.page.bringToFront();
@@ -220,12 +220,17 @@ const cases = {
       await game.open(server.url, ['--seed=1', '--data-dir=/elsewhere', '--dump=1=-']);
       await game.dump(0);
       expect(game.log.some((l) => /--data-dir ignored/.test(l)), 'a --data-dir should be ignored');
-      await game.open(server.url, ['--dump', '1=/save/settings.txt']).catch(() => {});
-      await sleep(1000);
-      expect(game.log.some((l) => /names a file of the game's data folder/.test(l)), 'a dump over the store should be refused');
-      await game.open(server.url, ['--script', '..%2fsecret.txt', '--dump', '1=-']).catch(() => {});
-      await sleep(1000);
-      expect(game.log.some((l) => /is not a file of the page's folder/.test(l)), 'an escaped .. should be refused');
+      // These stop before a frame: the page is loaded, and its log read.
+      const said = async (args, line) => {
+        await game.page.goto(server.url + 'index.html?' + args.map(encodeURIComponent).join('&'));
+        for (const until = Date.now() + 20000; Date.now() < until; await sleep(100))
+          if (game.log.some((l) => line.test(l))) return true;
+        return false;
+      };
+      expect(await said(['--dump', '1=/save/settings.txt'], /names a file of the game's data folder/),
+        'a dump over the store should be refused');
+      expect(await said(['--script', '..%2fsecret.txt', '--dump', '1=-'], /is not a file of the page's folder/),
+        'an escaped .. should be refused');
     });
   },
 
