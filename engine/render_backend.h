@@ -134,6 +134,11 @@ public:
     // already handed over are drawn with what the canvas held then.
     virtual std::uint8_t* lockCanvas(Texture& canvas, int& pitch) = 0;
     virtual void unlockCanvas(Texture& canvas) = 0;
+    // After a rewrite: all of the canvas outside the box x, y, w, h (from
+    // the top left) is clear, so a renderer may draw only the box.
+    virtual void canvasContent(Texture& canvas, int x, int y, int w, int h) {
+        (void)canvas, (void)x, (void)y, (void)w, (void)h;
+    }
 };
 
 }  // namespace eng

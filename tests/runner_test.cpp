@@ -96,6 +96,8 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         // Timed after the run ends: named, not silently skipped.
         {quit + " --dump 5=" + dir + "/late.json", 1,
          "can't write dump " + dir + "/late.json: the run ended at 0.100 s, before 5 s"},
+        // Due at the end of a run of no frames: written, not late.
+        {"--until 0 --dump 0=" + dir + "/zero.json", 0, ""},
         {"--until 1 --shot 2=" + dir + "/late.png", 1,
          "can't write screenshot " + dir + "/late.png: the run ended at 1.000 s, before 2 s"},
     };
