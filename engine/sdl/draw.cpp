@@ -155,6 +155,13 @@ bool SdlRenderer::open(Platform& platform, const RenderConfig& config) {
     return true;
 }
 
+void SdlRenderer::surfaceLost() {
+    // Quads waiting in a batch name textures that are gone.
+    verts_.clear();
+    indices_.clear();
+    batchTex_ = nullptr;
+}
+
 void SdlRenderer::close() {
     releaseFonts();
     verts_.clear();

@@ -217,6 +217,7 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
+    std::string preferredLanguage() override;
     std::optional<WindowPlacement> windowPlacement() const override;
     void acceptRaiseRequests(const std::string& dataDir) override;
     bool askToRaise(const std::string& dataDir) override;
@@ -285,6 +286,7 @@ public:
 
     bool open(Platform& platform, const RenderConfig& config) override;
     void close() override;
+    void surfaceLost() override;
 
     void beginFrame(int outW, int outH) override;
     void clipTo(const Rect& box) override;
