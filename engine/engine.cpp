@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/main_queue.h"
+#include "engine/window_place.h"
 
 namespace eng {
 
@@ -76,6 +77,7 @@ bool Engine::boot(const Options& opts) {
     quitting_ = false;
     inBackground_ = false;
     coverText_.clear();
+    noticeText_.clear();
     exitCode_ = 0;
     log().setEcho(opts_.echoLog);
     log().setTime(0.0);
@@ -94,15 +96,23 @@ bool Engine::boot(const Options& opts) {
         log().warn("No platform backend installed");
         return false;
     }
-    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId,
-                  opts_.minWidth, opts_.minHeight}))
-        return false;
+    PlatformConfig config{opts_.headless,     opts_.title, opts_.windowWidth,
+                          opts_.windowHeight, opts_.appId, opts_.minWidth,
+                          opts_.minHeight,    {},          std::nullopt};
+    if (!opts_.headless) {
+        config.icon = opts_.windowIcon;
+        if (opts_.restorePlacement) config.placement = readWindowPlace(opts_.dataDir);
+    }
+    // The assets first: the window's icon is one.
     p->setAssetRoot(opts_.assetDir);
+    if (!p->open(config)) return false;
     if (!r->open(*p, {opts_.headless, opts_.windowWidth, opts_.windowHeight})) {
         p->close();
         return false;
     }
     window_ = !opts_.headless;
+    // The folder is ours now: a second launch on it brings this window up.
+    if (window_) p->acceptRaiseRequests(opts_.dataDir);
     if (window_) {
         p->outputSize(view_.frameWidth, view_.frameHeight);
         bool shapeGiven = opts_.shapeWidth > 0 && opts_.shapeHeight > 0;
@@ -138,10 +148,16 @@ void Engine::shutdown() {
     events_.clear();
     coverLine_.reset();
     coverText_.clear();
+    noticeLine_.reset();
+    noticeText_.clear();
     textures_.clear();
     audio_.reset();
     frameHooks_.clear();
     afterHooks_.clear();
+    // While the folder's lock is still ours.
+    if (window_ && platform_)
+        if (auto at = platform_->windowPlacement(); at && !writeWindowPlace(opts_.dataDir, *at))
+            log().write("Can't keep the window's place in %s%s", opts_.dataDir.c_str(), kWindowPlaceFile);
     settings_.release();
     if (backend_) backend_->close();
     if (platform_) platform_->close();
@@ -245,6 +261,11 @@ void Engine::setCover(const std::string& text, const std::string& fontFile) {
     coverLine_ = text.empty() ? nullptr : textures_.text(fontFile, 40, text);
 }
 
+void Engine::setNotice(const std::string& text, const std::string& fontFile) {
+    noticeText_ = text;
+    noticeLine_ = text.empty() ? nullptr : textures_.text(fontFile, 28, text, 2);
+}
+
 void Engine::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
@@ -305,6 +326,7 @@ void Engine::draw() {
     renderer_.setDesign(view_.design, view_.frameWidth, view_.frameHeight, view_.viewport);
     renderer_.drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
     if (!coverText_.empty()) renderer_.drawCover(coverLine_.get(), 170);
+    if (!noticeText_.empty()) renderer_.drawNotice(noticeLine_.get());
     renderer_.present();
     shownOnce_ = true;
 }

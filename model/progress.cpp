@@ -53,6 +53,22 @@ void Progress::reset() {
     listener_ = nullptr;
 }
 
+int Progress::lockAll() {
+    int locked = 0;
+    for (int mode : {kEasy, kHard}) {
+        for (int level = 2; level <= kLevels + 1; ++level) {
+            const std::string key = unlockKey(mode, level);
+            if (!store_->getBool(key, false)) continue;
+            store_->setBool(key, false);
+            ++locked;
+        }
+    }
+    pending_.reset();
+    store_->setBool(kKeyHintAdded, false);
+    store_->flush();
+    return locked;
+}
+
 void Progress::setFlag(const std::string& key, bool value) {
     store_->setBool(key, value);
     store_->flush();

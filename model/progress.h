@@ -65,6 +65,10 @@ public:
 
     // Forgets the pending ask and the listener (a new run, tests).
     void reset();
+    // Locks every level again but the first, in both modes (the key a win
+    // of the last level writes too), and lowers the hint flag; what is
+    // already locked is left as it is. The number of levels it locked.
+    int lockAll();
 
 private:
     void setFlag(const std::string& key, bool value);

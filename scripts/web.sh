@@ -199,9 +199,10 @@ NOT_ON_THE_PAGE=(
     "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
     "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
     "SettingsTest.OddThingsInTheFilesPlaceAreRenamedAsideUnread"                               # a FIFO
-    "OutputTargets.EachKindOfTargetIsWrittenOrRefusedAsItIs"                                   # a FIFO
+    "OutputTargets.EachKindOfTargetIsWrittenOrRefusedAsItIs:EngineTest.AssetsAreRegularFilesByNameBelowTheAssetFolder" # a FIFO
     "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo:InstanceLock.AnOddThingAtTheLockIsMovedAsideAndTheLockTaken:InstanceLock.AFolderReplacedWhileTheGameRunsIsNotWrittenOverAnotherGames:LockFaults.*:SaveFaults.ALockThatFailsAndThenIsMissingIsTakenAgain" # file locks
     "Mixer.*:Bridge.EveryExportIsADynamicSymbolUnderItsJniName"                                # a loaded library, a sound device
+    "EngineTest.ThePictureReadersOwnLinesGoToTheLog"                                           # standard error lent by descriptor
 )
 
 # emcc's output under a node that is not Debian's wants its own fetch off.

@@ -220,6 +220,23 @@ TEST(Progress, WhatIsOpen) {
     EXPECT_EQ(store.writes, (Writes{"Easy25=true", "flush"}));
 }
 
+TEST(Progress, LockAllLocksWhatWasOpenAndNothingElse) {
+    RecordingStore store;
+    Progress p(store);
+    for (const char* k : {"Easy4", "Hard2", "Hard25"}) store.setBool(k, true);
+    store.setBool("Easy7", false);
+    p.requestReward(kEasy, 9);
+    store.writes.clear();
+    EXPECT_EQ(p.lockAll(), 3);
+    EXPECT_EQ(store.writes,
+              (Writes{"Easy4=false", "Hard2=false", "Hard25=false", "isHintAdded=false", "flush"}));
+    EXPECT_FALSE(p.isOpen(kEasy, 4));
+    EXPECT_TRUE(p.isOpen(kEasy, 1));
+    // A reward asked for before the reset opens nothing after it.
+    EXPECT_FALSE(p.pending());
+    EXPECT_FALSE(p.reward());
+}
+
 // ---- one play ----
 
 // Dice that always come up as near to i as the range allows.

@@ -13,13 +13,6 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
-#ifdef _WIN32
-#include "engine/win/win.h"
-namespace os = eng::win;
-#else
-#include "engine/posix/posix.h"
-namespace os = eng::posix;
-#endif
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"

@@ -19,6 +19,13 @@
 #include "engine/platform.h"
 #include "engine/render_backend.h"
 #include "engine/sdl/soft_draw.h"
+#ifdef _WIN32
+#include "engine/win/win.h"
+namespace os = eng::win;
+#else
+#include "engine/posix/posix.h"
+namespace os = eng::posix;
+#endif
 
 namespace eng::sdl {
 
@@ -196,6 +203,11 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
+    std::optional<WindowPlacement> windowPlacement() const override;
+    void acceptRaiseRequests(const std::string& dataDir) override;
+    bool askToRaise(const std::string& dataDir) override;
+    std::optional<bool> confirm(const std::string& title, const std::string& question, const std::string& yes,
+                                const std::string& no) override;
 
     double now() const override {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -220,10 +232,20 @@ public:
     // The window the renderer opens on; null headless.
     SDL_Window* window() const { return window_; }
     // The renderer drawing into the window, whose output size is the
-    // drawable size; null when none is open.
-    void attach(SDL_Renderer* renderer) { renderer_ = renderer; }
+    // drawable size; null when none is open. Once it exists the window
+    // gets what its making may have dropped (minimum, icon).
+    void attach(SDL_Renderer* renderer);
 
 private:
+    // The window's minimum, again (SDL forgets it when it rebuilds the window).
+    void keepMinimum();
+    void setIcon(const std::string& path);
+    // Some display holds the whole placement, and it is no smaller than the minimum.
+    bool fitsADisplay(const WindowPlacement& p) const;
+    bool fullscreenNow() const;
+    // Keeps the window's place and size while it is a plain window.
+    void noteWindowed();
+    void raiseWindow();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;  // the paired renderer's, not owned
     bool videoInit_ = false;
@@ -232,9 +254,15 @@ private:
     std::int64_t finger_ = -1;
     bool shown_ = true;  // not minimised, not hidden
     bool fullscreen_ = false;
-    bool fullscreenByHand_ = false;  // no window manager: sized and placed here
-    SDL_Rect windowed_{};            // the window before fullscreen
-    FolderAssets assets_;            // the asset folder the entry found
+    bool fullscreenByHand_ = false;   // no window manager: sized and placed here
+    bool fullscreenAtStart_ = false;  // the last window closed fullscreen
+    SDL_Rect windowed_{};             // the window as a plain window, last seen
+    SDL_Point border_{};              // its frame's left and top widths then
+    int minW_ = 0;
+    int minH_ = 0;
+    std::string icon_;
+    std::unique_ptr<os::RaiseListener> raise_;  // a second launch's requests
+    FolderAssets assets_;             // the asset folder the entry found
 };
 
 class SdlRenderer : public RenderBackend {
