@@ -4,20 +4,28 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
+#include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/packed_frames.h"
 
 namespace eng {
 
-void TextureCache::setAssetDir(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    assetDir_ = std::move(dir);
-}
+namespace {
 
-std::string TextureCache::pathOf(const std::string& file) const { return assetDir_ + file; }
+// A picture handed out before it decodes: its size for the layout, and
+// nothing to draw until the real one stands behind it.
+class DeferredPicture final : public Texture {
+public:
+    using Texture::Texture;
+    const Texture* drawn(std::uint64_t pass, bool& mirrored) const override {
+        return real ? real->drawn(pass, mirrored) : nullptr;
+    }
+    std::shared_ptr<Texture> real;
+};
+
+}  // namespace
 
 std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
     if (!backend_ || !image.valid()) return nullptr;
@@ -27,7 +35,7 @@ std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
 std::shared_ptr<Texture> TextureCache::text(const std::string& fontFile, int size, const std::string& utf8,
                                             int outline) {
     if (!backend_ || utf8.empty()) return nullptr;
-    return backend_->renderText(pathOf(fontFile), size, utf8, outline);
+    return backend_->renderText(fontFile, size, utf8, outline);
 }
 
 std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file, const std::string& why) {
@@ -77,7 +85,7 @@ std::shared_ptr<Texture> TextureCache::loadPacked(Image image, const std::string
 
 std::shared_ptr<Texture> TextureCache::load(const std::string& file, std::string& why) {
     Image image;
-    if (!backend_ || !loadPicture(pathOf(file), image, why)) return nullptr;
+    if (!backend_ || !loadPicture(file, image, why)) return nullptr;
     auto packed = packed_.find(file);
     return packed != packed_.end() ? loadPacked(std::move(image), packed->second)
                                    : backend_->makePicture(image);
@@ -86,6 +94,16 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file, std::string
 std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     auto it = cache_.find(file);
     if (it != cache_.end()) return it->second;
+    if (deferring_ > 0 && backend_) {
+        // The header is enough for the layout; a file that has none loads
+        // now, to say what is wrong with it in its place.
+        std::string bytes, why;
+        int w = 0, h = 0;
+        if (readAsset(file, kMostPictureBytes, bytes, why) && pngSize(bytes, w, h, why)) {
+            deferred_.push_back(file);
+            return cache_[file] = std::make_shared<DeferredPicture>(w, h);
+        }
+    }
     std::string why;
     std::shared_ptr<Texture> tex = load(file, why);
     if (!tex) tex = placeholder(file, why);
@@ -102,10 +120,8 @@ void TextureCache::queuePreloadFor(const std::string& sceneClass) {
     auto plan = plan_.find(sceneClass);
     if (plan == plan_.end()) return;
     if (assetPngs_.empty()) {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(assetDir_, ec))
-            if (e.path().extension() == ".png") assetPngs_.push_back(e.path().filename().string());
-        std::sort(assetPngs_.begin(), assetPngs_.end());
+        for (auto& name : assetNames(""))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) assetPngs_.push_back(name);
     }
     preload_.clear();
     for (auto it = assetPngs_.rbegin(); it != assetPngs_.rend(); ++it)
@@ -116,9 +132,16 @@ void TextureCache::queuePreloadFor(const std::string& sceneClass) {
             }
 }
 
-void TextureCache::releaseUnused() {
+void TextureCache::releaseUnused(const std::string& keepPlannedFor) {
+    const auto plan = plan_.find(keepPlannedFor);
+    auto planned = [&](const std::string& file) {
+        if (plan == plan_.end()) return false;
+        for (const auto& prefix : plan->second)
+            if (file.compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    };
     for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->second && it->second.use_count() == 1 && !it->second->placeholder())
+        if (it->second && it->second.use_count() == 1 && !it->second->placeholder() && !planned(it->first))
             it = cache_.erase(it);
         else
             ++it;
@@ -137,7 +160,27 @@ void TextureCache::stepPreload(int files) {
     }
 }
 
+void TextureCache::loadDeferred() {
+    auto files = std::move(deferred_);
+    deferred_.clear();
+    for (const auto& file : files) {
+        auto it = cache_.find(file);
+        if (it == cache_.end()) continue;
+        auto* waiting = dynamic_cast<DeferredPicture*>(it->second.get());
+        if (!waiting) continue;
+        // Nothing holds it any more: it need not load at all.
+        if (it->second.use_count() == 1) {
+            cache_.erase(it);
+            continue;
+        }
+        const auto holder = it->second;  // erased from the cache, still held
+        cache_.erase(it);
+        waiting->real = get(file);
+    }
+}
+
 void TextureCache::clear() {
+    deferred_.clear();
     cache_.clear();
     packed_.clear();
     frameSets_.clear();

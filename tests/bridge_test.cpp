@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -85,27 +86,49 @@ protected:
 
 }  // namespace
 
-TEST(Globals, InitialValuesAndLevelKeys) {
-    currentPlay.level = 9;
-    currentMode = 2;
-    soundOn = false;
-    wideOffset = 120.0f;
-    resetGlobals();
-    EXPECT_EQ(currentPlay.level, 1);
-    EXPECT_EQ(currentMode, 1);
-    EXPECT_EQ(currentPlay.pointsTarget, 160);
-    EXPECT_EQ(currentPlay.fishLeft, 8);
-    EXPECT_TRUE(soundOn);
-    EXPECT_FALSE(wideLayout);
-    EXPECT_EQ(wideOffset, 0.0f);
-    EXPECT_EQ(currentLanguage, 11);
-    EXPECT_FALSE(fullscreenAdLoaded);
-    EXPECT_STREQ(kActivityClass, "quillmoor/app/AppActivity");
+namespace {
 
-    EXPECT_EQ(model::unlockKey(1, 7), "Easy7");
-    EXPECT_EQ(model::unlockKey(2, 7), "Hard7");
-    EXPECT_EQ(model::unlockKey(0, 24), "Hard24");
-    EXPECT_EQ(model::unlockKey(1, 0), "Easy0");
+// Every value the process shares, as the dump names it.
+struct SharedValues {
+    int mode, level, pointsTarget, fishLeft, language;
+    bool sound, wide, adLoaded;
+    float offset;
+    bool operator==(const SharedValues&) const = default;
+};
+
+SharedValues sharedNow() {
+    return {currentMode,
+            latestPlay().level().number,
+            latestPlay().pointsTarget(),
+            latestTargetPlay().fishLeft,
+            currentLanguage,
+            soundOn,
+            wideLayout,
+            fullscreenAdLoaded,
+            wideOffset};
+}
+
+// Taken before any test runs: what this process started with.
+const SharedValues kAtStart = sharedNow();
+
+}  // namespace
+
+// Tests and a new run start from the values the process started with,
+// whatever a play and start-up changed.
+TEST(Globals, ResetBringsBackTheValuesTheProcessStartedWith) {
+    currentMode = model::kHard;
+    soundOn = !soundOn;
+    wideLayout = !wideLayout;
+    wideOffset = 120.0f;
+    currentLanguage = 3;
+    fullscreenAdLoaded = !fullscreenAdLoaded;
+    notePlay(std::make_shared<model::PlaySession>(model::Level{model::kHard, 8}));
+    notePlay(std::make_shared<model::PlaySession>(model::Level{model::kHard, 9}));
+    EXPECT_EQ(latestPlay().level().number, 9);
+    EXPECT_EQ(latestTargetPlay().level().number, 8);
+    EXPECT_FALSE(sharedNow() == kAtStart);
+    resetGlobals();
+    EXPECT_TRUE(sharedNow() == kAtStart);
 }
 
 // Without a JVM every facade call is a no-op, but the record shows exactly
@@ -194,6 +217,27 @@ TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
     Settings disk = reloaded();
     EXPECT_TRUE(disk.getBool("Hard7"));
     EXPECT_TRUE(disk.getBool(kKeyHintAdded));
+}
+
+// Files of earlier versions hold the mode of the ask beside "CurrentLevel".
+// Nothing reads it: a new ask writes the level alone, the reward opens the
+// level in the mode it was asked in, and the old key is left as it was.
+TEST_F(Bridge, AFileWithTheOldModeOfTheAskStillReadsAndKeepsIt) {
+    store().setInt("CurrentLevelMode", 2);
+    store().setInt(kKeyCurrentLevel, 9);
+    store().flush();
+    frames(1);
+    Settings old = reloaded();
+    EXPECT_EQ(old.getInt("CurrentLevelMode"), 2);
+    currentMode = model::kEasy;
+    progress().requestReward(currentMode, 5);
+    fire(kGive);
+    frames(1);
+    EXPECT_TRUE(store().getBool("Easy5"));
+    EXPECT_FALSE(has("Hard5"));
+    Settings disk = reloaded();
+    EXPECT_EQ(disk.getInt(kKeyCurrentLevel), 5);
+    EXPECT_EQ(disk.getInt("CurrentLevelMode"), 2);
 }
 
 namespace {

@@ -324,23 +324,63 @@ TEST_F(Input, ListenersOutsideTheRunningSceneHearNothing) {
     EXPECT_EQ(off->touches, 0);
 }
 
-TEST_F(Input, FadeSwitchesInputOffAndOnAndSwapsHalfWay) {
+// The next scene runs from the ask (its actions and draws as the fade's
+// timing has them), but what it shows loads at the swap, once the
+// outgoing scene's own pictures are gone.
+TEST_F(Input, AFadeMakesTheNextSceneAtOnceAndLoadsItsPicturesAtTheSwap) {
     Probe* first = runProbeScene();
-    (void)first;
-    auto next = Scene::create();
-    auto l = std::make_unique<Probe>();
-    l->init();
-    Probe* second = next->add(std::move(l));
-    engine().director().replaceScene(std::move(next), 1.0f);
+    first->add(Sprite::create("PA_Fish_2_1.png"));
+    std::weak_ptr<Texture> outgoing = engine().textures().get("PA_Fish_2_1.png");
+    int made = 0;
+    Sprite* shown = nullptr;
+    Probe* second = nullptr;
+    engine().director().replaceScene(
+        [&] {
+            ++made;
+            auto next = Scene::create();
+            auto l = std::make_unique<Probe>();
+            l->init();
+            second = next->add(std::move(l));
+            shown = second->add(Sprite::create("PA_Fish_3_1.png"));
+            return next;
+        },
+        1.0f);
+    EXPECT_EQ(made, 1);
     EXPECT_FALSE(engine().events().enabled());
+    ASSERT_NE(shown, nullptr);
+    const Size size = shown->contentSize();
+    EXPECT_GT(size.width, 1.0f);
+    bool mirrored = false;
     // Asked for between frames: it starts at frame 1's change point.
     frames(30);
-    EXPECT_NE(engine().director().runningScene()->children()[0].get(), second);
+    EXPECT_EQ(engine().director().runningScene()->children()[0].get(), first);
+    EXPECT_EQ(shown->drawTexture()->drawn(1, mirrored), nullptr) << "loaded while the old scene shows";
+    EXPECT_FALSE(outgoing.expired());
     frames(1);
     EXPECT_EQ(engine().director().runningScene()->children()[0].get(), second);
+    EXPECT_TRUE(outgoing.expired()) << "the outgoing scene's picture outlived it";
+    const Texture* drawn = shown->drawTexture()->drawn(1, mirrored);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->size().width, size.width);
+    EXPECT_FALSE(drawn->placeholder());
     EXPECT_TRUE(engine().director().inTransition());
     frames(30);
     EXPECT_FALSE(engine().director().inTransition());
+    EXPECT_TRUE(engine().events().enabled());
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(Input, AFadeToASceneThatFailsToBuildShowsAnEmptySceneAndSaysSo) {
+    runProbeScene();
+    engine().director().replaceScene([] { return std::unique_ptr<Scene>(); }, 1.0f);
+    const auto lines = log().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
+        return l.text.find("could not be made") != std::string::npos;
+    }));
+    frames(31);
+    ASSERT_NE(engine().director().runningScene(), nullptr);
+    EXPECT_TRUE(engine().director().runningScene()->children().empty());
+    frames(30);
     EXPECT_TRUE(engine().events().enabled());
 }
 

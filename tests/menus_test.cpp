@@ -21,6 +21,7 @@
 #include "menus/MainScreen.h"
 #include "menus/SplashScreen.h"
 #include "model/kinds.h"
+#include "play/PlayLayer.h"
 #include "shell/globals.h"
 #include "tests/engine_fixture.h"
 
@@ -66,6 +67,13 @@ protected:
         Scene* s = engine().director().runningScene();
         if (!s || s->children().empty()) return nullptr;
         return dynamic_cast<L*>(s->children()[0].get());
+    }
+    // The session of the play scene running, or null.
+    const model::PlaySession* play() {
+        Scene* sc = engine().director().runningScene();
+        if (!sc || sc->children().empty()) return nullptr;
+        auto* p = dynamic_cast<const play::PlayLayer*>(sc->children().front().get());
+        return p ? &p->session() : nullptr;
     }
     std::string scene() {
         Scene* s = engine().director().runningScene();
@@ -547,11 +555,12 @@ TEST_F(MenuGrid, TouchesWhileThePageTurnsOnlyMoveTheTouchPoint) {
     EXPECT_EQ(g->nextArrow->tag(), 1);
 }
 
-TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
+TEST_F(MenuGrid, OpenLevelOpensItsPlaySceneForThatLevelAfterASecond) {
     struct Row {
-        int mode, level, score, fish;
+        int mode, level, score;
+        int fish;  // the target fish the dump shows: one fewer than the grid's 11 once playing
         const char* scene;
-    } rows[] = {{1, 7, 190, 8, "PlayArea"}, {2, 8, 235, 11, "PlayArea1"}};
+    } rows[] = {{1, 7, 190, 8, "PlayArea"}, {2, 8, 235, 10, "PlayArea1"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.level);
         restart();
@@ -563,9 +572,6 @@ TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
         frames(30);
         press(g->levelButtons[row.level]);
         frames(1);
-        EXPECT_EQ(currentPlay.level, row.level);
-        EXPECT_EQ(currentPlay.pointsTarget, row.score);
-        EXPECT_EQ(currentPlay.fishLeft, row.fish);
         EXPECT_FALSE(input());
         EXPECT_GT(g->levelButtons[row.level]->runningActions(), 0);
         EXPECT_EQ(calls("ShowFullscreenAdAM").size(), 1u);
@@ -576,6 +582,12 @@ TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
         EXPECT_TRUE(fading());
         frames(30);
         EXPECT_EQ(scene(), row.scene);
+        // The level handed in, as the dump names it too.
+        ASSERT_NE(play(), nullptr);
+        EXPECT_EQ(play()->level(), (model::Level{row.mode, row.level}));
+        EXPECT_EQ(play()->pointsTarget(), row.score);
+        EXPECT_EQ(latestPlay().pointsTarget(), row.score);
+        EXPECT_EQ(latestTargetPlay().fishLeft, row.fish);
     }
 }
 
@@ -591,7 +603,9 @@ TEST_F(MenuGrid, HiddenButtonsCannotBeTouchedEvenAtTheirCentre) {
     ASSERT_EQ(g->levelButtons[7]->position(), g->levelButtons[1]->position());
     tap(230, 474);
     EXPECT_EQ(g->touchPoint, Vec2(230, 474));
-    EXPECT_EQ(currentPlay.level, 7);
+    frames(90);
+    ASSERT_NE(play(), nullptr);
+    EXPECT_EQ(play()->level().number, 7);
 }
 
 TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensIt) {
@@ -604,7 +618,6 @@ TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensIt) {
     EXPECT_EQ(effects("Button_Click.mp3"), 1);
     EXPECT_EQ(g->levelButtons[3]->runningActions(), 0);
     EXPECT_TRUE(input());
-    EXPECT_EQ(currentPlay.level, 1);
 
     EXPECT_EQ(g->levelButtons[3]->opacity(), 150);
     KorvoBridge::grantRewardedUnlock();  // what the bridge does on the main thread
@@ -622,8 +635,10 @@ TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensIt) {
     EXPECT_EQ(scene(), "LevelScreen");
 
     tapOn(g->levelButtons[3]);  // now open: it starts
-    EXPECT_EQ(currentPlay.level, 3);
     EXPECT_FALSE(input());
+    frames(90);
+    ASSERT_NE(play(), nullptr);
+    EXPECT_EQ(play()->level().number, 3);
 }
 
 TEST_F(MenuGrid, AHintFlagLeftFromEarlierOpensNothingWhenTheGridIsBuilt) {

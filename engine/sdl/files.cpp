@@ -13,13 +13,6 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
-#ifdef _WIN32
-#include "engine/win/win.h"
-namespace os = eng::win;
-#else
-#include "engine/posix/posix.h"
-namespace os = eng::posix;
-#endif
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
@@ -67,6 +60,8 @@ std::unique_ptr<RenderBackend> makeRenderer() { return std::make_unique<SdlRende
 
 ProgramFolders SdlPlatform::programFolders() { return os::programFolders(); }
 
+std::string SdlPlatform::workingFolder() { return os::workingFolder(); }
+
 ProcessStats SdlPlatform::processStats() { return os::processStats(); }
 
 void install() {
@@ -96,7 +91,7 @@ SDL_Texture* textureOf(const Texture& t) {
 SDL_Surface* copyPixelsOf(const Texture& t) {
     auto* sdl = dynamic_cast<const SdlTexture*>(&t);
     if (!sdl || !sdl->pixels()) return nullptr;
-    return soft::wholePicture(sdl->pixels(), sdl->kept(), sdl->width(), sdl->height(), false);
+    return soft::wholePicture(sdl->pixels(), sdl->kept(), sdl->pixelW(), sdl->pixelH(), false);
 }
 
 }  // namespace eng::sdl
