@@ -100,11 +100,12 @@ bool Engine::boot(const Options& opts) {
                           opts_.windowHeight, opts_.appId, opts_.minWidth,
                           opts_.minHeight,    {},          std::nullopt};
     if (!opts_.headless) {
-        if (!opts_.windowIcon.empty()) config.icon = opts_.assetDir + opts_.windowIcon;
+        config.icon = opts_.windowIcon;
         if (opts_.restorePlacement) config.placement = readWindowPlace(opts_.dataDir);
     }
-    if (!p->open(config)) return false;
+    // The assets first: the window's icon is one.
     p->setAssetRoot(opts_.assetDir);
+    if (!p->open(config)) return false;
     if (!r->open(*p, {opts_.headless, opts_.windowWidth, opts_.windowHeight})) {
         p->close();
         return false;

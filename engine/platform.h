@@ -77,7 +77,7 @@ struct PlatformConfig {
     std::string appId;  // window: its class, by which a desktop matches it to its launcher
     int minWidth = 0;   // window: the smallest size it may be given
     int minHeight = 0;
-    std::string icon;  // window: a PNG file for the title bar and the task bar; empty: none
+    std::string icon;  // window: an asset's name, a PNG for the title bar and the task bar; empty: none
     // Window: where it stood last time; used only when a display holds it whole.
     std::optional<WindowPlacement> placement;
 };
