@@ -277,7 +277,7 @@ private:
     int minH_ = 0;
     std::string icon_;
     std::unique_ptr<os::RaiseListener> raise_;  // a second launch's requests
-    FolderAssets assets_;             // the asset folder the entry found
+    FolderAssets assets_;                       // the asset folder the entry found
 };
 
 class SdlRenderer : public RenderBackend {
