@@ -49,7 +49,7 @@ void bootBusyPlayScene() {
     resetGlobals();
     wideLayout = true;
     wideOffset = 120;
-    eng::engine().director().runWithScene(PlayArea::createScene());
+    eng::engine().director().runWithScene(PlayArea::createScene({model::kEasy, 1}));
     for (int i = 0; i < 60 * 60; ++i) eng::engine().frame(1.0 / 60);
 }
 
@@ -224,7 +224,7 @@ private:
         auto& whole = wholePictures_[sprite->image()];
         eng::Image image;
         std::string why;
-        if (!whole && eng::loadPicture(e.textures().pathOf(sprite->image()), image, why))
+        if (!whole && eng::loadPicture(sprite->image(), image, why))
             whole = e.renderBackend()->makePicture(image);
         return whole ? eng::sdl::copyPixelsOf(*whole) : nullptr;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/main_queue.h"
+#include "engine/window_place.h"
 
 namespace eng {
 
@@ -76,6 +77,7 @@ bool Engine::boot(const Options& opts) {
     quitting_ = false;
     inBackground_ = false;
     coverText_.clear();
+    noticeText_.clear();
     exitCode_ = 0;
     log().setEcho(opts_.echoLog);
     log().setTime(0.0);
@@ -94,14 +96,23 @@ bool Engine::boot(const Options& opts) {
         log().warn("No platform backend installed");
         return false;
     }
-    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId,
-                  opts_.minWidth, opts_.minHeight}))
-        return false;
+    PlatformConfig config{opts_.headless,     opts_.title, opts_.windowWidth,
+                          opts_.windowHeight, opts_.appId, opts_.minWidth,
+                          opts_.minHeight,    {},          std::nullopt};
+    if (!opts_.headless) {
+        config.icon = opts_.windowIcon;
+        if (opts_.restorePlacement) config.placement = readWindowPlace(opts_.dataDir);
+    }
+    // The assets first: the window's icon is one.
+    p->setAssetRoot(opts_.assetDir);
+    if (!p->open(config)) return false;
     if (!r->open(*p, {opts_.headless, opts_.windowWidth, opts_.windowHeight})) {
         p->close();
         return false;
     }
     window_ = !opts_.headless;
+    // The folder is ours now: a second launch on it brings this window up.
+    if (window_) p->acceptRaiseRequests(opts_.dataDir);
     if (window_) {
         p->outputSize(view_.frameWidth, view_.frameHeight);
         bool shapeGiven = opts_.shapeWidth > 0 && opts_.shapeHeight > 0;
@@ -115,10 +126,8 @@ bool Engine::boot(const Options& opts) {
     wakeUps_ = 0;
     renderer_.setBackend(r);
     textures_.setBackend(r);
-    textures_.setAssetDir(opts_.assetDir);
     audio_.reset();
     audio_.setClock(&time_);
-    audio_.setAssetDir(opts_.assetDir);
     // The sound device opens in the frame after the first one on screen:
     // the splash need not wait for the mixer and its decoders.
     soundPending_ = !opts_.headless;
@@ -139,10 +148,16 @@ void Engine::shutdown() {
     events_.clear();
     coverLine_.reset();
     coverText_.clear();
+    noticeLine_.reset();
+    noticeText_.clear();
     textures_.clear();
     audio_.reset();
     frameHooks_.clear();
     afterHooks_.clear();
+    // While the folder's lock is still ours.
+    if (window_ && platform_)
+        if (auto at = platform_->windowPlacement(); at && !writeWindowPlace(opts_.dataDir, *at))
+            log().write("Can't keep the window's place in %s%s", opts_.dataDir.c_str(), kWindowPlaceFile);
     settings_.release();
     if (backend_) backend_->close();
     if (platform_) platform_->close();
@@ -150,6 +165,12 @@ void Engine::shutdown() {
     textures_.setBackend(nullptr);
     window_ = false;
     booted_ = false;
+}
+
+void Engine::setAssetRoot(const std::string& folder) {
+    opts_.assetDir = folder;
+    if (Platform* p = platform()) p->setAssetRoot(folder);
+    textures_.forgetListing();
 }
 
 View& Engine::createView(const std::string& title) {
@@ -240,6 +261,11 @@ void Engine::setCover(const std::string& text, const std::string& fontFile) {
     coverLine_ = text.empty() ? nullptr : textures_.text(fontFile, 40, text);
 }
 
+void Engine::setNotice(const std::string& text, const std::string& fontFile) {
+    noticeText_ = text;
+    noticeLine_ = text.empty() ? nullptr : textures_.text(fontFile, 28, text, 2);
+}
+
 void Engine::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
@@ -300,6 +326,7 @@ void Engine::draw() {
     renderer_.setDesign(view_.design, view_.frameWidth, view_.frameHeight, view_.viewport);
     renderer_.drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
     if (!coverText_.empty()) renderer_.drawCover(coverLine_.get(), 170);
+    if (!noticeText_.empty()) renderer_.drawNotice(noticeLine_.get());
     renderer_.present();
     shownOnce_ = true;
 }

@@ -72,6 +72,11 @@ struct Options {
     // Window: the smallest size the window may take, in pixels.
     int minWidth = 0;
     int minHeight = 0;
+    // Window: its icon, a PNG in the asset folder; empty: none.
+    std::string windowIcon;
+    // Window: open where the last window on this data folder closed (a
+    // size asked for on the command line wins). Its place is kept either way.
+    bool restorePlacement = false;
     std::uint64_t seed = 1;
     std::string language;  // two-letter code; empty: from the environment
     bool renderEveryFrame = false;
@@ -176,6 +181,9 @@ public:
     // by the installed factories); null when no backend is installed.
     Platform* platform();
     RenderBackend* renderBackend();
+    // Where the assets are kept as files, for a platform that keeps them so
+    // (boot sets Options::assetDir); pictures already loaded stay.
+    void setAssetRoot(const std::string& folder);
     // The app's writable directory, ending with a separator.
     const std::string& writablePath() const { return opts_.dataDir; }
     const std::string& language() const { return language_; }
@@ -194,6 +202,10 @@ public:
     // that screen, not the game. Empty text takes it away. Main thread.
     void setCover(const std::string& text, const std::string& fontFile);
     const std::string& cover() const { return coverText_; }
+    // One line over the bottom of the game (where a saved picture went):
+    // nothing dimmed, input goes on as before. Empty text takes it away.
+    void setNotice(const std::string& text, const std::string& fontFile);
+    const std::string& notice() const { return noticeText_; }
 
     // Lifecycle events as the platform reports them.
     void enterBackground();
@@ -231,6 +243,8 @@ private:
     bool skipDraw_ = false;
     std::string coverText_;
     std::shared_ptr<Texture> coverLine_;
+    std::string noticeText_;
+    std::shared_ptr<Texture> noticeLine_;
     View view_;
     Director director_;
     ActionManager actions_;

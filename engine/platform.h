@@ -18,9 +18,13 @@
 //                    the window can be seen at all;
 //   time             now() is the only real clock the engine reads, and
 //                    only its main loop reads it; waitEvents() sleeps;
+//   assets           the game's pictures, sounds and font by name below
+//                    the asset root, never by path (the rules on what comes
+//                    back are the core's: engine/assets.h);
 //   audio            the sound device, or nothing;
-//   files            the user's data folder, and the Storage and Codec the
-//                    backend installs beside its factories;
+//   files            the user's data folder, the working folder, and the
+//                    Storage and Codec the backend installs beside its
+//                    factories;
 //   the program      where its code was loaded from (the asset lookup
 //                    starts there), its CPU time and memory (frame stats).
 // A platform that owns its loop (a browser's animation frame) calls the
@@ -31,7 +35,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "engine/storage.h"
 
 namespace eng {
 
@@ -50,6 +58,17 @@ struct ProcessStats {
     double peakMemoryBytes = 0;  // peak resident memory; 0 when unknown
 };
 
+// Where a window stands on the desktop (its top-left corner and size in
+// the desktop's pixels), to open it there again; while fullscreen, the
+// place it goes back to.
+struct WindowPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+};
+
 struct PlatformConfig {
     bool headless = true;
     std::string title;
@@ -58,6 +77,9 @@ struct PlatformConfig {
     std::string appId;  // window: its class, by which a desktop matches it to its launcher
     int minWidth = 0;   // window: the smallest size it may be given
     int minHeight = 0;
+    std::string icon;  // window: an asset's name, a PNG for the title bar and the task bar; empty: none
+    // Window: where it stood last time; used only when a display holds it whole.
+    std::optional<WindowPlacement> placement;
 };
 
 class Platform {
@@ -85,6 +107,28 @@ public:
     // False while the window is minimised or hidden: nothing need be drawn.
     // True headless.
     virtual bool visible() const = 0;
+    // The window's placement now, to open it there next time; nothing headless.
+    virtual std::optional<WindowPlacement> windowPlacement() const { return std::nullopt; }
+
+    // --- one game a data folder
+    // Once this game holds the data folder: a later launch on the same
+    // folder may ask it (askToRaise) to bring its window to the front.
+    virtual void acceptRaiseRequests(const std::string& dataDir) { (void)dataDir; }
+    // Asks the game holding dataDir to bring its window to the front; true
+    // when it answered that it did. Returns within a second or two.
+    virtual bool askToRaise(const std::string& dataDir) {
+        (void)dataDir;
+        return false;
+    }
+
+    // --- asking the player
+    // A yes-or-no question in a box of the platform's own, over the window:
+    // true for yes. Nothing where no box can be shown (headless).
+    virtual std::optional<bool> confirm(const std::string& title, const std::string& question,
+                                        const std::string& yes, const std::string& no) {
+        (void)title, (void)question, (void)yes, (void)no;
+        return std::nullopt;
+    }
 
     // --- time
     // Monotonic seconds.
@@ -102,6 +146,17 @@ public:
         return false;
     }
 
+    // --- assets: names below the asset root ("PA_Sky.png"), checked by the core
+    // Where the assets are kept as files (a desktop's asset folder, found by
+    // the entry); a platform that packs its own ignores it.
+    virtual void setAssetRoot(const std::string& folder) = 0;
+    // The asset's bytes when it is a regular file of at most `most` of them;
+    // Refused with what stands there otherwise, Missing when there is none.
+    // Never blocks.
+    virtual FileRead openAsset(const std::string& name, std::size_t most) = 0;
+    // The names in a folder of the assets ("" for the root).
+    virtual std::vector<std::string> listAssets(const std::string& folder) = 0;
+
     // --- audio
     // The sound device, or null when there is none.
     virtual std::unique_ptr<AudioBackend> openAudio() = 0;
@@ -109,6 +164,8 @@ public:
     // --- files
     // The user's writable folder for this app, ending with '/'; empty if none.
     virtual std::string userDataDir(const std::string& org, const std::string& app) = 0;
+    // The folder the program was started in, ending with '/'; empty if unknown.
+    virtual std::string workingFolder() = 0;
 
     // --- the program
     virtual ProgramFolders programFolders() = 0;

@@ -15,6 +15,7 @@
 #include "engine/scene_factory.h"
 #include "menus/TapSound.h"
 #include "play/sea.h"
+#include "play/tuning.h"
 #include "shell/globals.h"
 
 namespace menu {
@@ -54,10 +55,9 @@ play::SeaLayout seaLayout(eng::Size visible);
 void releaseBubble(eng::Node& layer);
 // Nothing while eight swim; the count drops when a fish reaches its last point.
 void releaseFish(eng::Node& layer, int& fishCount, play::SwimFrames& frames);
-using SceneFactory = std::unique_ptr<eng::Scene> (*)();
 // A fade of 1 s through black into a new scene; after a wait run on the
 // layer when wait > 0, else at once.
-void changeScene(eng::Node& layer, float wait, SceneFactory next);
+void changeScene(eng::Node& layer, float wait, eng::SceneMaker next);
 // The little press every menu button shows; done runs once it is back.
 void press(eng::Node* button, float scale, std::function<void()> done = {});
 
@@ -70,13 +70,13 @@ public:
     static std::unique_ptr<Self> create() { return eng::createLayer<Self>(); }
     static std::unique_ptr<eng::Scene> createScene() { return eng::createSceneWith<Self>(); }
 
-    void listenForBackKey() { listenForKeys(); }
-    void scrollWave(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
+    void Enable_Keyback() { listenForKeys(); }
+    void addAction(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
     void BubbleEffect() { releaseBubble(*this); }
     void TouchOn() { setInput(true); }
     void TouchOff() { setInput(false); }
     // Touches are ignored for seconds (the page turn's pop-in).
-    void closeTouchGate(float seconds) { closeGate(water, seconds, touchGateClosed); }
+    void Touch_Method(float seconds) { closeGate(water, seconds, touchGateClosed); }
 
     void onTouchMoved(const eng::Touch& t) override { touchPoint = layerPoint(*this, t); }
     void onTouchEnded(const eng::Touch& t) override {
@@ -105,7 +105,7 @@ protected:
 
     // First in every build, after the base layer's own setup.
     void registerMenu() {
-        listenForBackKey();
+        Enable_Keyback();
         listenForTouches(false);
         visibleSize = eng::engine().view().visibleSize();
     }
@@ -123,10 +123,8 @@ protected:
     void addFrontWave() {
         frontWave = play::addFrontWave(*this, Self::kBackdrop.wave.y, Self::kBackdrop.wave.z);
         // The piece travels and leaves with the strip.
-        if (Self::kBackdrop.leadingPiece)
-            addSprite(*frontWave, frontWave->image().c_str(), {0, 0}, {-frontWave->contentSize().width, 0},
-                      0);
-        scrollWave(frontWave);
+        if (Self::kBackdrop.leadingPiece) play::addLeadingPiece(*frontWave);
+        addAction(frontWave);
     }
     void addOverlay() {
         const Overlay& o = Self::kBackdrop.overlay;
@@ -161,14 +159,14 @@ protected:
         self().homeButton = addSprite(*this, "LShome.png", {0.5f, 0.5f}, at, 10);
     }
     // Home: a click and a press, then after 0.4 s the fade.
-    void goHome(SceneFactory next) {
-        playTapSound();
-        press(self().homeButton, 0.9f);
+    void goHome(eng::SceneMaker next) {
+        TapSounddd();
+        press(self().homeButton, tuning::kButtonPress);
         setInput(false);
-        changeScene(*this, 0.4f, next);
+        changeScene(*this, tuning::kMenuWait, next);
     }
     // The back key: the fade at once, without a click.
-    void goBack(eng::KeyCode key, SceneFactory next) {
+    void goBack(eng::KeyCode key, eng::SceneMaker next) {
         if (key != eng::KeyCode::Back) return;
         setInput(false);
         changeScene(*this, 0.0f, next);

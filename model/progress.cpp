@@ -19,8 +19,6 @@ void Progress::recordWin(int mode, int level) { setFlag(keyWonBy(mode, level), t
 void Progress::requestReward(int mode, int level) {
     store_->setInt(kKeyCurrentLevel, level);
     store_->flush();
-    store_->setInt(kKeyCurrentLevelMode, mode);
-    store_->flush();
     pending_ = RewardRequest{mode, level};
 }
 
@@ -54,6 +52,22 @@ void Progress::reset() {
     pending_.reset();
     owner_.reset();
     listener_ = nullptr;
+}
+
+int Progress::lockAll() {
+    int locked = 0;
+    for (int mode : {kEasy, kHard}) {
+        for (int level = 2; level <= kLevels + 1; ++level) {
+            const std::string key = unlockKey(mode, level);
+            if (!store_->getBool(key, false)) continue;
+            store_->setBool(key, false);
+            ++locked;
+        }
+    }
+    pending_.reset();
+    store_->setBool(kKeyHintAdded, false);
+    store_->flush();
+    return locked;
 }
 
 void Progress::setFlag(const std::string& key, bool value) {

@@ -12,8 +12,6 @@ namespace model {
 
 // Settings keys of the rewarded hint.
 inline constexpr const char* kKeyCurrentLevel = "CurrentLevel";
-// The mode (1 Easy, 2 Hard) "CurrentLevel" was asked in.
-inline constexpr const char* kKeyCurrentLevelMode = "CurrentLevelMode";
 // Raised by a reward until a level grid has heard it.
 inline constexpr const char* kKeyHintAdded = "isHintAdded";
 
@@ -66,6 +64,10 @@ public:
 
     // Forgets the pending ask and the listener (a new run, tests).
     void reset();
+    // Locks every level again but the first, in both modes (the key a win
+    // of the last level writes too), and lowers the hint flag; what is
+    // already locked is left as it is. The number of levels it locked.
+    int lockAll();
 
 private:
     void setFlag(const std::string& key, bool value);

@@ -7,4 +7,5 @@ set(QM_CORE_TESTS
   tests/instance_lock_test.cpp
   tests/output_targets_test.cpp
   tests/runner_script_test.cpp
-  tests/model_test.cpp)
+  tests/model_test.cpp
+  tests/window_place_test.cpp)

@@ -26,6 +26,22 @@ const json* levelButton(const json& layer, const std::string& text) {
     return nullptr;
 }
 
+// A headless run of seed 1 from a fresh install, and its state at dumpAt;
+// null when the run fails.
+json endState(const std::string& args, double until, double dumpAt) {
+    const std::string dir = qmtest::makeTempDir("qm-e2e-");
+    std::string out;
+    const int rc =
+        run("--headless --quiet --seed 1 --data-dir " + dir + "/data " + args + " --until " +
+                std::to_string(until) + " --dump " + std::to_string(dumpAt) + "=" + dir + "/end.json",
+            out);
+    EXPECT_EQ(rc, 0) << out;
+    json d;
+    if (rc == 0) d = json::parse(std::ifstream(dir + "/end.json"));
+    std::filesystem::remove_all(dir);
+    return d;
+}
+
 }  // namespace
 
 TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelTwoOpen) {
@@ -62,20 +78,16 @@ TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelT
 // A reward is credited to the level and the mode it was asked for, even
 // when the player has changed mode before it arrives.
 TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
-    std::string dir = qmtest::makeTempDir("qm-e2e-");
-    std::ofstream(dir + "/s.txt") << "3 tap 507 195\n"   // play
-                                     "13 tap 762 384\n"  // Hard
-                                     "18 tap 821 474\n"  // locked Hard 3: a video is asked for
-                                     "19 back\n"         // to the mode choice
-                                     "23 tap 262 384\n"  // Easy
-                                     "27 reward\n";
-    std::string out;
-    int rc = run("--headless --quiet --data-dir " + dir + "/data --script " + dir +
-                     "/s.txt --seed 1 --until 30 --dump 29=" + dir + "/end.json",
-                 out);
-    ASSERT_EQ(rc, 0) << out;
-    json d = json::parse(std::ifstream(dir + "/end.json"));
-    std::filesystem::remove_all(dir);
+    const std::string script = qmtest::makeTempDir("qm-e2e-script-");
+    std::ofstream(script + "/s.txt") << "3 tap 507 195\n"   // play
+                                        "13 tap 762 384\n"  // Hard
+                                        "18 tap 821 474\n"  // locked Hard 3: a video is asked for
+                                        "19 back\n"         // to the mode choice
+                                        "23 tap 262 384\n"  // Easy
+                                        "27 reward\n";
+    json d = endState("--script " + script + "/s.txt", 30, 29);
+    std::filesystem::remove_all(script);
+    ASSERT_FALSE(d.is_null());
     EXPECT_EQ(d["scene"], "LevelScreen");
     EXPECT_EQ(d["globals"]["isEasyHard"], 1);
     EXPECT_EQ(d["settings"].value("Hard3", false), true);
@@ -83,4 +95,17 @@ TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
     const json* three = levelButton(d["tree"]["children"][0], "3");
     ASSERT_NE(three, nullptr);
     EXPECT_EQ((*three)["opacity"], 150) << "Easy 3 must stay locked on the Easy grid";
+}
+
+// --start-level hands the play scene its level as the grid does: the scene
+// plays Hard 8, and the dump's old global names show that play.
+TEST(MenuE2E, StartLevelPlaysTheLevelHandedInAndTheDumpShowsItsPlay) {
+    json d = endState("--start-level 8 --mode hard", 2, 1);
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["scene"], "PlayArea1");
+    const json& g = d["globals"];
+    EXPECT_EQ(g["WhichLevel"], 8);
+    EXPECT_EQ(g["isEasyHard"], 2);
+    EXPECT_EQ(g["TotalScore"], 235);
+    EXPECT_EQ(g["TotalNumberOfFish"], 10);  // 11 on the grid, one fewer to keep
 }

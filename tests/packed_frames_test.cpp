@@ -72,7 +72,7 @@ protected:
             ASSERT_TRUE(frame(k).savePng(dataDir_ + "/f_" + std::to_string(k) + ".png", true));
         ASSERT_TRUE(frame(4, 80, 40).savePng(dataDir_ + "/f_4.png", true));  // not the set's size
         ASSERT_TRUE(opaque(120, 70).savePng(dataDir_ + "/f_5.png", true));
-        engine().textures().setAssetDir(dataDir_);
+        engine().setAssetRoot(dataDir_);
         engine().textures().packFrames("f_%d.png", 1, 6);  // f_6 is missing
     }
 
@@ -89,7 +89,7 @@ protected:
                 s = std::make_unique<Sprite>();
                 Image image;
                 std::string why;
-                EXPECT_TRUE(loadPicture(engine().textures().pathOf(file), image, why)) << why;
+                EXPECT_TRUE(loadPicture(file, image, why)) << why;
                 s->setTexture(engine().renderBackend()->makePicture(image), file);
             }
             s->setPosition(at.x, at.y);

@@ -16,6 +16,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/assets.h"
 #include "engine/codec.h"
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
@@ -790,7 +791,7 @@ TTF_Font* SdlRenderer::font(const std::string& path, int size, int outline) {
     const bool fresh = file == fontFiles_.end();
     if (fresh) {
         std::string bytes;
-        if (!readAssetFile(path, kMostFontBytes, bytes, why) || !isTrueType(bytes, why)) bytes.clear();
+        if (!readAsset(path, kMostFontBytes, bytes, why) || !isTrueType(bytes, why)) bytes.clear();
         file = fontFiles_.emplace(path, std::move(bytes)).first;
     }
     const std::string& bytes = file->second;
@@ -801,11 +802,10 @@ TTF_Font* SdlRenderer::font(const std::string& path, int size, int outline) {
     }
     // The plain face says it once; its outlined handle needs no line of its own.
     if (!f && outline == 0 && (fresh || !bytes.empty())) {
-        std::string name = path.substr(path.find_last_of('/') + 1);
         if (why.empty())
-            log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
+            log().warn("Missing or unreadable font \"%s\": labels in it stay blank", path.c_str());
         else
-            log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", name.c_str(),
+            log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", path.c_str(),
                        why.c_str());
     }
     if (f) TTF_SetFontOutline(f, outline);

@@ -13,13 +13,6 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
-#ifdef _WIN32
-#include "engine/win/win.h"
-namespace os = eng::win;
-#else
-#include "engine/posix/posix.h"
-namespace os = eng::posix;
-#endif
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
@@ -66,6 +59,8 @@ std::unique_ptr<Platform> makePlatform() { return std::make_unique<SdlPlatform>(
 std::unique_ptr<RenderBackend> makeRenderer() { return std::make_unique<SdlRenderer>(); }
 
 ProgramFolders SdlPlatform::programFolders() { return os::programFolders(); }
+
+std::string SdlPlatform::workingFolder() { return os::workingFolder(); }
 
 ProcessStats SdlPlatform::processStats() { return os::processStats(); }
 

@@ -15,9 +15,17 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/platform.h"
 #include "engine/render_backend.h"
 #include "engine/sdl/soft_draw.h"
+#ifdef _WIN32
+#include "engine/win/win.h"
+namespace os = eng::win;
+#else
+#include "engine/posix/posix.h"
+namespace os = eng::posix;
+#endif
 
 namespace eng::sdl {
 
@@ -209,6 +217,11 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
+    std::optional<WindowPlacement> windowPlacement() const override;
+    void acceptRaiseRequests(const std::string& dataDir) override;
+    bool askToRaise(const std::string& dataDir) override;
+    std::optional<bool> confirm(const std::string& title, const std::string& question, const std::string& yes,
+                                const std::string& no) override;
 
     double now() const override {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -216,9 +229,16 @@ public:
     }
     void waitEvents(double seconds) override;
 
+    void setAssetRoot(const std::string& folder) override { assets_.setRoot(folder); }
+    FileRead openAsset(const std::string& name, std::size_t most) override {
+        return assets_.read(name, most);
+    }
+    std::vector<std::string> listAssets(const std::string& folder) override { return assets_.list(folder); }
+
     std::unique_ptr<AudioBackend> openAudio() override;
 
     std::string userDataDir(const std::string& org, const std::string& app) override;
+    std::string workingFolder() override;
 
     ProgramFolders programFolders() override;
     ProcessStats processStats() override;
@@ -226,10 +246,20 @@ public:
     // The window the renderer opens on; null headless.
     SDL_Window* window() const { return window_; }
     // The renderer drawing into the window, whose output size is the
-    // drawable size; null when none is open.
-    void attach(SDL_Renderer* renderer) { renderer_ = renderer; }
+    // drawable size; null when none is open. Once it exists the window
+    // gets what its making may have dropped (minimum, icon).
+    void attach(SDL_Renderer* renderer);
 
 private:
+    // The window's minimum, again (SDL forgets it when it rebuilds the window).
+    void keepMinimum();
+    void setIcon(const std::string& path);
+    // Some display holds the whole placement, and it is no smaller than the minimum.
+    bool fitsADisplay(const WindowPlacement& p) const;
+    bool fullscreenNow() const;
+    // Keeps the window's place and size while it is a plain window.
+    void noteWindowed();
+    void raiseWindow();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;  // the paired renderer's, not owned
     bool videoInit_ = false;
@@ -238,8 +268,15 @@ private:
     std::int64_t finger_ = -1;
     bool shown_ = true;  // not minimised, not hidden
     bool fullscreen_ = false;
-    bool fullscreenByHand_ = false;  // no window manager: sized and placed here
-    SDL_Rect windowed_{};            // the window before fullscreen
+    bool fullscreenByHand_ = false;   // no window manager: sized and placed here
+    bool fullscreenAtStart_ = false;  // the last window closed fullscreen
+    SDL_Rect windowed_{};             // the window as a plain window, last seen
+    SDL_Point border_{};              // its frame's left and top widths then
+    int minW_ = 0;
+    int minH_ = 0;
+    std::string icon_;
+    std::unique_ptr<os::RaiseListener> raise_;  // a second launch's requests
+    FolderAssets assets_;             // the asset folder the entry found
 };
 
 class SdlRenderer : public RenderBackend {
@@ -319,7 +356,7 @@ private:
     bool copies_ = true;
     // By file, size and outline width: an outlined face is a handle of its own.
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
-    std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by path
+    std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by name
     TTF_Font* font(const std::string& path, int size, int outline);
 };
 
