@@ -162,6 +162,7 @@ private:
         bool plainOnly = false;     // faded or tinted once: never encoded again
         std::uint64_t version = 0;  // of the canvas it was scaled from
         std::uint64_t lastUse = 0;
+        int still = 0;  // frames drawn since the canvas last changed
     };
     void drop(Scaled& s);
     mutable SDL_Texture* tex_ = nullptr;
