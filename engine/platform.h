@@ -99,8 +99,9 @@ public:
     // False while the window is minimised or hidden: nothing need be drawn.
     // True headless.
     virtual bool visible() const = 0;
-    // The window's placement now, to open it there next time; nothing headless.
-    virtual std::optional<WindowPlacement> windowPlacement() const { return std::nullopt; }
+    // The window's placement now (after the events still queued, which may
+    // have moved it), to open it there next time; nothing headless.
+    virtual std::optional<WindowPlacement> windowPlacement() { return std::nullopt; }
 
     // --- one game a data folder
     // Once this game holds the data folder: a later launch on the same

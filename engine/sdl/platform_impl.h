@@ -191,7 +191,7 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
-    std::optional<WindowPlacement> windowPlacement() const override;
+    std::optional<WindowPlacement> windowPlacement() override;
     void acceptRaiseRequests(const std::string& dataDir) override;
     bool askToRaise(const std::string& dataDir) override;
     std::optional<bool> confirm(const std::string& title, const std::string& question, const std::string& yes,

@@ -228,8 +228,11 @@ bool SdlPlatform::fitsADisplay(const WindowPlacement& p) const {
     return false;
 }
 
-std::optional<WindowPlacement> SdlPlatform::windowPlacement() const {
+std::optional<WindowPlacement> SdlPlatform::windowPlacement() {
     if (!window_) return std::nullopt;
+    // A stop may come before the loop has read the last resize or move.
+    SDL_PumpEvents();
+    noteWindowed();
     // A window opens with its frame's corner where it is asked to: the
     // frame's corner is what comes back next time, or the window would
     // creep down by its title bar each run.
