@@ -15,7 +15,10 @@
 //   start and stop   open() once per boot, close() at shutdown;
 //   window, events   pollEvents() turns the platform's events into
 //                    InputEvents; frame size, title, fullscreen, whether
-//                    the window can be seen at all;
+//                    the window can be seen at all, and where it stands
+//                    (optional: the window's place kept between runs);
+//   one a folder     a later launch's request to raise the window, and a
+//                    yes-or-no box (optional, both: a headless default);
 //   time             now() is the only real clock the engine reads, and
 //                    only its main loop reads it; waitEvents() sleeps;
 //   audio            the sound device, or nothing;
