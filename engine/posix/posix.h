@@ -42,4 +42,7 @@ bool askToRaise(const std::string& path, double seconds);
 // CPU seconds and peak resident memory of this process.
 ProcessStats processStats();
 
+// The working folder, ending with '/'; empty if it can't be named.
+std::string workingFolder();
+
 }  // namespace eng::posix

@@ -201,12 +201,12 @@ void SdlPlatform::keepMinimum() {
     if (window_ && minW_ > 0 && minH_ > 0) SDL_SetWindowMinimumSize(window_, minW_, minH_);
 }
 
-void SdlPlatform::setIcon(const std::string& path) {
-    if (!window_ || path.empty()) return;
+void SdlPlatform::setIcon(const std::string& name) {
+    if (!window_ || name.empty()) return;
     std::string why;
     Image picture;
-    if (!loadPicture(path, picture, why)) {
-        log().warn("No window icon %s%s%s", path.c_str(), why.empty() ? "" : ": ", why.c_str());
+    if (!loadPicture(name, picture, why)) {
+        log().warn("No window icon %s%s%s", name.c_str(), why.empty() ? "" : ": ", why.c_str());
         return;
     }
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), picture.width, picture.height,
