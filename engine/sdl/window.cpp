@@ -176,7 +176,7 @@ bool SdlPlatform::open(const PlatformConfig& config) {
                   config.placement->height};
         fullscreenAtStart_ = restored && config.placement->fullscreen;
         window_ = SDL_CreateWindow(config.title.c_str(), at.x, at.y, at.w, at.h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
             log().warn("Renderer unavailable: %s", SDL_GetError());
             return false;
@@ -189,9 +189,12 @@ void SdlPlatform::attach(SDL_Renderer* renderer) {
     renderer_ = renderer;
     if (!renderer_ || !window_) return;
     // After the renderer: making it may rebuild the window (for OpenGL),
-    // which forgets a minimum and an icon set before.
+    // which forgets a minimum and an icon set before. Before the window
+    // shows: the window manager reads both as it maps it, and SDL's X
+    // backend puts the size it last knew back when the minimum is set.
     keepMinimum();
     setIcon(icon_);
+    SDL_ShowWindow(window_);
     noteWindowed();
     if (fullscreenAtStart_) toggleFullscreen();
     fullscreenAtStart_ = false;
@@ -267,6 +270,13 @@ void SdlPlatform::acceptRaiseRequests(const std::string& dataDir) {
 }
 
 bool SdlPlatform::askToRaise(const std::string& dataDir) {
+#if defined(__unix__) && !defined(__ANDROID__)
+    // A launch with no display of its own (a remote shell) raises nothing:
+    // it keeps its refusal. X or Wayland must be named.
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!(x && *x) && !(wayland && *wayland)) return false;
+#endif
     return os::askToRaise(dataDir + kRaiseSocket, 2.0);
 }
 

@@ -90,14 +90,21 @@ class Xvfb:
         with os.fdopen(r) as f:
             self.display = ":" + f.readline().strip()
         self.wm_proc = None
+        self.wm_home = None
         if self.wm:
-            # A session of its own, so its helpers (a bus) end with it.
-            self.wm_proc = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=self.env(), stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL, start_new_session=True)
+            # A session of its own, so its helpers (a bus) end with it, and a
+            # home of its own: two starting at once write their first
+            # settings files there.
+            self.wm_home = tempfile.TemporaryDirectory()
+            said = os.path.join(self.wm_home.name, "said.txt")
+            with open(said, "w") as out:
+                self.wm_proc = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=dict(self.env(), HOME=self.wm_home.name),
+                                                stdout=out, stderr=out, start_new_session=True)
             # Up once it names its check window on the root, as the standard says.
-            if not wait_for("wm", lambda: "window id" in self.prop("-root", "_NET_SUPPORTING_WM_CHECK")):
+            if not wait_for("wm", lambda: "window id" in self.prop("-root", "_NET_SUPPORTING_WM_CHECK"), 60):
+                why = "exit %s, said %r" % (self.wm_proc.poll(), open(said).read()[-300:])
                 self.__exit__()
-                raise RuntimeError("%s did not start" % self.wm)
+                raise RuntimeError("%s did not start on %s: %s" % (self.wm, self.display, why))
         return self
 
     def __exit__(self, *exc):
@@ -107,6 +114,7 @@ class Xvfb:
             except ProcessLookupError:
                 pass
             self.wm_proc.wait()
+            self.wm_home.cleanup()
         self.proc.terminate()
         self.proc.wait()
 
@@ -136,13 +144,15 @@ class Game:
                                      env=env or x.env(), cwd=tmp, stdout=subprocess.PIPE, stderr=self.log,
                                      text=True)
         # By its class, which every launcher gives it (under Java too), so
-        # a desktop matches the window to its menu entry. A window that
+        # a desktop matches the window to its menu entry, and its process
+        # (two games may share a display). A window that
         # vanishes mid-search (SDL's short-lived probe window) fails the
         # search: look again.
         end = time.monotonic() + 20
         while True:
             try:
-                self.wid = x.xdo("search", "--sync", "--onlyvisible", "--class", "^quillmoor$").split()[0]
+                self.wid = x.xdo("search", "--sync", "--onlyvisible", "--all", "--pid", self.proc.pid,
+                                "--class", "^quillmoor$").split()[0]
                 break
             except subprocess.CalledProcessError:
                 if time.monotonic() > end:
@@ -509,7 +519,11 @@ def second_launch(wm):
         first = Game(x, tmp, ["--seed", "1"], data=os.path.join(tmp, "a"))
         other = Game(x, tmp, ["--seed", "1"], data=os.path.join(tmp, "b"))
         # wids as xdotool prints them: decimal.
-        active = lambda: x.xdo("getactivewindow").strip()
+        def active():
+            try:
+                return x.xdo("getactivewindow").strip()
+            except subprocess.CalledProcessError:  # none is active for a moment
+                return ""
         x.xdo("windowactivate", "--sync", other.wid)
         check(wait_for("focus", lambda: active() == other.wid, 10), "%s: the second window never had the focus" % wm)
         r = subprocess.run([*command("native"), "--data-dir", os.path.join(tmp, "a")], env=x.env(), cwd=tmp,
@@ -518,9 +532,12 @@ def second_launch(wm):
               "%s: second launch exit %d, said %r" % (wm, r.returncode, r.stderr[:200]))
         check(wait_for("raised", lambda: active() == first.wid, 10),
               "%s: the running game's window is not in front (active %s, want %s)" % (wm, active(), first.wid))
-        r = subprocess.run([*command("native"), "--headless", "--data-dir", os.path.join(tmp, "a")], env=x.env(),
-                           cwd=tmp, capture_output=True, text=True, timeout=30)
-        check(r.returncode == 4, "%s: a headless second launch: exit %d, want 4" % (wm, r.returncode))
+        no_display = {k: v for k, v in x.env().items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for how, args, env in (("headless", ["--headless"], x.env()), ("without a display", [], no_display)):
+            r = subprocess.run([*command("native"), *args, "--data-dir", os.path.join(tmp, "a")], env=env,
+                               cwd=tmp, capture_output=True, text=True, timeout=30)
+            check(r.returncode == 4 and "in use" in r.stderr,
+                  "%s: a second launch %s: exit %d, said %r; want 4" % (wm, how, r.returncode, r.stderr[:200]))
         for g in (first, other):
             g.proc.send_signal(signal.SIGTERM)
             g.finish()
