@@ -95,7 +95,7 @@ class Xvfb:
             # A session of its own, so its helpers (a bus) end with it, and a
             # home of its own: two starting at once write their first
             # settings files there.
-            self.wm_home = tempfile.TemporaryDirectory()
+            self.wm_home = tempfile.TemporaryDirectory(ignore_cleanup_errors=True)
             said = os.path.join(self.wm_home.name, "said.txt")
             with open(said, "w") as out:
                 self.wm_proc = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=dict(self.env(), HOME=self.wm_home.name),
@@ -108,15 +108,17 @@ class Xvfb:
         return self
 
     def __exit__(self, *exc):
-        if self.wm_proc:
-            try:
-                os.killpg(self.wm_proc.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            self.wm_proc.wait()
-            self.wm_home.cleanup()
-        self.proc.terminate()
-        self.proc.wait()
+        try:
+            if self.wm_proc:
+                try:
+                    os.killpg(self.wm_proc.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                self.wm_proc.wait()
+                self.wm_home.cleanup()
+        finally:
+            self.proc.terminate()
+            self.proc.wait()
 
     def prop(self, *args):
         return subprocess.run(["xprop", *args], env=self.env(), capture_output=True, text=True,
