@@ -98,6 +98,7 @@ void TextureCache::purge() {
 }
 
 void TextureCache::queuePreloadFor(const std::string& sceneClass) {
+    queuedFor_ = sceneClass;
     auto plan = plan_.find(sceneClass);
     if (plan == plan_.end()) return;
     if (assetPngs_.empty()) {
@@ -113,6 +114,11 @@ void TextureCache::queuePreloadFor(const std::string& sceneClass) {
                 preload_.push_back(*it);
                 break;
             }
+}
+
+void TextureCache::assetsArrived() {
+    assetPngs_.clear();
+    if (!queuedFor_.empty()) queuePreloadFor(queuedFor_);
 }
 
 void TextureCache::releaseUnused() {
@@ -143,6 +149,7 @@ void TextureCache::clear() {
     preload_.clear();
     plan_.clear();
     assetPngs_.clear();
+    queuedFor_.clear();
     if (platform_) platform_->releaseFonts();
 }
 

@@ -45,6 +45,10 @@ public:
     void setPreloadPlan(std::map<std::string, std::vector<std::string>> plan) { plan_ = std::move(plan); }
     // Queues the asset pictures the plan names for a scene class.
     void queuePreloadFor(const std::string& sceneClass);
+    // More asset files have arrived (a page downloads its pictures behind
+    // the splash): they are listed anew and the last scene's plan queued
+    // again with them.
+    void assetsArrived();
     // Drops the pictures only the cache holds (placeholders stay, so a
     // missing file is reported once).
     void releaseUnused();
@@ -64,6 +68,7 @@ private:
     std::vector<std::string> preload_;
     std::map<std::string, std::vector<std::string>> plan_;
     std::vector<std::string> assetPngs_;  // listed once, name-ordered
+    std::string queuedFor_;               // the scene class last queued
 };
 
 }  // namespace eng
