@@ -226,6 +226,9 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
     // Off draws every quad as triangles (to compare the two paths).
     void setCopies(bool on) { copies_ = on; }
+    // A window opened after this has a backing store of the screen's own
+    // pixels, not of its layout size (a page at a device pixel ratio above 1).
+    void setScreenPixels(bool on) { screenPixels_ = on; }
 
 private:
     std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
@@ -251,6 +254,7 @@ private:
     void windowTexture(SDL_Texture* t) const;
 
     SDL_Window* window_ = nullptr;
+    bool screenPixels_ = false;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // headless target
     SDL_Surface* target_ = nullptr;   // what the headless quads go to (the target, or an off-screen one)

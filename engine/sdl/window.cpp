@@ -117,7 +117,9 @@ bool SdlPlatform::open(const PlatformConfig& config) {
         shown_ = true;
         fullscreen_ = false;
         window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                   config.width, config.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
+                                       (screenPixels_ ? static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI) : 0u));
         if (window_ && config.minWidth > 0 && config.minHeight > 0)
             SDL_SetWindowMinimumSize(window_, config.minWidth, config.minHeight);
         if (window_) {
