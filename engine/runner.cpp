@@ -294,7 +294,9 @@ struct FrameStats {
 }  // namespace
 
 std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& out) {
-    CLI::App cli{app.about};
+    CLI::App cli{app.version.empty() ? app.about : app.title + " " + app.version + ": " + app.about};
+    if (!app.version.empty())
+        cli.set_version_flag("--version", app.name + " " + app.version, "Print the version and exit");
     cli.footer(
         "SIGTERM, SIGINT and SIGHUP end the game as quitting does (progress saved, window and sound closed) "
         "with exit code 128 + the signal: 143, 130, 129.");
@@ -369,6 +371,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "%s: %s (see --help)\n", name, script::printable(e.what(), 200).c_str());

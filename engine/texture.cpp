@@ -12,6 +12,21 @@
 
 namespace eng {
 
+namespace {
+
+// A picture handed out before it decodes: its size for the layout, and
+// nothing to draw until the real one stands behind it.
+class DeferredPicture final : public Texture {
+public:
+    using Texture::Texture;
+    const Texture* drawn(std::uint64_t pass, bool& mirrored) const override {
+        return real ? real->drawn(pass, mirrored) : nullptr;
+    }
+    std::shared_ptr<Texture> real;
+};
+
+}  // namespace
+
 void TextureCache::setAssetDir(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     assetDir_ = std::move(dir);
@@ -20,17 +35,17 @@ void TextureCache::setAssetDir(std::string dir) {
 std::string TextureCache::pathOf(const std::string& file) const { return assetDir_ + file; }
 
 std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
-    if (!platform_ || !image.valid()) return nullptr;
-    return platform_->makeTexture(image);
+    if (!backend_ || !image.valid()) return nullptr;
+    return backend_->makeTexture(image);
 }
 
 std::shared_ptr<Texture> TextureCache::text(const std::string& fontFile, int size, const std::string& utf8,
                                             int outline) {
-    if (!platform_ || utf8.empty()) return nullptr;
-    return platform_->renderText(pathOf(fontFile), size, utf8, outline);
+    if (!backend_ || utf8.empty()) return nullptr;
+    return backend_->renderText(pathOf(fontFile), size, utf8, outline);
 }
 
-std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
+std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file, const std::string& why) {
     // Magenta and black checks: impossible to mistake for art.
     Image img;
     img.width = img.height = 64;
@@ -46,7 +61,6 @@ std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
         }
     auto tex = fromImage(img);
     if (tex) tex->markPlaceholder();
-    const std::string why = platform_ ? platform_->loadError() : std::string();
     if (why.empty())
         log().warn("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
     else
@@ -63,31 +77,43 @@ void TextureCache::packFrames(const std::string& format, int first, int last) {
     }
 }
 
-std::shared_ptr<Texture> TextureCache::loadPacked(const std::string& file, const std::string& format) {
-    Image image = platform_->loadImage(pathOf(file));
-    if (!image.valid()) return nullptr;
+std::shared_ptr<Texture> TextureCache::loadPacked(Image image, const std::string& format) {
     auto& weak = frameSets_[format];
     auto set = weak.lock();
     if (!set) {
-        set = std::make_shared<FrameSet>(*platform_, image.width, image.height);
+        set = std::make_shared<FrameSet>(*backend_, image.width, image.height);
         weak = set;
     }
     // A frame of another size than the set's, or one packing can't shrink,
     // is a plain picture.
     if (auto frame = PackedFrame::pack(image, set)) return frame;
-    return platform_->makeTexture(image);
+    return backend_->makeTexture(image);
+}
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& file, std::string& why) {
+    Image image;
+    if (!backend_ || !loadPicture(pathOf(file), image, why)) return nullptr;
+    auto packed = packed_.find(file);
+    return packed != packed_.end() ? loadPacked(std::move(image), packed->second)
+                                   : backend_->makePicture(image);
 }
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     auto it = cache_.find(file);
     if (it != cache_.end()) return it->second;
-    std::shared_ptr<Texture> tex;
-    if (platform_) {
-        auto packed = packed_.find(file);
-        tex =
-            packed != packed_.end() ? loadPacked(file, packed->second) : platform_->loadTexture(pathOf(file));
+    if (deferring_ > 0 && backend_) {
+        // The header is enough for the layout; a file that has none loads
+        // now, to say what is wrong with it in its place.
+        std::string bytes, why;
+        int w = 0, h = 0;
+        if (readAssetFile(pathOf(file), kMostPictureBytes, bytes, why) && pngSize(bytes, w, h, why)) {
+            deferred_.push_back(file);
+            return cache_[file] = std::make_shared<DeferredPicture>(w, h);
+        }
     }
-    if (!tex) tex = placeholder(file);
+    std::string why;
+    std::shared_ptr<Texture> tex = load(file, why);
+    if (!tex) tex = placeholder(file, why);
     cache_[file] = tex;
     return tex;
 }
@@ -121,9 +147,16 @@ void TextureCache::assetsArrived() {
     if (!queuedFor_.empty()) queuePreloadFor(queuedFor_);
 }
 
-void TextureCache::releaseUnused() {
+void TextureCache::releaseUnused(const std::string& keepPlannedFor) {
+    const auto plan = plan_.find(keepPlannedFor);
+    auto planned = [&](const std::string& file) {
+        if (plan == plan_.end()) return false;
+        for (const auto& prefix : plan->second)
+            if (file.compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    };
     for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->second && it->second.use_count() == 1 && !it->second->placeholder())
+        if (it->second && it->second.use_count() == 1 && !it->second->placeholder() && !planned(it->first))
             it = cache_.erase(it);
         else
             ++it;
@@ -142,7 +175,27 @@ void TextureCache::stepPreload(int files) {
     }
 }
 
+void TextureCache::loadDeferred() {
+    auto files = std::move(deferred_);
+    deferred_.clear();
+    for (const auto& file : files) {
+        auto it = cache_.find(file);
+        if (it == cache_.end()) continue;
+        auto* waiting = dynamic_cast<DeferredPicture*>(it->second.get());
+        if (!waiting) continue;
+        // Nothing holds it any more: it need not load at all.
+        if (it->second.use_count() == 1) {
+            cache_.erase(it);
+            continue;
+        }
+        const auto holder = it->second;  // erased from the cache, still held
+        cache_.erase(it);
+        waiting->real = get(file);
+    }
+}
+
 void TextureCache::clear() {
+    deferred_.clear();
     cache_.clear();
     packed_.clear();
     frameSets_.clear();
@@ -150,7 +203,7 @@ void TextureCache::clear() {
     plan_.clear();
     assetPngs_.clear();
     queuedFor_.clear();
-    if (platform_) platform_->releaseFonts();
+    if (backend_) backend_->releaseFonts();
 }
 
 void Label::render() {

@@ -1,4 +1,4 @@
-// Textures: pictures on the platform, loaded by file name through a cache.
+// Textures: pictures on the render backend, loaded by file name through a cache.
 // A missing or broken file gives a magenta-checked placeholder and one log
 // line naming it. Purging the cache keeps textures that nodes still hold.
 // Pictures are held for the scenes that use them: at each scene change the
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform.h"
+#include "engine/render_backend.h"
 
 namespace eng {
 
@@ -19,7 +19,7 @@ class FrameSet;
 
 class TextureCache {
 public:
-    void setPlatform(Platform* p) { platform_ = p; }
+    void setBackend(RenderBackend* b) { backend_ = b; }
     void setAssetDir(std::string dir);
     const std::string& assetDir() const { return assetDir_; }
     // Path of an asset file by name.
@@ -50,17 +50,24 @@ public:
     // again with them.
     void assetsArrived();
     // Drops the pictures only the cache holds (placeholders stay, so a
-    // missing file is reported once).
-    void releaseUnused();
+    // missing file is reported once), but for those the plan names for
+    // `keepPlannedFor`'s class when given.
+    void releaseUnused(const std::string& keepPlannedFor = {});
     void stepPreload(int files);
+    // While on (it nests), a picture not in the cache yet is handed out as
+    // its size alone and decodes at loadDeferred(): a scene faded to is
+    // built so, and its pictures come in once the outgoing scene's are gone.
+    void deferLoads(bool on) { deferring_ += on ? 1 : -1; }
+    void loadDeferred();
     std::size_t preloadPending() const { return preload_.size(); }
 
     void clear();
 
 private:
-    std::shared_ptr<Texture> placeholder(const std::string& file);
-    std::shared_ptr<Texture> loadPacked(const std::string& file, const std::string& format);
-    Platform* platform_ = nullptr;
+    std::shared_ptr<Texture> placeholder(const std::string& file, const std::string& why);
+    std::shared_ptr<Texture> load(const std::string& file, std::string& why);
+    std::shared_ptr<Texture> loadPacked(Image image, const std::string& format);
+    RenderBackend* backend_ = nullptr;
     std::string assetDir_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
     std::map<std::string, std::string> packed_;                 // frame file -> its format
@@ -69,6 +76,8 @@ private:
     std::map<std::string, std::vector<std::string>> plan_;
     std::vector<std::string> assetPngs_;  // listed once, name-ordered
     std::string queuedFor_;               // the scene class last queued
+    int deferring_ = 0;
+    std::vector<std::string> deferred_;  // handed out by size, to load
 };
 
 }  // namespace eng

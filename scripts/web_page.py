@@ -100,7 +100,9 @@ def main():
     icons = {n: put_hashed("icons/" + n, read(os.path.join(assets, n))) for n in ICONS}
     page_js = put_hashed("page.js", read(os.path.join(web, "page.js")))
 
-    manifest = read(os.path.join(web, "manifest.webmanifest")).decode()
+    # The build writes the game's version into its copy of the manifest.
+    configured = os.path.join(cmake_dir, "manifest.webmanifest")
+    manifest = read(configured if os.path.isfile(configured) else os.path.join(web, "manifest.webmanifest")).decode()
     for n, h in icons.items():
         manifest = manifest.replace("icons/" + n, h)
     put("manifest.webmanifest", manifest.encode())
