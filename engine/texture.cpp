@@ -3,6 +3,7 @@
 #include "engine/texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -208,9 +209,15 @@ void TextureCache::clear() {
 
 void Label::render() {
     auto& tc = Engine::get().textures();
-    texture_ = tc.text(fontFile_, static_cast<int>(fontSize_ + 0.5f), text_, outline_);
+    // Where the view magnifies the design (a page at a device pixel ratio of
+    // 2 or 3), the letters are drawn at a whole multiple of their size, so
+    // they stay crisp on screen; the label's size in points stays the same.
+    const float k = std::max(1.0f, std::ceil(Engine::get().view().scaleY() - 0.01f));
+    texture_ = tc.text(fontFile_, static_cast<int>(fontSize_ * k + 0.5f), text_,
+                       static_cast<int>(static_cast<float>(outline_) * k));
     if (texture_) {
-        setContentSize(texture_->size());
+        const Size px = texture_->size();
+        setContentSize({px.width / k, px.height / k});
     } else {
         // Keep a sensible box for layout and hit tests even without a font.
         setContentSize({fontSize_ * 0.6f * static_cast<float>(text_.size()), fontSize_});

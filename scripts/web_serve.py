@@ -46,6 +46,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):  # quiet: the browser's console tells what matters
         pass
 
+    def handle(self):
+        # A browser that closes a connection midway (a reload) is no error.
+        try:
+            super().handle()
+        except (ConnectionResetError, BrokenPipeError):
+            pass
+
     def do_HEAD(self):
         self.send(body=False)
 
@@ -120,7 +127,11 @@ def main():
     server.daemon_threads = True
     url = f"http://{host}:{server.server_address[1]}/"
     print(f"Quillmoor on {url}", flush=True)
-    if a.lan:
+    port = server.server_address[1]
+    if not a.lan:
+        print(f"On a phone over USB: adb reverse tcp:{port} tcp:{port}, then open http://localhost:{port}/ "
+              "(or serve --lan for the network)", flush=True)
+    else:
         if shutil.which("qrencode"):
             subprocess.run(["qrencode", "-t", "UTF8", "-m", "2", url])
         else:

@@ -149,6 +149,12 @@
       throw new Error('The game could not be loaded. Check the connection and retry.');
     }
     if (!response.ok) throw new Error(`The game's ${kind} is missing on the server (${response.status}).`);
+    // The offline copy streams beside our own read, not copied after it.
+    const kept = keep(file.name, response.clone());
+    const broken = (text) => {
+      kept.then((c) => c && c.delete(new URL(file.name, location.href).href));
+      return new Error(text);
+    };
     const bytes = new Uint8Array(file.size);
     let at = 0;
     const reader = response.body.getReader();
@@ -157,16 +163,15 @@
       try {
         chunk = await reader.read();
       } catch (e) {
-        throw new Error('The connection broke while loading. Retry.');
+        throw broken('The connection broke while loading. Retry.');
       }
       if (chunk.done) break;
-      if (at + chunk.value.length > bytes.length) throw new Error(`The game's ${kind} is not the one this page expects.`);
+      if (at + chunk.value.length > bytes.length) throw broken(`The game's ${kind} is not the one this page expects.`);
       bytes.set(chunk.value, at);
       at += chunk.value.length;
       progress(file.name, at);
     }
-    if (at !== bytes.length) throw new Error(`The game's ${kind} arrived incomplete. Retry.`);
-    keep(file.name, bytes, response.headers.get('Content-Type') || 'application/octet-stream');
+    if (at !== bytes.length) throw broken(`The game's ${kind} arrived incomplete. Retry.`);
     return bytes;
   }
 
@@ -188,12 +193,10 @@
   }
 
   const supported = typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function';
-  let wasm = Promise.reject(new Error('This browser can\'t run the game: it has no WebAssembly.'));
-  let startPack = wasm;
-  if (supported) {
-    wasm = fetchFile(BUILD.wasm, 'program');
-    startPack = fetchFile(BUILD.start, 'pictures');
-  }
+  const unsupported = () => Promise.reject(new Error('This browser can\'t run the game: it has no WebAssembly.'));
+  // The program's bytes in a box, emptied once they are compiled.
+  const wasm = (supported ? fetchFile(BUILD.wasm, 'program') : unsupported()).then((bytes) => ({ bytes }));
+  const startPack = supported ? fetchFile(BUILD.start, 'pictures') : unsupported();
   wasm.catch(() => {});
   startPack.catch(() => {});
   // Behind the first two, so as not to slow them down.
@@ -445,12 +448,11 @@
 
   // --- The offline copy: one cache per build. The page keeps what it
   // fetched itself; the service worker keeps the rest as it is asked for.
-  function keep(name, bytes, type) {
-    if (!window.caches || !('serviceWorker' in navigator)) return;
+  // Resolves to the cache once the response is in it (null without one).
+  function keep(name, response) {
+    if (!window.caches || !('serviceWorker' in navigator)) return Promise.resolve(null);
     const url = new URL(name, location.href).href;
-    caches.open(CACHE)
-      .then((c) => c.put(url, new Response(bytes, { headers: { 'Content-Type': type } })))
-      .catch(() => {});
+    return caches.open(CACHE).then((c) => c.put(url, response).then(() => c)).catch(() => null);
   }
   function keepTheRest() {
     if (!window.caches || !('serviceWorker' in navigator)) return;
@@ -500,7 +502,11 @@
     printErr: (line) => console.warn(line),
     preRun: [mountPictures, mountSave, fetchScript],
     instantiateWasm: (imports, done) => {
-      wasm.then((bytes) => WebAssembly.instantiate(bytes, imports))
+      wasm.then((box) => {
+        const bytes = box.bytes;
+        box.bytes = null;
+        return WebAssembly.instantiate(bytes, imports);
+      })
         .then((r) => done(r.instance, r.module))
         .catch((e) => fail(e instanceof WebAssembly.CompileError || e instanceof WebAssembly.LinkError
           ? 'The game\'s program is damaged. Retry.' : e.message, String(e)));

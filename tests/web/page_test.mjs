@@ -442,6 +442,30 @@ const cases = {
     }
   },
 
+  async 'the server sends each kind of file with its headers'(browser, server) {
+    const build = JSON.parse(/window\.qmBuild = (.*);<\/script>/.exec(fs.readFileSync(path.join(server.dir, 'index.html'), 'utf8'))[1]);
+    const year = 'public, max-age=31536000, immutable';
+    // [path, Accept-Encoding, Cache-Control, Content-Encoding, Content-Type]
+    const rows = [
+      ['', 'br, gzip', 'no-cache', 'br', 'text/html'],
+      ['sw.js', 'gzip', 'no-cache', 'gzip', 'text/javascript'],
+      ['manifest.webmanifest', '', 'no-cache', null, 'application/manifest+json'],
+      [build.wasm.name, 'gzip, deflate, br', year, 'br', 'application/wasm'],
+      [build.wasm.name, 'identity', year, null, 'application/wasm'],
+      [build.rest.name, 'br', year, null, 'application/octet-stream'],
+    ];
+    for (const [file, accept, cache, encoding, type] of rows) {
+      const r = await fetch(server.url + file, { headers: { 'Accept-Encoding': accept } });
+      const got = [r.headers.get('Cache-Control'), r.headers.get('Content-Encoding'), (r.headers.get('Content-Type') || '').split(';')[0]];
+      expect(r.status === 200 && got[0] === cache && got[1] === encoding && got[2] === type,
+        `/${file} (Accept-Encoding: ${accept}): ${r.status} ${JSON.stringify(got)}, not ${JSON.stringify([cache, encoding, type])}`);
+    }
+    for (const bad of ['%2e%2e/%2e%2e/etc/passwd', '..%2f..%2fetc%2fpasswd', 'nothing.js']) {
+      const r = await fetch(server.url + bad);
+      expect(r.status === 403 || r.status === 404, `/${bad} should be refused, not ${r.status}`);
+    }
+  },
+
   async 'quit shows a closing screen, and back then leaves the page'(browser, server) {
     await withGame(browser, PHONE, async (game, page) => {
       await page.goto(server.url + 'scripts/menus_to_level2.txt');
@@ -548,14 +572,16 @@ async function runBench() {
     // A first visit on a slow phone link: 1.6 Mbps down, 150 ms round trips.
     await withGame(browser, PHONE, async (game) => {
       await game.cdp.send('Network.enable');
+      // A service worker's own fetches escape the page's throttling.
+      await game.cdp.send('Network.setBypassServiceWorker', { bypass: true });
       await game.cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
       await game.open(server.url, ['--seed', '1']);
       const m = await game.state(`(() => {
         const ready = qmPage.firstFrameAt;
-        let bytes = performance.getEntriesByType('navigation')[0].transferSize + qmPage.restAtFirstFrame;
+        let bytes = performance.getEntriesByType('navigation')[0].transferSize + (qmPage.restAtFirstFrame || 0);
         for (const e of performance.getEntriesByType('resource')) if (e.responseEnd <= ready) bytes += e.transferSize;
         const paint = performance.getEntriesByName('first-contentful-paint')[0];
-        return { ready, bytes, shown: paint ? paint.startTime : -1, firstBytes: qmPage.progressAt };
+        return { ready, bytes, shown: paint ? paint.startTime : -1, firstBytes: qmPage.progressAt || -1 };
       })()`);
       budget(m.bytes <= 2e6, `bytes before the splash shows: ${(m.bytes / 1e6).toFixed(2)} MB compressed, ${(m.bytes / 2e6).toFixed(2)} x the 2 MB budget`);
       budget(m.ready <= 12000, `ready at 1.6 Mbps: splash on screen at ${(m.ready / 1000).toFixed(1)} s, ${(m.ready / 12000).toFixed(2)} x the 12 s budget`);
