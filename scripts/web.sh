@@ -3,7 +3,7 @@
 #   scripts/web.sh build          libraries (cached), game and page into build-web/page/
 #   scripts/web.sh serve [--lan] [PORT]  serves build-web/page/ on 127.0.0.1 (--lan: on the network)
 #   scripts/web.sh dist [DIR]     the page for a static HTTPS host, with its headers (default dist/)
-#   scripts/web.sh test           the unit tests under node, the browser test and the budgets
+#   scripts/web.sh test           the unit tests under node, the browser test and the first visit's budgets
 #   scripts/web.sh bench          the page's budgets in headless Chromium, with Lighthouse
 # The static SDL libraries are built once from Debian's source packages into
 # QM_WEB_CACHE (default /var/cache/quillmoor/web), keyed by the package
@@ -304,9 +304,10 @@ case "${1:-build}" in
         build_game quillmoor; assemble_page
         unit_tests
         browser_tests
-        # The budgets but Lighthouse, whose minute is spent in bench only.
-        echo "== The page's budgets =="
-        browser_tests --bench
+        # The first visit's budgets, on a simulated link; frame pacing wants
+        # an idle machine and Lighthouse a minute: bench/web.sh has them all.
+        echo "== The page's first-visit budgets =="
+        browser_tests "--bench --quick"
         ;;
     bench)
         install_packages; build_libs; mkdir -p "$out"; build_game quillmoor; assemble_page

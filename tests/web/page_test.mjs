@@ -523,7 +523,9 @@ async function runCases() {
   return failed ? 1 : 0;
 }
 
-// The browser's renderer processes: pid and peak resident memory in kB.
+// The browser's renderer processes: pid and private memory (what no other
+// process shares, so no library and no buffer shared with the GPU process
+// counts) in kB.
 function renderers(browser) {
   const out = new Map();
   const children = (pid) => {
@@ -538,8 +540,10 @@ function renderers(browser) {
     stack.push(...children(pid));
     try {
       if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
-      const m = /VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
-      if (m) out.set(pid, Number(m[1]));
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      let kb = 0;
+      for (const m of rollup.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+)/gm)) kb += Number(m[1]);
+      out.set(pid, kb);
     } catch {
       // gone meanwhile
     }
@@ -547,22 +551,25 @@ function renderers(browser) {
   return out;
 }
 
-// Peak memory of the renderer that a new page of fn's gets: the one that
-// was not there before.
-async function pagePeakKb(browser, fn) {
+// The private memory of the renderers a new browser context's page brings,
+// all of them (the page's own and those that come with a navigation), at
+// the end of fn.
+async function pageMemoryKb(browser, fn) {
   const before = new Set(renderers(browser).keys());
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(PHONE);
   await fn(page);
-  let peak = 0;
-  for (const [pid, kb] of renderers(browser)) if (!before.has(pid)) peak = Math.max(peak, kb);
+  let kb = 0;
+  for (const [pid, n] of renderers(browser)) if (!before.has(pid)) kb += n;
   await context.close();
-  return peak;
+  return kb;
 }
 
 // The budgets, each against its baseline measured in the same run; a
-// missed one fails the run. Lighthouse (slow) only with --lighthouse.
+// missed one fails the run. Lighthouse (slow) only with --lighthouse; with
+// --quick only the first visit's (on a simulated link, the same on any
+// machine).
 async function runBench() {
   const server = await startServer();
   const browser = await launch();
@@ -588,45 +595,51 @@ async function runBench() {
       budget(m.shown >= 0 && m.shown <= 500, `progress on screen at ${m.shown.toFixed(0)} ms (budget 500 ms), its first bytes at ${m.firstBytes.toFixed(0)} ms`);
     });
 
-    // A level the bot plays for 20 s on the small landscape phone with its
-    // CPU four times slower, timed by the page's own animation frames; the
-    // peak memory of its renderer against a blank WebGL page's.
-    let pacing = null;
-    const pagePeak = await pagePeakKb(browser, async (p) => {
-      const cdp = await p.createCDPSession();
-      const g = new Game(p, cdp);
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-      await g.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1']);
-      await sleep(2000);
-      const from = await g.state('qmPage.frames');
-      await sleep(20000);
-      pacing = await g.state(`(() => {
-        const out = [];
-        for (let i = ${from}; i < qmPage.frames; ++i) out.push(qmPage.frameTimes[i % qmPage.frameTimes.length]);
-        return out;
-      })()`);
-    });
-    const gaps = pacing.slice(1).map((t, i) => t - pacing[i]).sort((x, y) => x - y);
-    const interval = gaps[Math.floor(gaps.length / 2)];
-    const late = gaps.filter((gap) => gap > interval * 1.5).length / gaps.length;
-    budget(late < 0.01, `frames at 4x CPU throttling: ${gaps.length}, median ${interval.toFixed(2)} ms; ${(100 * late).toFixed(2)} % late by more than half an interval (budget 1 %)`);
-    const blankPeak = await pagePeakKb(browser, async (p) => {
-      await p.setContent('<canvas id=c width=844 height=390></canvas><script>const g=c.getContext("webgl");' +
+    // The rest needs an idle machine (pacing) or a minute (Lighthouse): not with --quick.
+    if (!process.argv.includes('--quick')) {
+      // A level the bot plays for 20 s on the small landscape phone with its
+      // CPU four times slower, timed by the page's own animation frames; the
+      // private memory of its renderers against a blank WebGL page's.
+      let pacing = null;
+      const gameKb = await pageMemoryKb(browser, async (p) => {
+        const cdp = await p.createCDPSession();
+        const g = new Game(p, cdp);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        await g.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1']);
+        await sleep(2000);
+        const from = await g.state('qmPage.frames');
+        await sleep(20000);
+        pacing = await g.state(`(() => {
+          const out = [];
+          for (let i = ${from}; i < qmPage.frames; ++i) out.push(qmPage.frameTimes[i % qmPage.frameTimes.length]);
+          return out;
+        })()`);
+      });
+      const gaps = pacing.slice(1).map((t, i) => t - pacing[i]).sort((x, y) => x - y);
+      const interval = gaps[Math.floor(gaps.length / 2)];
+      const late = gaps.filter((gap) => gap > interval * 1.5).length / gaps.length;
+      budget(late < 0.01, `frames at 4x CPU throttling: ${gaps.length}, median ${interval.toFixed(2)} ms; ${(100 * late).toFixed(2)} % late by more than half an interval (budget 1 %)`);
+      // The blank page comes from the same server the same way, so that it
+      // brings the same processes.
+      fs.writeFileSync(path.join(server.dir, 'blank.html'), '<canvas id=c width=844 height=390></canvas><script>const g=c.getContext("webgl");' +
         '(function f(){g.clearColor(0,0,0.3,1);g.clear(g.COLOR_BUFFER_BIT);requestAnimationFrame(f)})()</script>');
-      await sleep(5000);
-    });
-    const share = (pagePeak - blankPeak) / 1024;
-    budget(share <= 40, `memory: the game's share ${share.toFixed(1)} MB over a blank WebGL page (${(blankPeak / 1024).toFixed(1)} MB; the game's page ${(pagePeak / 1024).toFixed(1)} MB), ${(share / 40).toFixed(2)} x the 40 MB budget`);
+      const blankKb = await pageMemoryKb(browser, async (p) => {
+        await p.goto(server.url + 'blank.html');
+        await sleep(5000);
+      });
+      const share = (gameKb - blankKb) / 1024;
+      budget(share <= 40, `memory: the game's share ${share.toFixed(1)} MB over a blank WebGL page (renderers' private memory: ${(blankKb / 1024).toFixed(1)} MB blank, ${(gameKb / 1024).toFixed(1)} MB the game), ${(share / 40).toFixed(2)} x the 40 MB budget`);
 
-    if (process.argv.includes('--lighthouse')) {
-      const { default: lighthouse } = await import(path.join(process.env.QM_LIGHTHOUSE_DIR, 'node_modules/lighthouse/core/index.js'));
-      const port = Number(new URL(browser.wsEndpoint()).port);
-      const r = await lighthouse(server.url + 'index.html', { port, output: 'json', logLevel: 'error', onlyCategories: ['performance', 'accessibility', 'best-practices'] });
-      const c = r.lhr.categories;
-      const floors = { performance: 0.7, accessibility: 0.9, 'best-practices': 1.0 };
-      for (const [k, floor] of Object.entries(floors)) {
-        const failing = Object.values(r.lhr.audits).filter((a) => c[k].auditRefs.some((ref) => ref.id === a.id && ref.weight > 0) && a.score !== null && a.score < 1).map((a) => a.id);
-        budget(c[k].score >= floor, `Lighthouse ${k}: ${c[k].score.toFixed(2)} (budget ${floor})${failing.length ? '; short of full marks: ' + failing.join(', ') : ''}`);
+      if (process.argv.includes('--lighthouse')) {
+        const { default: lighthouse } = await import(path.join(process.env.QM_LIGHTHOUSE_DIR, 'node_modules/lighthouse/core/index.js'));
+        const port = Number(new URL(browser.wsEndpoint()).port);
+        const r = await lighthouse(server.url + 'index.html', { port, output: 'json', logLevel: 'error', onlyCategories: ['performance', 'accessibility', 'best-practices'] });
+        const c = r.lhr.categories;
+        const floors = { performance: 0.7, accessibility: 0.9, 'best-practices': 1.0 };
+        for (const [k, floor] of Object.entries(floors)) {
+          const failing = Object.values(r.lhr.audits).filter((a) => c[k].auditRefs.some((ref) => ref.id === a.id && ref.weight > 0) && a.score !== null && a.score < 1).map((a) => a.id);
+          budget(c[k].score >= floor, `Lighthouse ${k}: ${c[k].score.toFixed(2)} (budget ${floor})${failing.length ? '; short of full marks: ' + failing.join(', ') : ''}`);
+        }
       }
     }
   } finally {
