@@ -224,7 +224,7 @@ NOT_ON_THE_PAGE=(
     "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
     "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
     "SettingsTest.OddThingsInTheFilesPlaceAreRenamedAsideUnread"                               # a FIFO
-    "OutputTargets.EachKindOfTargetIsWrittenOrRefusedAsItIs"                                   # a FIFO
+    "OutputTargets.EachKindOfTargetIsWrittenOrRefusedAsItIs:EngineTest.AssetsAreRegularFilesByNameBelowTheAssetFolder" # a FIFO
     "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo:InstanceLock.AnOddThingAtTheLockIsMovedAsideAndTheLockTaken:InstanceLock.AFolderReplacedWhileTheGameRunsIsNotWrittenOverAnotherGames" # file locks
     "Mixer.*:Bridge.EveryExportIsADynamicSymbolUnderItsJniName"                                # a loaded library, a sound device
 )

@@ -155,23 +155,37 @@
       kept.then((c) => c && c.delete(new URL(file.name, location.href).href));
       return new Error(text);
     };
-    const bytes = new Uint8Array(file.size);
+    // Read straight into one buffer where the browser can (no chunk left
+    // behind for the collector), a byte more than expected to see excess.
+    let buffer = new ArrayBuffer(file.size + 1);
     let at = 0;
-    const reader = response.body.getReader();
+    let byob = null;
+    try {
+      byob = response.body.getReader({ mode: 'byob' });
+    } catch (e) {
+      byob = null;
+    }
+    const reader = byob || response.body.getReader();
     for (;;) {
       let chunk;
       try {
-        chunk = await reader.read();
+        chunk = await (byob ? reader.read(new Uint8Array(buffer, at, buffer.byteLength - at)) : reader.read());
       } catch (e) {
         throw broken('The connection broke while loading. Retry.');
       }
+      // A read hands the buffer back in its view, even the last one.
+      if (byob && chunk.value) buffer = chunk.value.buffer;
       if (chunk.done) break;
-      if (at + chunk.value.length > bytes.length) throw broken(`The game's ${kind} is not the one this page expects.`);
-      bytes.set(chunk.value, at);
-      at += chunk.value.length;
+      const n = chunk.value.byteLength;
+      if (!byob && at + n <= file.size) {
+        new Uint8Array(buffer, at, n).set(chunk.value);
+      }
+      at += n;
+      if (at > file.size) throw broken(`The game's ${kind} is not the one this page expects.`);
       progress(file.name, at);
     }
-    if (at !== bytes.length) throw broken(`The game's ${kind} arrived incomplete. Retry.`);
+    const bytes = new Uint8Array(buffer, 0, Math.min(at, file.size));
+    if (at !== file.size) throw broken(`The game's ${kind} arrived incomplete. Retry.`);
     return bytes;
   }
 

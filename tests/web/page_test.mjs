@@ -89,7 +89,10 @@ class Game {
       } catch (e) {
         // a page between two documents
       }
-      if (Date.now() > end) throw new Error(`never: ${what}; log:\n` + this.log.slice(-15).join('\n'));
+      if (Date.now() > end) {
+        const where = await this.state('location.href + " " + (window.qmPage ? JSON.stringify({ problem: qmPage.problem, frames: qmPage.frames }) : "no page script")').catch((e) => String(e));
+        throw new Error(`never: ${what} (at ${where}); log:\n` + this.log.slice(-15).join('\n'));
+      }
       await sleep(50);
     }
   }
