@@ -229,7 +229,9 @@ void Engine::dispatchInput() {
                 enterBackground();
                 break;
             case InputEvent::Kind::Foreground:
-                enterForeground();
+                // A cover holds the game in the background; whoever put it
+                // up brings the game back when it goes.
+                if (coverText_.empty()) enterForeground();
                 break;
             case InputEvent::Kind::Quit:
                 quit(0);

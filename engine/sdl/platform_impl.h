@@ -251,6 +251,9 @@ public:
     // drawable size; null when none is open. Once it exists the window
     // gets what its making may have dropped (minimum, icon).
     void attach(SDL_Renderer* renderer);
+    // A window opened after this has a backing store of the screen's own
+    // pixels, not of its layout size (a page at a device pixel ratio above 1).
+    void setScreenPixels(bool on) { screenPixels_ = on; }
 
 private:
     // The window's minimum, again (SDL forgets it when it rebuilds the window).
@@ -263,6 +266,7 @@ private:
     void noteWindowed();
     void raiseWindow();
     SDL_Window* window_ = nullptr;
+    bool screenPixels_ = false;
     SDL_Renderer* renderer_ = nullptr;  // the paired renderer's, not owned
     bool videoInit_ = false;
     int outW_ = 1024;

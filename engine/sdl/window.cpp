@@ -176,7 +176,8 @@ bool SdlPlatform::open(const PlatformConfig& config) {
                   config.placement->height};
         fullscreenAtStart_ = restored && config.placement->fullscreen;
         window_ = SDL_CreateWindow(config.title.c_str(), at.x, at.y, at.w, at.h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+                                       (screenPixels_ ? static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI) : 0u));
         if (!window_) {
             log().warn("Renderer unavailable: %s", SDL_GetError());
             return false;
