@@ -307,7 +307,8 @@ namespace {
 
 // What the command line said, as given, before it is checked.
 struct Given {
-    std::string window, script, assets, seed, until;
+    std::string window, script, assets, seed;
+    std::string until;  // read as text: parseNumber is the same in every locale
     std::vector<std::string> dumps, shots;
     bool quiet = false;
     std::map<std::string, std::string> extraValues;
@@ -339,7 +340,6 @@ std::string windowHelp(const AppSize& size) {
 void addOptions(CLI::App& cli, const AppInfo& app, RunConfig& config, Given& given) {
     Options& opts = config.engine;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
-    // Read as text and converted by parseNumber: the same in every locale.
     cli.add_option("--until", given.until, "Stop after this many simulated seconds")
         ->check([](const std::string& v) {
             double t = 0;
