@@ -79,6 +79,11 @@ void registerBuiltinVerbs() {
     script::registerVerb("background", plainVerb([] { pushKind(InputEvent::Kind::Background); }));
     script::registerVerb("foreground", plainVerb([] { pushKind(InputEvent::Kind::Foreground); }));
     script::registerVerb("quit", plainVerb([] { pushKind(InputEvent::Kind::Quit); }));
+    // What a phone's platform reports: the GL surface gone and back, focus.
+    script::registerVerb("surface-lost", plainVerb([] { pushKind(InputEvent::Kind::SurfaceLost); }));
+    script::registerVerb("surface-restored", plainVerb([] { pushKind(InputEvent::Kind::SurfaceRestored); }));
+    script::registerVerb("focus-lost", plainVerb([] { pushKind(InputEvent::Kind::FocusLost); }));
+    script::registerVerb("focus-gained", plainVerb([] { pushKind(InputEvent::Kind::FocusGained); }));
 }
 
 json nodeJson(const Node& n) {
