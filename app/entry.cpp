@@ -40,6 +40,15 @@ eng::runner::AppInfo appInfo() {
     info.assetDir = assets.dir;
     info.noAssets = assets.problem;
     info.assetMarker = kAssetMarker;
+    // A window opens 5:3, the shape in which the menus' 0.8 squeeze leaves
+    // circles round, and every window shows that picture, with bars where
+    // it is not 5:3; below 320 x 192 the buttons are too small to hit.
+    // Headless keeps the design size the tests' pictures have.
+    info.size.window = {1280, 768};
+    info.size.headless = {1024, 768};
+    info.size.shape = {1280, 768};
+    info.size.smallest = {320, 192};
+    info.dumpLinePrefix = "qm-dump ";
     info.windowIcon = "Icon_128.png";
     return info;
 }

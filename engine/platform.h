@@ -14,9 +14,11 @@
 // Duties, in the order the engine uses them:
 //   start and stop   open() once per boot, close() at shutdown;
 //   window, events   pollEvents() turns the platform's events into
-//                    InputEvents; frame size, title, fullscreen, whether
-//                    the window can be seen at all, and where it stands
-//                    (optional: the window's place kept between runs);
+//                    InputEvents (touches, keys, the lifecycle: background,
+//                    focus, the surface lost); frame size, title,
+//                    fullscreen, whether the window can be seen at all, and
+//                    where it stands (optional: the window's place kept
+//                    between runs); the player's language;
 //   one a folder     a later launch's request to raise the window, and a
 //                    yes-or-no box (optional, both: a headless default);
 //   time             now() is the only real clock the engine reads, and
@@ -80,7 +82,7 @@ struct PlatformConfig {
     std::string appId;  // window: its class, by which a desktop matches it to its launcher
     int minWidth = 0;   // window: the smallest size it may be given
     int minHeight = 0;
-    std::string icon;  // window: a PNG asset for the title bar and the task bar; empty: none
+    std::string icon;  // window: an asset's name, a PNG for the title bar and the task bar; empty: none
     // Window: where it stood last time; used only when a display holds it whole.
     std::optional<WindowPlacement> placement;
 };
@@ -98,8 +100,11 @@ public:
     // --- window and events
     // Moves pending platform events into the queue; never blocks. Background
     // when the window is minimised or hidden (the app is not seen), and
-    // Foreground when it shows again; the fullscreen keys (F11, Alt+Enter)
-    // toggle fullscreen here and reach nobody else.
+    // Foreground when it shows again; FocusLost and FocusGained when it is
+    // seen but not in front; SurfaceLost and SurfaceRestored when the
+    // drawing surface (and every texture on it) went and came back. The
+    // fullscreen keys (F11, Alt+Enter) toggle fullscreen here and reach
+    // nobody else.
     virtual void pollEvents(InputQueue& queue) = 0;
     // The drawable size in pixels (headless: the size it was opened with).
     virtual void outputSize(int& w, int& h) const = 0;
@@ -133,6 +138,9 @@ public:
         (void)title, (void)question, (void)yes, (void)no;
         return std::nullopt;
     }
+
+    // The player's language, a two-letter code ("en" when it can't say).
+    virtual std::string preferredLanguage() = 0;
 
     // --- time
     // Monotonic seconds.

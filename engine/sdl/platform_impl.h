@@ -52,9 +52,13 @@ struct ScaleBudget {
 // surface blits, with its SDL texture made only when a renderer path asks.
 class SdlTexture : public Texture {
 public:
-    SdlTexture(SDL_Texture* tex, int w, int h) : Texture(w, h), tex_(tex), stored_{0, 0, w, h} {}
+    SdlTexture(SDL_Texture* tex, int w, int h)
+        : Texture(w, h), tex_(tex), stored_{0, 0, w, h}, box_{0, 0, w, h} {}
+    // A window texture of only the part `box` of a w x h picture (the rest is clear).
+    SdlTexture(SDL_Texture* tex, int w, int h, SDL_Rect box)
+        : Texture(w, h), tex_(tex), stored_{0, 0, box.w, box.h}, box_(box) {}
     SdlTexture(SDL_Texture* tex, int w, int h, SDL_Rect stored, bool uniform)
-        : Texture(w, h), tex_(tex), stored_(stored), uniform_(uniform) {}
+        : Texture(w, h), tex_(tex), stored_(stored), box_{0, 0, w, h}, uniform_(uniform) {}
     // Takes the surface.
     SdlTexture(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h, SDL_Rect stored, bool uniform,
                std::shared_ptr<ScaleBudget> budget)
@@ -63,6 +67,7 @@ public:
           pixels_(pixels),
           stored_(stored),
           kept_{0, 0, pixels ? pixels->w : 0, pixels ? pixels->h : 0},
+          box_{0, 0, w, h},
           uniform_(uniform),
           budget_(std::move(budget)) {}
     ~SdlTexture() override;
@@ -86,6 +91,14 @@ public:
         if (spans_.empty()) spans_ = soft::rowSpans(pixels_);
         return &spans_;
     }
+    // In a window: the part of the picture its texture holds, clear margins
+    // cut off (a canvas and a tile hold all of it).
+    const SDL_Rect& box() const { return box_; }
+    bool boxed() const { return box_.x != 0 || box_.y != 0 || box_.w != width() || box_.h != height(); }
+    // True when the texture holds the whole picture and the box is the part
+    // of it to draw (a canvas's frame); false when it holds the box only.
+    bool boxInTexture() const { return canvas_; }
+    void setCanvasBox(const SDL_Rect& box) { box_ = box; }
     bool trimmed() const {
         return kept_.x != 0 || kept_.y != 0 || kept_.w != pixelW() || kept_.h != pixelH();
     }
@@ -157,6 +170,7 @@ private:
     SDL_Texture* mirror_ = nullptr;
     SDL_Rect stored_{};
     SDL_Rect kept_{};
+    SDL_Rect box_{};
     bool uniform_ = false;
     bool canvas_ = false;
     bool opaque_ = false;
@@ -203,6 +217,7 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
+    std::string preferredLanguage() override;
     std::optional<WindowPlacement> windowPlacement() override;
     void acceptRaiseRequests(const std::string& dataDir) override;
     bool askToRaise(const std::string& dataDir) override;
@@ -271,6 +286,7 @@ public:
 
     bool open(Platform& platform, const RenderConfig& config) override;
     void close() override;
+    void surfaceLost() override;
 
     void beginFrame(int outW, int outH) override;
     void clipTo(const Rect& box) override;
@@ -292,6 +308,7 @@ public:
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
+    void canvasContent(Texture& canvas, int x, int y, int w, int h) override;
     std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
                                         int outline) override;
     void releaseFonts() override;
