@@ -1,5 +1,5 @@
-// The page's home-screen icons: a fish in open water, full bleed so a
-// launcher may cut any shape out of it.
+// The icons (the page's home screen, the desktop's menu and window): a
+// fish in open water, full bleed so a launcher may cut any shape out of it.
 #include <string>
 
 #include "art.h"
@@ -27,7 +27,7 @@ Canvas icon(int size) {
 }  // namespace
 
 void add_icons(Assets& out) {
-    for (int size : {192, 512})
+    for (int size : {48, 64, 128, 192, 256, 512})
         out.push_back({"Icon_" + std::to_string(size) + ".png", [size] { return icon(size); }});
 }
 
