@@ -229,6 +229,8 @@ NOT_ON_THE_PAGE=(
     "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo:InstanceLock.AnOddThingAtTheLockIsMovedAsideAndTheLockTaken:InstanceLock.AFolderReplacedWhileTheGameRunsIsNotWrittenOverAnotherGames:LockFaults.*:SaveFaults.ALockThatFailsAndThenIsMissingIsTakenAgain" # file locks
     "Mixer.*:Bridge.EveryExportIsADynamicSymbolUnderItsJniName"                                # a loaded library, a sound device
     "EngineTest.ThePictureReadersOwnLinesGoToTheLog"                                           # standard error lent by descriptor
+    "RunnerLifecycle.ASurfaceLostMidLevelLeavesTheNextShotAsItWas"                             # processes
+    "Files/HostilePicture.IsAPlaceholderWithOneWarning/png_bad_data_good_crcs"                # the native PNG reader's own words
 )
 
 # emcc's output under a node that is not Debian's wants its own fetch off.
