@@ -5,10 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "engine/main_queue.h"
 #include "engine/window_place.h"

@@ -220,7 +220,7 @@ dist() {
 # executable, a killed writer), threads, a FIFO, file locks, or a library
 # loaded at run time (or a sound device). They are not run under node and not counted.
 NOT_ON_THE_PAGE=(
-    "*Golden*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:AnotherUsersFolder.*:Crash.*:Durability.*:LaunchReadFaults.*:OutputsNamingTheStore.*:ClosedStreams.*:Soak.*:DataFolder.*:StopSignals.*" # processes
+    "*Golden*:MenuE2E.*:RunnerCommandLine.*:RunnerLifecycle.*:BadSurroundings.*:AnotherUsersFolder.*:Crash.*:Durability.*:LaunchReadFaults.*:OutputsNamingTheStore.*:ClosedStreams.*:Soak.*:DataFolder.*:StopSignals.*" # processes
     "Version.*:PlayWave.*:NativeServices.*:ResetProgress.*:FrameStats.*"                      # processes (the desktop launcher)
     "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
     "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
