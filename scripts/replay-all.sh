@@ -1,32 +1,42 @@
 #!/usr/bin/env bash
-# One replay, one end state, on every platform built here: plays the same
-# seeded runs (a scripted one through the menus with the bot, the monkey,
-# the bot on one level) on each build that exists and holds their dumps
-# against each other, byte for byte.
+# The same replays on every platform built here: plays seeded runs (the
+# bot on Easy and Hard, odd and even levels; the monkey; scripts through the
+# menus, one with a rewarded video, background, foreground and back) on each
+# build that exists, with a dump every simulated second and a screenshot at
+# the end, and holds them against each other, byte for byte.
 #
-#   scripts/replay-all.sh        exit 0 when every built platform ends alike,
-#                                1 naming the platform (and run) that differs
+#   scripts/replay-all.sh        exit 0 when every built platform plays alike,
+#                                1 naming the run, the platform, the first
+#                                second and the field that differ
 #
 # Platforms, each run only when its build is there:
 #   linux-x86_64  ${QM_BUILD_DIR:-build-tests}/quillmoor
 #   linux-arm64   build-arm64/quillmoor, under qemu-user (scripts/cross.sh arm64 run)
 #   windows       build-windows/Quillmoor/quillmoor.exe, under wine (scripts/cross.sh windows run)
 #   wasm          ${QM_WEB_BUILD:-build-web}/cmake/quillmoor.js, under node (scripts/web.sh build)
-# Each writes its dump as one "qm-dump" line on standard output (--dump T=-).
+# Each writes its dumps as "qm-dump" lines on standard output (--dump T=-).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
 
-# The same paths on every platform, as they show in the dumps.
-work=/tmp/qm-replay-all
-rm -rf "$work"
-mkdir -p "$work"
+# A folder of this run's own, under /tmp (the chroot sees /tmp at the same
+# path, and the dumps show the same paths on every platform); kept when
+# something differs, for a look.
+work=$(mktemp -d /tmp/qm-replay-all.XXXXXX)
+keep=0
+trap '[ $keep = 1 ] || rm -rf "$work"' EXIT
 cp tests/scripts/menus_to_level2.txt "$work/script.txt"
+cp tests/scripts/video_and_lifecycle.txt "$work/video.txt"
 
+# name|seconds|arguments
 runs=(
-    "script|--seed 9 --script $work/script.txt --autoplay --until 300 --dump 300=-"
-    "monkey|--seed 4 --monkey --until 300 --dump 300=-"
-    "bot|--seed 1 --start-level 3 --mode easy --autoplay --until 100 --dump 100=-"
+    "script|300|--seed 9 --script $work/script.txt --autoplay"
+    "video|70|--seed 5 --script $work/video.txt --autoplay"
+    "monkey|300|--seed 4 --monkey"
+    "bot-easy-3|100|--seed 1 --start-level 3 --mode easy --autoplay"
+    "bot-easy-8|100|--seed 2 --start-level 8 --mode easy --autoplay"
+    "bot-hard-5|100|--seed 3 --start-level 5 --mode hard --autoplay"
+    "bot-hard-2|100|--seed 7 --start-level 2 --mode hard --autoplay"
 )
 
 native=${QM_BUILD_DIR:-build-tests}/quillmoor
@@ -49,46 +59,82 @@ play() {
     linux-x86_64) "$native" "$@" ;;
     linux-arm64) scripts/cross.sh arm64 run "$@" ;;
     windows) scripts/cross.sh windows run "$@" ;;
-    # The page's build under node: its assets are packed in at /assets.
-    # (its data package loads from its own folder).
-    # The script is copied into its own files by the harness, at the same path.
+    # The page's build under node from its own folder (its data package
+    # loads from there), its assets packed in at /assets; the harness copies
+    # the scripts in at the same paths and the screenshot back out.
     wasm) (cd "$(dirname "$web")" && node $(node --no-experimental-fetch -e 0 2>/dev/null &&
         echo --no-experimental-fetch) "$src/tests/web/node_run.cjs" "$(basename "$web")" \
-        --preload "$work/script.txt" -- --assets /assets "$@") ;;
+        --preload "$work/script.txt" --preload "$work/video.txt" --collect "$work/shot.png" \
+        -- --assets /assets "$@") ;;
     esac
 }
 
-# The dump line of one run, with Windows' line ends taken off.
-dump_of() {
-    local platform=$1 args=$2
-    rm -rf "$work/data"
+# One run on one platform: its dump lines into $work/NAME.PLATFORM, its
+# last picture into $work/NAME.PLATFORM.png. A run that fails is reported
+# with its exit code and what it said, even after it wrote its dumps.
+play_run() {
+    local platform=$1 name=$2 seconds=$3 args=$4 rc=0 t dumps=()
+    for t in $(seq 1 "$seconds"); do dumps+=(--dump "$t=-"); done
+    rm -rf "$work/data" "$work/shot.png"
     # shellcheck disable=SC2086
-    play "$platform" --headless --quiet --data-dir "$work/data" $args 2>"$work/err" | tr -d '\r' |
-        grep '^qm-dump ' || true
+    play "$platform" --headless --quiet --data-dir "$work/data" $args --until "$seconds" \
+        "${dumps[@]}" --shot "$seconds=$work/shot.png" >"$work/out" 2>"$work/err" || rc=$?
+    tr -d '\r' <"$work/out" | grep '^qm-dump ' >"$work/$name.$platform" || :
+    [ -f "$work/shot.png" ] && mv "$work/shot.png" "$work/$name.$platform.png"
+    if [ $rc != 0 ]; then
+        echo "replay-all: $name: $platform exited with $rc: $(tr -d '\r' <"$work/err" | head -c 300)"
+        return 1
+    fi
+    if [ ! -s "$work/$name.$platform" ]; then
+        echo "replay-all: $name: $platform wrote no dump: $(tr -d '\r' <"$work/err" | head -c 300)"
+        return 1
+    fi
+    if [ ! -f "$work/$name.$platform.png" ]; then
+        echo "replay-all: $name: $platform wrote no screenshot"
+        return 1
+    fi
 }
 
 failed=0
+table="run seconds"
+for platform in "${platforms[@]}"; do table="$table $platform"; done
 for run in "${runs[@]}"; do
-    name=${run%%|*}
-    args=${run#*|}
+    IFS='|' read -r name seconds args <<<"$run"
     ref=""
+    row="$name $seconds"
     for platform in "${platforms[@]}"; do
-        dump_of "$platform" "$args" >"$work/$name.$platform"
-        if [ ! -s "$work/$name.$platform" ]; then
-            echo "replay-all: $name: $platform wrote no dump: $(head -c 300 "$work/err")"
+        if ! play_run "$platform" "$name" "$seconds" "$args"; then
             failed=1
+            row="$row failed"
             continue
         fi
         if [ -z "$ref" ]; then
             ref=$platform
-        elif ! cmp -s "$work/$name.$ref" "$work/$name.$platform"; then
-            echo "replay-all: $name: $platform ends otherwise than $ref:" \
-                "$(cmp "$work/$name.$ref" "$work/$name.$platform" | sed 's/^[^ ]* [^ ]* //')"
-            diff <(tr ',' '\n' <"$work/$name.$ref") <(tr ',' '\n' <"$work/$name.$platform") | head -8
-            failed=1
+            row="$row ref"
+            continue
         fi
+        differs=0
+        if ! cmp -s "$work/$name.$ref" "$work/$name.$platform"; then
+            echo "replay-all: $name: $platform plays otherwise than $ref:" \
+                "$(python3 scripts/dumps-differ.py <(seq 1 "$seconds") "$work/$name.$ref" "$work/$name.$platform")"
+            differs=1
+        fi
+        # Encoders may write the same pixels into other bytes.
+        if ! cmp -s "$work/$name.$ref.png" "$work/$name.$platform.png" &&
+            ! why=$(python3 scripts/pictures-differ.py "$work/$name.$ref.png" "$work/$name.$platform.png"); then
+            echo "replay-all: $name: $platform's picture at $seconds s differs from $ref's: $why"
+            differs=1
+        fi
+        if [ $differs = 0 ]; then row="$row alike"; else row="$row differs"; failed=1; fi
     done
-    [ $failed = 0 ] && echo "replay-all: $name: ${platforms[*]} end alike ($(wc -c <"$work/$name.$ref") bytes)"
+    table="$table
+$row"
+    echo "replay-all: $name: $(wc -l <"$work/$name.$ref" 2>/dev/null || echo 0) dumps compared on ${platforms[*]}"
 done
-[ $failed = 0 ] && rm -rf "$work"
+echo
+column -t <<<"$table"
+if [ $failed != 0 ]; then
+    keep=1
+    echo "replay-all: dumps and pictures kept in $work"
+fi
 exit $failed
