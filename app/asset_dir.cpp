@@ -4,12 +4,12 @@
 #include "app/asset_dir.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/storage.h"
+#include "engine/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -19,11 +19,10 @@ constexpr const char* kOverride = "QUILLMOOR_ASSETS";
 
 bool isA(const fs::path& path, eng::FileKind kind) {
     eng::FileInfo info;
-    return !eng::storage().info(path.string(), info, true) && info.kind == kind;
+    return !eng::storage().info(eng::genericUtf8Of(path), info, true) && info.kind == kind;
 }
 
-std::string withSlash(const fs::path& p) {
-    std::string s = p.string();
+std::string withSlash(std::string s) {
     if (s.empty() || s.back() != '/') s += '/';
     return s;
 }
@@ -31,7 +30,7 @@ std::string withSlash(const fs::path& p) {
 }  // namespace
 
 AssetSearch findAssets() {
-    if (const char* given = std::getenv(kOverride); given != nullptr && *given != '\0') {
+    if (const std::string given = eng::environment(kOverride); !given.empty()) {
         eng::FileInfo info;
         std::error_code e = eng::storage().info(given, info, true);
         if (!e && info.kind == eng::FileKind::Folder) return {withSlash(given), {}};
@@ -44,18 +43,19 @@ AssetSearch findAssets() {
     std::vector<fs::path> tried;
     // Under a Java launcher the executable is the JVM: the library's own
     // folder is the one that says where the game is installed.
-    const std::pair<fs::path, const char*> bases[] = {{code.library, QM_LIB_TO_ASSETS},
-                                                      {code.executable, QM_BIN_TO_ASSETS}};
-    for (const auto& [base, installed] : bases) {
-        if (base.empty()) continue;
+    const std::pair<std::string, const char*> bases[] = {{code.library, QM_LIB_TO_ASSETS},
+                                                         {code.executable, QM_BIN_TO_ASSETS}};
+    for (const auto& [folder, installed] : bases) {
+        if (folder.empty()) continue;
+        const fs::path base = eng::pathFromUtf8(folder);
         for (const fs::path& dir : {(base / installed).lexically_normal(), base / "assets"}) {
             if (std::find(tried.begin(), tried.end(), dir) != tried.end()) continue;
-            if (isA(dir / kAssetMarker, eng::FileKind::File)) return {withSlash(dir), {}};
+            if (isA(dir / kAssetMarker, eng::FileKind::File)) return {withSlash(eng::genericUtf8Of(dir)), {}};
             tried.push_back(dir);
         }
     }
     std::string where;
-    for (const fs::path& dir : tried) where += (where.empty() ? "" : ", ") + dir.string();
+    for (const fs::path& dir : tried) where += (where.empty() ? "" : ", ") + eng::utf8Of(dir);
     return {{},
             "can't find the game's pictures and sounds (looked in " + where + "); set " + kOverride +
                 " or pass --assets DIR"};

@@ -8,6 +8,7 @@
 
 #include "engine/platform.h"
 #include "engine/storage.h"
+#include "engine/utf8_path.h"
 
 namespace eng {
 
@@ -62,7 +63,7 @@ bool DataFolder::choose(const std::string& asked, bool headless, Platform* platf
                 path_.empty() ? "no home folder to save progress in" : "can't create " + path_;
             std::error_code ec;
             const std::filesystem::path here = std::filesystem::current_path(ec);
-            path_ = withSlash(ec ? std::filesystem::path(".").string() : here.string());
+            path_ = withSlash(ec ? std::string(".") : genericUtf8Of(here));
             path_ += app;
             path_ += "-data/";
             std::fprintf(stderr, "%s: %s; saving progress in %s\n", name, why.c_str(), path_.c_str());

@@ -295,9 +295,18 @@ struct FrameStats {
 
 std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& out) {
     CLI::App cli{app.about};
+#ifdef _WIN32
+    cli.footer(
+        "Closing the window quits the game as its own exit does (progress saved). Started from a "
+        "command prompt, Ctrl+C or Ctrl+Break there ends it the same way with exit code 130, and "
+        "closing that console with 143. Started without a console, its messages go to " +
+        app.name + ".log beside the saves (%APPDATA%\\" + app.title + "\\" + app.name +
+        ", or the --data-dir folder).");
+#else
     cli.footer(
         "SIGTERM, SIGINT and SIGHUP end the game as quitting does (progress saved, window and sound closed) "
         "with exit code 128 + the signal: 143, 130, 129.");
+#endif
     const char* name = app.name.c_str();
     RunConfig config;
     Options& opts = config.engine;

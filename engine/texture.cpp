@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/packed_frames.h"
+#include "engine/utf8_path.h"
 
 namespace eng {
 
@@ -102,8 +103,8 @@ void TextureCache::queuePreloadFor(const std::string& sceneClass) {
     if (plan == plan_.end()) return;
     if (assetPngs_.empty()) {
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(assetDir_, ec))
-            if (e.path().extension() == ".png") assetPngs_.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(pathFromUtf8(assetDir_), ec))
+            if (e.path().extension() == ".png") assetPngs_.push_back(utf8Of(e.path().filename()));
         std::sort(assetPngs_.begin(), assetPngs_.end());
     }
     preload_.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/KorvoHelper.h"
+#include "engine/utf8_path.h"
 #include "menus/ExitDialog.h"
 #include "menus/LevelSelection.h"
 #include "menus/TapSound.h"
@@ -120,9 +121,10 @@ void dropOldSharePictures(const std::string& dir, const std::string& keep) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<std::pair<fs::file_time_type, fs::path>> found;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind("Image_Save_", 0) != 0 || e.path().extension() != ".png" || e.path() == keep) continue;
+    const fs::path kept = eng::pathFromUtf8(keep);
+    for (const auto& e : fs::directory_iterator(eng::pathFromUtf8(dir), ec)) {
+        std::string name = eng::utf8Of(e.path().filename());
+        if (name.rfind("Image_Save_", 0) != 0 || e.path().extension() != ".png" || e.path() == kept) continue;
         if (!e.is_regular_file(ec)) continue;
         found.emplace_back(e.last_write_time(ec), e.path());
     }
