@@ -27,8 +27,11 @@ namespace {
 // The asset folder is looked up at each run: the game may have moved.
 eng::runner::AppInfo appInfo() {
     AssetSearch assets = findAssets();
-    return {"quillmoor", "Quillmoor",    "Quillmoor: a fishing game. Without --headless it opens a window.",
-            assets.dir,  assets.problem, kAssetMarker};
+    eng::runner::AppInfo info{
+        "quillmoor", "Quillmoor", "a fishing game. Without --headless it opens a window.",
+        QM_VERSION,  assets.dir,  assets.problem,
+        kAssetMarker};
+    return info;
 }
 
 const eng::DemoArt kDemoArt{kSkyPicture,       kWaterPicture, "PA_Fish_2_1.png",

@@ -294,7 +294,9 @@ struct FrameStats {
 }  // namespace
 
 std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& out) {
-    CLI::App cli{app.about};
+    CLI::App cli{app.version.empty() ? app.about : app.title + " " + app.version + ": " + app.about};
+    if (!app.version.empty())
+        cli.set_version_flag("--version", app.name + " " + app.version, "Print the version and exit");
 #ifdef _WIN32
     cli.footer(
         "Closing the window quits the game as its own exit does (progress saved). Started from a "
@@ -378,6 +380,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "%s: %s (see --help)\n", name, script::printable(e.what(), 200).c_str());

@@ -66,7 +66,8 @@ inline constexpr const char* kDumpLinePrefix = "qm-dump ";
 struct AppInfo {
     std::string name = "game";   // messages, the data folder, the settings file
     std::string title = "Game";  // the window's title; the maker's folder of user data
-    std::string about;           // the first line of --help
+    std::string about;           // the first line of --help, after the title and version
+    std::string version;         // "1.0.0"; --version prints the name and it
     std::string assetDir;        // where the pictures, sounds and font are
     std::string noAssets;        // why assetDir is empty: printed with exit code 1 unless --assets is given
     std::string assetMarker;     // a file every asset folder holds: --assets without it is refused

@@ -178,7 +178,7 @@ assemble_page() {
     local page=$out/page
     rm -rf "$page" && mkdir -p "$page/icons"
     cp "$out/cmake/quillmoor.js" "$out/cmake/quillmoor.wasm" "$out/cmake/quillmoor.data" "$page/"
-    cp web/index.html web/page.js web/manifest.webmanifest "$page/"
+    cp web/index.html web/page.js "$out/cmake/manifest.webmanifest" "$page/"
     cp assets/Icon_192.png assets/Icon_512.png "$page/icons/"
     local files version list
     files=$(cd "$page" && find . -type f | sed 's|^\./||' | sort)

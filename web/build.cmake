@@ -48,7 +48,10 @@ target_link_libraries(qm_engine_sdl PUBLIC qm_engine
 add_library(quillmoor_core STATIC ${QM_MODEL_SOURCES} ${QM_GAME_SOURCES})
 target_compile_options(quillmoor_core PRIVATE ${QM_WARNINGS})
 # The page finds its assets where the page script puts them.
-target_compile_definitions(quillmoor_core PRIVATE QM_LIB_TO_ASSETS="assets" QM_BIN_TO_ASSETS="assets")
+target_compile_definitions(quillmoor_core PRIVATE QM_LIB_TO_ASSETS="assets" QM_BIN_TO_ASSETS="assets"
+  QM_VERSION="${PROJECT_VERSION}")
+# The manifest carries the game's version; scripts/web.sh copies it from here.
+configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest @ONLY)
 target_link_libraries(quillmoor_core PUBLIC qm_engine qm_engine_sdl)
 
 # The page's script and module; the page keeps its own index.html.

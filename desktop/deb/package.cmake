@@ -38,7 +38,7 @@ file(CHMOD_RECURSE "${doc}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ W
 # One manual page for both launchers, in the games section.
 set(man "${root}/share/man/man6")
 file(MAKE_DIRECTORY "${man}")
-configure_file("${src}/desktop/deb/quillmoor.6" "${man}/quillmoor.6" COPYONLY)
+configure_file("${src}/desktop/deb/quillmoor.6" "${man}/quillmoor.6" @ONLY)
 file(WRITE "${man}/quillmoor-java.6" ".so man6/quillmoor.6\n")
 foreach(page quillmoor.6 quillmoor-java.6)
   execute_process(COMMAND gzip -9nf "${man}/${page}" RESULT_VARIABLE rc)
