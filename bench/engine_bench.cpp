@@ -92,7 +92,7 @@ void BM_EngineUpdateAndDraw(benchmark::State& state) {
 // which the software renderer's turned copy misplaces.
 void BM_RawSdl(benchmark::State& state) {
     bootHeadless();
-    SDL_Renderer* r = eng::sdl::rendererOf(*eng::engine().platform());
+    SDL_Renderer* r = eng::sdl::rendererOf(*eng::engine().renderBackend());
     std::vector<std::shared_ptr<eng::Texture>> tex;
     for (const char* p : kPictures) tex.push_back(eng::engine().textures().get(p));
     struct Q {

@@ -151,7 +151,10 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
         const auto* sprite = dynamic_cast<const eng::Sprite*>(n);
         if (!sprite) return nullptr;
         auto& whole = wholePictures[sprite->image()];
-        if (!whole) whole = e.platform()->loadTexture(e.textures().pathOf(sprite->image()));
+        eng::Image image;
+        std::string why;
+        if (!whole && eng::loadPicture(e.textures().pathOf(sprite->image()), image, why))
+            whole = e.renderBackend()->makePicture(image);
         return whole ? eng::sdl::copyPixelsOf(*whole) : nullptr;
     };
     const eng::View& view = e.view();
@@ -241,7 +244,7 @@ void BM_PlaySceneStrongestSdl(benchmark::State& state) {
     drawPlain();
     e.renderer().setDesign(view.design, view.frameWidth, view.frameHeight, view.viewport);
     e.renderer().drawScene(e.director().runningScene());
-    const eng::Image ours = e.platform()->readPixels();
+    const eng::Image ours = e.renderBackend()->readPixels();
     long differing = 0, over5 = 0;
     int worst = 0;
     for (int y = 0; y < 768 && ours.valid(); ++y)

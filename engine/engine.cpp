@@ -17,6 +17,7 @@ namespace eng {
 namespace {
 Application* gApplication = nullptr;
 PlatformFactory gPlatformFactory = nullptr;
+RendererFactory gRendererFactory = nullptr;
 // The exit code a stop asked for; -1 for none. Lock-free, so a signal
 // handler may store it.
 std::atomic<int> gStopCode{-1};
@@ -41,12 +42,19 @@ Application::~Application() {
 }
 Application* Application::instance() { return gApplication; }
 
-void setPlatformFactory(PlatformFactory factory) { gPlatformFactory = factory; }
-PlatformFactory platformFactory() { return gPlatformFactory; }
+void setBackend(PlatformFactory platform, RendererFactory renderer) {
+    gPlatformFactory = platform;
+    gRendererFactory = renderer;
+}
 
 Platform* Engine::platform() {
     if (!platform_ && gPlatformFactory) platform_ = gPlatformFactory();
     return platform_.get();
+}
+
+RenderBackend* Engine::renderBackend() {
+    if (!backend_ && gRendererFactory) backend_ = gRendererFactory();
+    return backend_.get();
 }
 
 Engine& Engine::get() {
@@ -81,13 +89,18 @@ bool Engine::boot(const Options& opts) {
     view_.viewport = {0, 0, view_.design.width, view_.design.height};
 
     Platform* p = platform();
-    if (!p) {
+    RenderBackend* r = renderBackend();
+    if (!p || !r) {
         log().warn("No platform backend installed");
         return false;
     }
     if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId,
                   opts_.minWidth, opts_.minHeight}))
         return false;
+    if (!r->open(*p, {opts_.headless, opts_.windowWidth, opts_.windowHeight})) {
+        p->close();
+        return false;
+    }
     window_ = !opts_.headless;
     if (window_) {
         p->outputSize(view_.frameWidth, view_.frameHeight);
@@ -100,8 +113,8 @@ bool Engine::boot(const Options& opts) {
         view_.design = {view_.viewport.width, view_.viewport.height};
     }
     wakeUps_ = 0;
-    renderer_.setPlatform(p);
-    textures_.setPlatform(p);
+    renderer_.setBackend(r);
+    textures_.setBackend(r);
     textures_.setAssetDir(opts_.assetDir);
     audio_.reset();
     audio_.setClock(&time_);
@@ -131,9 +144,10 @@ void Engine::shutdown() {
     frameHooks_.clear();
     afterHooks_.clear();
     settings_.release();
+    if (backend_) backend_->close();
     if (platform_) platform_->close();
-    renderer_.setPlatform(nullptr);
-    textures_.setPlatform(nullptr);
+    renderer_.setBackend(nullptr);
+    textures_.setBackend(nullptr);
     window_ = false;
     booted_ = false;
 }

@@ -30,6 +30,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/render_backend.h"
 #include "engine/random.h"
 #include "engine/render.h"
 #include "engine/scheduler.h"
@@ -171,9 +172,10 @@ public:
     Audio& audio() { return audio_; }
     Settings& settings() { return settings_; }
     Renderer& renderer() { return renderer_; }
-    // The platform the engine runs on (made by the installed factory);
-    // null when no platform backend is installed.
+    // The platform the engine runs on and the renderer paired with it (made
+    // by the installed factories); null when no backend is installed.
     Platform* platform();
+    RenderBackend* renderBackend();
     // The app's writable directory, ending with a separator.
     const std::string& writablePath() const { return opts_.dataDir; }
     const std::string& language() const { return language_; }
@@ -239,6 +241,7 @@ private:
     Audio audio_;
     Settings settings_;
     std::unique_ptr<Platform> platform_;
+    std::unique_ptr<RenderBackend> backend_;
     Renderer renderer_;
     bool window_ = false;        // a window shows the frames
     bool soundPending_ = false;  // a window's sound device, opened after its first frame

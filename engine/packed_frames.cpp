@@ -116,7 +116,7 @@ const Texture* FrameSet::show(const PackedFrame& frame, bool mirrored, std::uint
     for (auto& s : slots_)
         if (s.lastPass < pass && (!pick || s.lastPass < pick->lastPass)) pick = &s;
     if (!pick) {
-        auto canvas = platform_->makeCanvas(w_, h_);
+        auto canvas = backend_->makeCanvas(w_, h_);
         if (!canvas) {
             if (!warned_) log().warn("No canvas of %dx%d for packed frames: they are not drawn", w_, h_);
             warned_ = true;
@@ -126,13 +126,13 @@ const Texture* FrameSet::show(const PackedFrame& frame, bool mirrored, std::uint
         pick = &slots_.back();
     }
     int pitch = 0;
-    std::uint8_t* pixels = platform_->lockCanvas(*pick->canvas, pitch);
+    std::uint8_t* pixels = backend_->lockCanvas(*pick->canvas, pitch);
     if (!pixels) {
         pick->serial = 0;
         return nullptr;
     }
     frame.compose(pixels, pitch, mirrored);
-    platform_->unlockCanvas(*pick->canvas);
+    backend_->unlockCanvas(*pick->canvas);
     pick->serial = frame.serial();
     pick->mirrored = mirrored;
     return use(*pick);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/platform.h"
+#include "engine/render_backend.h"
 
 namespace eng {
 
@@ -50,7 +50,7 @@ private:
 // The canvases one animation's frames are drawn through, all of one size.
 class FrameSet {
 public:
-    FrameSet(Platform& platform, int w, int h) : platform_(&platform), w_(w), h_(h) {}
+    FrameSet(RenderBackend& backend, int w, int h) : backend_(&backend), w_(w), h_(h) {}
     int width() const { return w_; }
     int height() const { return h_; }
     // A canvas holding the frame for draw pass `pass`: the one that holds it
@@ -68,7 +68,7 @@ private:
         std::uint64_t lastPass = 0;
     };
     void startPass(std::uint64_t pass);
-    Platform* platform_ = nullptr;
+    RenderBackend* backend_ = nullptr;
     int w_ = 0;
     int h_ = 0;
     std::vector<Slot> slots_;

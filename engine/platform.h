@@ -1,13 +1,15 @@
-// Platform: everything the engine asks of the machine it runs on, in one
-// place. A backend implements this class and Storage (engine/storage.h)
-// and nothing else; the engine core (scene graph, actions, scheduler, input
-// dispatch, settings, runner) never sees what is behind them. Each backend
-// is a folder and a target of its own: engine/sdl/ (a desktop window,
-// Android through SDL's own backend, and headless with pictures as a mode
-// of it, all on the POSIX storage of engine/posix/ or, in a Windows build,
-// engine/win/; engine/web/ is its page platform), and engine/null/ (no
-// window, no drawing, no sound, files in memory): the template a new
-// backend copies, as it lists every duty.
+// Platform: what the engine asks of the machine it runs on, apart from
+// drawing (engine/render_backend.h): the window, events, time, the audio
+// device, the user's data folder and facts about the program. A backend
+// implements this class, a RenderBackend, a Codec (engine/codec.h) and
+// Storage (engine/storage.h); the engine core (scene graph, actions,
+// scheduler, input dispatch, settings, runner) never sees what is behind
+// them. Each backend is a folder and a target of its own: engine/sdl/ (a
+// desktop window, Android through SDL's own backend, and headless with
+// pictures as a mode of it, all on the POSIX storage of engine/posix/ or,
+// in a Windows build, engine/win/; engine/web/ is its page platform), and
+// engine/null/ (no window, no drawing, no sound, files in memory): the
+// template a new backend copies, as it lists every duty.
 //
 // Duties, in the order the engine uses them:
 //   start and stop   open() once per boot, close() at shutdown;
@@ -16,12 +18,9 @@
 //                    the window can be seen at all;
 //   time             now() is the only real clock the engine reads, and
 //                    only its main loop reads it; waitEvents() sleeps;
-//   drawing          beginFrame(), drawSprite() per quad, fill(), present(),
-//                    readPixels(), and off-screen targets;
-//   textures, text   pictures from files or pixels, lines of text in a font;
 //   audio            the sound device, or nothing;
-//   files            the user's data folder, encoding PNG files, and the
-//                    Storage the backend installs beside its factory;
+//   files            the user's data folder, and the Storage and Codec the
+//                    backend installs beside its factories;
 //   the program      where its code was loaded from (the asset lookup
 //                    starts there), its CPU time and memory (frame stats).
 // A platform that owns its loop (a browser's animation frame) calls the
@@ -29,83 +28,16 @@
 // Everything is called on the main thread.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include "engine/geometry.h"
 
 namespace eng {
 
 class AudioBackend;
 class InputQueue;
-
-// An RGBA8 picture in memory, rows top to bottom.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-    // Some pixels, and exactly as many bytes as the size says.
-    bool valid() const {
-        return width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * height * 4;
-    }
-    // Pixel (x, y) from the top-left; channel 0..3 = r, g, b, a.
-    std::uint8_t at(int x, int y, int channel) const { return rgba[(y * width + x) * 4 + channel]; }
-    // The PNG file's bytes, encoded by the platform; alpha false writes RGB.
-    // False on failure.
-    bool encodePng(bool alpha, std::string& out) const;
-    // Writes a PNG at path, replacing what is there whole (files::writeWhole).
-    bool savePng(const std::string& path, bool alpha) const;
-};
-
-// A picture the platform can draw. The platform subclasses it; the engine
-// only reads its size. The platform may keep less than the whole picture
-// (one flat colour as a small tile) as long as drawing it looks the same.
-// The engine subclasses it too, for pictures it keeps itself (animation
-// frames, packed): those answer drawn() with a platform texture.
-class Texture {
-public:
-    Texture(int w, int h) : w_(w), h_(h) {}
-    virtual ~Texture() = default;
-    Texture(const Texture&) = delete;
-    Texture& operator=(const Texture&) = delete;
-    int width() const { return w_; }
-    int height() const { return h_; }
-    Size size() const { return {static_cast<float>(w_), static_cast<float>(h_)}; }
-    bool placeholder() const { return placeholder_; }
-    void markPlaceholder() { placeholder_ = true; }
-    // The platform texture to draw for this picture in draw pass `pass`
-    // (a count the renderer steps once per scene drawn), left to right as
-    // `mirrored` says; a texture that mirrors its pixels itself clears it.
-    // Null when there is nothing to draw. A platform texture is itself.
-    virtual const Texture* drawn(std::uint64_t pass, bool& mirrored) const {
-        (void)pass;
-        (void)mirrored;
-        return this;
-    }
-
-private:
-    int w_ = 0;
-    int h_ = 0;
-    bool placeholder_ = false;
-};
-
-// One textured quad: the picture's local box (0,0)-(size) mapped to output
-// pixels (origin top-left) by toScreen; the part [clip] of the local box is
-// all that can reach the screen.
-struct SpriteQuad {
-    const Texture* texture = nullptr;
-    Affine toScreen;
-    Size size;
-    Rect clip;
-    Color color{255, 255, 255};
-    std::uint8_t alpha = 255;
-    bool flipX = false;
-};
+class RenderBackend;
 
 // Folders the program's code was loaded from; empty when unknown.
 struct ProgramFolders {
@@ -133,8 +65,8 @@ public:
     virtual ~Platform() = default;
 
     // --- start and stop
-    // Opens the window and its renderer, or the headless target. False with
-    // a log line when that is impossible (no display).
+    // Opens the window (headless: none). False with a log line when that is
+    // impossible (no display).
     virtual bool open(const PlatformConfig& config) = 0;
     virtual void close() = 0;
 
@@ -144,7 +76,7 @@ public:
     // Foreground when it shows again; the fullscreen keys (F11, Alt+Enter)
     // toggle fullscreen here and reach nobody else.
     virtual void pollEvents(InputQueue& queue) = 0;
-    // The drawable size in pixels.
+    // The drawable size in pixels (headless: the size it was opened with).
     virtual void outputSize(int& w, int& h) const = 0;
     virtual void setTitle(const std::string& title) = 0;
     // Fullscreen on the window's display, with or without a window manager;
@@ -170,51 +102,6 @@ public:
         return false;
     }
 
-    // --- drawing, into the screen or the bound off-screen target
-    virtual void beginFrame(int outW, int outH) = 0;
-    // Nothing is drawn outside the box (output pixels) until the next
-    // beginFrame, so the bars around the game's box stay black.
-    virtual void clipTo(const Rect& box) { (void)box; }
-    virtual void drawSprite(const SpriteQuad& quad) = 0;
-    // A colour over the whole output (fades).
-    virtual void fill(Color color, std::uint8_t alpha) = 0;
-    // Ends the quads of a frame (drawing may batch until then).
-    virtual void endFrame() = 0;
-    virtual void present() = 0;
-    // What is on the output now, upright; empty when it can't be read.
-    virtual Image readPixels() = 0;
-    // Draws into a w x h target through draw(), reads it back upright and
-    // returns to the screen. False when the platform has no such target.
-    virtual bool renderOffscreen(int w, int h, const std::function<void()>& draw, Image& out) = 0;
-    // Draw calls the last frame took.
-    virtual int lastBatches() const = 0;
-
-    // --- textures and text
-    // Null when the file is missing or unreadable.
-    virtual std::shared_ptr<Texture> loadTexture(const std::string& path) = 0;
-    // The file's pixels, decoded; empty when it is missing or unreadable.
-    virtual Image loadImage(const std::string& path) = 0;
-    // Why the last loadTexture or loadImage gave nothing, for its warning;
-    // "" when the file is simply not there (or the platform can't say).
-    virtual std::string loadError() const { return {}; }
-    virtual std::shared_ptr<Texture> makeTexture(const Image& image) = 0;
-    // One line in white, or null (no font, empty text). With outline > 0 the
-    // letters get a dark rim that many pixels wide and a soft shadow below,
-    // inside the plain line's box, so the picture keeps the plain size. The
-    // platform keeps its fonts; a missing one is logged once.
-    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size,
-                                                const std::string& utf8, int outline) = 0;
-    // Drops every font.
-    virtual void releaseFonts() = 0;
-    // A w x h picture whose pixels the engine rewrites (a canvas), all
-    // clear at first; null when the platform can't make one.
-    virtual std::shared_ptr<Texture> makeCanvas(int w, int h) = 0;
-    // The canvas's pixels, RGBA8 rows `pitch` bytes apart from the top, to
-    // rewrite until unlockCanvas; null when they can't be reached. Quads
-    // already handed over are drawn with what the canvas held then.
-    virtual std::uint8_t* lockCanvas(Texture& canvas, int& pitch) = 0;
-    virtual void unlockCanvas(Texture& canvas) = 0;
-
     // --- audio
     // The sound device, or null when there is none.
     virtual std::unique_ptr<AudioBackend> openAudio() = 0;
@@ -222,20 +109,17 @@ public:
     // --- files
     // The user's writable folder for this app, ending with '/'; empty if none.
     virtual std::string userDataDir(const std::string& org, const std::string& app) = 0;
-    // The picture as a PNG file's bytes (RGB when alpha is false); false
-    // when it can't be encoded. Where the bytes go is the engine's business.
-    virtual bool encodePng(const Image& image, bool alpha, std::string& out) = 0;
 
     // --- the program
     virtual ProgramFolders programFolders() = 0;
     virtual ProcessStats processStats() = 0;
 };
 
-// The engine makes its platform through the factory the build installs
-// (eng::sdl::install(), eng::null::install()); installing a backend also
-// installs its Storage.
+// The engine makes its platform and its renderer through the factories the
+// entry pairs (eng::sdl::install(), eng::null::install()); installing a
+// backend also installs its Storage and its Codec.
 using PlatformFactory = std::unique_ptr<Platform> (*)();
-void setPlatformFactory(PlatformFactory factory);
-PlatformFactory platformFactory();
+using RendererFactory = std::unique_ptr<RenderBackend> (*)();
+void setBackend(PlatformFactory platform, RendererFactory renderer);
 
 }  // namespace eng

@@ -1,31 +1,14 @@
 // The renderer's walk of the scene tree: draw order, culling and the
 // mapping from design points to output pixels. How a quad becomes pixels is
-// the platform's business.
+// the render backend's business.
 #include "engine/render.h"
 
 #include <algorithm>
 
-#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/node.h"
 
 namespace eng {
-
-bool Image::encodePng(bool alpha, std::string& out) const {
-    out.clear();
-    if (!valid()) return false;
-    PlatformFactory make = platformFactory();
-    if (!make) return false;
-    // Encoding needs no open window: a fresh platform object will do.
-    auto platform = make();
-    // A PNG without its end would still open as a picture in some viewers.
-    return platform->encodePng(*this, alpha, out) && files::looksLikeWholePng(out);
-}
-
-bool Image::savePng(const std::string& path, bool alpha) const {
-    std::string bytes;
-    return encodePng(alpha, bytes) && files::writeWhole(path, bytes);
-}
 
 void Renderer::setDesign(Size design, int outW, int outH) {
     setDesign(design, outW, outH, Rect{0, 0, static_cast<float>(outW), static_cast<float>(outH)});
@@ -80,14 +63,14 @@ void Renderer::pushQuad(const DrawItem& item) {
     q.clip = {lx0, ly0, lx1 - lx0, ly1 - ly0};
     q.color = n->color();
     q.alpha = n->opacity();
-    platform_->drawSprite(q);
+    backend_->drawSprite(q);
     ++quads_;
 }
 
 void Renderer::drawScene(Node* root, Color overlay, std::uint8_t overlayAlpha) {
-    if (!platform_) return;
-    platform_->beginFrame(outW_, outH_);
-    platform_->clipTo(viewport_);
+    if (!backend_) return;
+    backend_->beginFrame(outW_, outH_);
+    backend_->clipTo(viewport_);
     ++pass_;
     quads_ = 0;
     items_.clear();
@@ -99,13 +82,13 @@ void Renderer::drawScene(Node* root, Color overlay, std::uint8_t overlayAlpha) {
                              [](const DrawItem& a, const DrawItem& b) { return a.globalZ < b.globalZ; });
         for (const auto& it : items_) pushQuad(it);
     }
-    platform_->endFrame();
-    if (overlayAlpha > 0) platform_->fill(overlay, overlayAlpha);
+    backend_->endFrame();
+    if (overlayAlpha > 0) backend_->fill(overlay, overlayAlpha);
 }
 
 void Renderer::drawCover(const Texture* line, std::uint8_t dim) {
-    if (!platform_) return;
-    platform_->fill({0, 0, 0}, dim);
+    if (!backend_) return;
+    backend_->fill({0, 0, 0}, dim);
     if (line == nullptr || line->height() <= 0) return;
     SpriteQuad q;
     q.texture = line->drawn(++pass_, q.flipX);
@@ -116,18 +99,18 @@ void Renderer::drawCover(const Texture* line, std::uint8_t dim) {
     float x = (outW_ - q.size.width * s) / 2, y = (outH_ - q.size.height * s) / 2;
     // Local y up, pixels y down, as pushQuad maps a sprite.
     q.toScreen = {s, 0, 0, -s, x, y + q.size.height * s};
-    platform_->drawSprite(q);
-    platform_->endFrame();
+    backend_->drawSprite(q);
+    backend_->endFrame();
 }
 
 void Renderer::present() {
-    if (platform_) platform_->present();
+    if (backend_) backend_->present();
 }
 
-Image Renderer::readScreen() { return platform_ ? platform_->readPixels() : Image{}; }
+Image Renderer::readScreen() { return backend_ ? backend_->readPixels() : Image{}; }
 
 RenderTarget::RenderTarget(Renderer& r, int w, int h) : renderer_(r), w_(w), h_(h) {
-    valid_ = r.platform() != nullptr && w > 0 && h > 0;
+    valid_ = r.backend() != nullptr && w > 0 && h > 0;
     if (!valid_) log().warn("Off-screen target %dx%d unavailable", w, h);
 }
 
@@ -137,7 +120,7 @@ Image RenderTarget::render(Node* root) {
     // The scene's design area onto the whole target; the engine maps the
     // screen again before its next frame.
     Size design = root && root->contentSize().width > 0 ? root->contentSize() : Size{1024, 768};
-    bool ok = renderer_.platform()->renderOffscreen(
+    bool ok = renderer_.backend()->renderOffscreen(
         w_, h_,
         [&] {
             renderer_.setDesign(design, w_, h_);

@@ -1,5 +1,5 @@
 // Renderer: walks a scene tree in draw order (local z, then the global
-// order) and hands each visible picture to the platform as one quad with
+// order) and hands each visible picture to the render backend as one quad with
 // its full affine transform. The design area is fitted onto the output by
 // the mapping set with setDesign. Also off-screen render targets.
 #pragma once
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
-#include "engine/platform.h"
+#include "engine/render_backend.h"
 
 namespace eng {
 
@@ -16,8 +16,8 @@ class Node;
 
 class Renderer {
 public:
-    void setPlatform(Platform* p) { platform_ = p; }
-    Platform* platform() const { return platform_; }
+    void setBackend(RenderBackend* b) { backend_ = b; }
+    RenderBackend* backend() const { return backend_; }
 
     // Output size in pixels and the design size mapped onto all of it.
     void setDesign(Size design, int outW, int outH);
@@ -37,7 +37,7 @@ public:
 
     // Quads drawn and draw calls made by the last drawScene.
     int lastQuads() const { return quads_; }
-    int lastBatches() const { return platform_ ? platform_->lastBatches() : 0; }
+    int lastBatches() const { return backend_ ? backend_->lastBatches() : 0; }
 
 private:
     struct DrawItem {
@@ -49,7 +49,7 @@ private:
     void collect(const Node* n, const Affine& parent, int global, bool& anyGlobal);
     void pushQuad(const DrawItem& item);
 
-    Platform* platform_ = nullptr;
+    RenderBackend* backend_ = nullptr;
     Size design_{1024, 768};
     int outW_ = 1024;
     int outH_ = 768;

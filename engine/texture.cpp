@@ -21,17 +21,17 @@ void TextureCache::setAssetDir(std::string dir) {
 std::string TextureCache::pathOf(const std::string& file) const { return assetDir_ + file; }
 
 std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
-    if (!platform_ || !image.valid()) return nullptr;
-    return platform_->makeTexture(image);
+    if (!backend_ || !image.valid()) return nullptr;
+    return backend_->makeTexture(image);
 }
 
 std::shared_ptr<Texture> TextureCache::text(const std::string& fontFile, int size, const std::string& utf8,
                                             int outline) {
-    if (!platform_ || utf8.empty()) return nullptr;
-    return platform_->renderText(pathOf(fontFile), size, utf8, outline);
+    if (!backend_ || utf8.empty()) return nullptr;
+    return backend_->renderText(pathOf(fontFile), size, utf8, outline);
 }
 
-std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
+std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file, const std::string& why) {
     // Magenta and black checks: impossible to mistake for art.
     Image img;
     img.width = img.height = 64;
@@ -47,7 +47,6 @@ std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file) {
         }
     auto tex = fromImage(img);
     if (tex) tex->markPlaceholder();
-    const std::string why = platform_ ? platform_->loadError() : std::string();
     if (why.empty())
         log().warn("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
     else
@@ -64,31 +63,33 @@ void TextureCache::packFrames(const std::string& format, int first, int last) {
     }
 }
 
-std::shared_ptr<Texture> TextureCache::loadPacked(const std::string& file, const std::string& format) {
-    Image image = platform_->loadImage(pathOf(file));
-    if (!image.valid()) return nullptr;
+std::shared_ptr<Texture> TextureCache::loadPacked(Image image, const std::string& format) {
     auto& weak = frameSets_[format];
     auto set = weak.lock();
     if (!set) {
-        set = std::make_shared<FrameSet>(*platform_, image.width, image.height);
+        set = std::make_shared<FrameSet>(*backend_, image.width, image.height);
         weak = set;
     }
     // A frame of another size than the set's, or one packing can't shrink,
     // is a plain picture.
     if (auto frame = PackedFrame::pack(image, set)) return frame;
-    return platform_->makeTexture(image);
+    return backend_->makeTexture(image);
+}
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& file, std::string& why) {
+    Image image;
+    if (!backend_ || !loadPicture(pathOf(file), image, why)) return nullptr;
+    auto packed = packed_.find(file);
+    return packed != packed_.end() ? loadPacked(std::move(image), packed->second)
+                                   : backend_->makePicture(image);
 }
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     auto it = cache_.find(file);
     if (it != cache_.end()) return it->second;
-    std::shared_ptr<Texture> tex;
-    if (platform_) {
-        auto packed = packed_.find(file);
-        tex =
-            packed != packed_.end() ? loadPacked(file, packed->second) : platform_->loadTexture(pathOf(file));
-    }
-    if (!tex) tex = placeholder(file);
+    std::string why;
+    std::shared_ptr<Texture> tex = load(file, why);
+    if (!tex) tex = placeholder(file, why);
     cache_[file] = tex;
     return tex;
 }
@@ -144,7 +145,7 @@ void TextureCache::clear() {
     preload_.clear();
     plan_.clear();
     assetPngs_.clear();
-    if (platform_) platform_->releaseFonts();
+    if (backend_) backend_->releaseFonts();
 }
 
 void Label::render() {

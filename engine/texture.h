@@ -1,4 +1,4 @@
-// Textures: pictures on the platform, loaded by file name through a cache.
+// Textures: pictures on the render backend, loaded by file name through a cache.
 // A missing or broken file gives a magenta-checked placeholder and one log
 // line naming it. Purging the cache keeps textures that nodes still hold.
 // Pictures are held for the scenes that use them: at each scene change the
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform.h"
+#include "engine/render_backend.h"
 
 namespace eng {
 
@@ -19,7 +19,7 @@ class FrameSet;
 
 class TextureCache {
 public:
-    void setPlatform(Platform* p) { platform_ = p; }
+    void setBackend(RenderBackend* b) { backend_ = b; }
     void setAssetDir(std::string dir);
     const std::string& assetDir() const { return assetDir_; }
     // Path of an asset file by name.
@@ -54,9 +54,10 @@ public:
     void clear();
 
 private:
-    std::shared_ptr<Texture> placeholder(const std::string& file);
-    std::shared_ptr<Texture> loadPacked(const std::string& file, const std::string& format);
-    Platform* platform_ = nullptr;
+    std::shared_ptr<Texture> placeholder(const std::string& file, const std::string& why);
+    std::shared_ptr<Texture> load(const std::string& file, std::string& why);
+    std::shared_ptr<Texture> loadPacked(Image image, const std::string& format);
+    RenderBackend* backend_ = nullptr;
     std::string assetDir_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
     std::map<std::string, std::string> packed_;                 // frame file -> its format

@@ -44,9 +44,9 @@ Difference compare(const eng::Image& a, const eng::Image& b) {
 
 Difference bothPaths() {
     auto& e = eng::engine();
-    eng::sdl::setCopies(*e.platform(), false);
+    eng::sdl::setCopies(*e.renderBackend(), false);
     eng::Image triangles = e.screenshot();
-    eng::sdl::setCopies(*e.platform(), true);
+    eng::sdl::setCopies(*e.renderBackend(), true);
     eng::Image copies = e.screenshot();
     if (const char* dir = std::getenv("QM_DRAW_PATHS_DIR")) {
         static int n = 0;

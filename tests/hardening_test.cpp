@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/platform.h"
+#include "engine/codec.h"
 #include "engine/settings.h"
 #include "tests/process.h"
 

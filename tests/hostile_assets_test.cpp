@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/sdl/decode.h"
+#include "engine/codec.h"
 #include "tests/engine_fixture.h"
 
 namespace {
@@ -130,9 +130,11 @@ TEST_P(HostilePicture, IsAPlaceholderWithOneWarning) {
     const long before = peakKiB();
 
     // Both readers: a plain picture, and the pixels an animation frame packs.
-    EXPECT_FALSE(eng::engine().platform()->loadImage(dir + "/" + file).valid());
-    EXPECT_NE(eng::engine().platform()->loadError().find(c.why), std::string::npos)
-        << eng::engine().platform()->loadError();
+    eng::Image image;
+    std::string why;
+    EXPECT_FALSE(eng::loadPicture(dir + "/" + file, image, why));
+    EXPECT_FALSE(image.valid());
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
     auto tex = textures.get(file);
     ASSERT_NE(tex, nullptr);
     EXPECT_TRUE(tex->placeholder());
@@ -195,7 +197,7 @@ TEST(SoundFormat, OnlyMp3BytesPass) {
     };
     for (const auto& c : cases) {
         std::string why;
-        EXPECT_EQ(eng::sdl::isMp3(c.bytes, why), c.mp3) << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(eng::isMp3(c.bytes, why), c.mp3) << ::testing::PrintToString(c.bytes);
         if (!c.mp3) {
             EXPECT_EQ(why, "not an MP3 file");
         }

@@ -85,7 +85,10 @@ protected:
                 s = Sprite::create(file);
             } else {
                 s = std::make_unique<Sprite>();
-                s->setTexture(engine().platform()->loadTexture(engine().textures().pathOf(file)), file);
+                Image image;
+                std::string why;
+                EXPECT_TRUE(loadPicture(engine().textures().pathOf(file), image, why)) << why;
+                s->setTexture(engine().renderBackend()->makePicture(image), file);
             }
             s->setPosition(at.x, at.y);
             s->setScale(at.scaleX, at.scaleY);

@@ -1,9 +1,8 @@
-// The null platform: every duty of eng::Platform with no device behind it.
-// Time is its own (waitEvents moves it on), pictures have the size their
-// PNG header gives and no pixels, text has a plausible size, canvases keep
-// their pixels in memory, and nothing is drawn or heard. A new backend
-// starts from a copy of this file.
-#include <algorithm>
+// The null backend: every duty of eng::Platform, eng::RenderBackend and
+// eng::Codec with no device behind it. Time is its own (waitEvents moves it
+// on), pictures decode to clear pixels of the size their PNG header gives,
+// text has a plausible size, canvases keep their pixels in memory, and
+// nothing is drawn or heard. A new backend starts from a copy of this file.
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
@@ -17,26 +16,6 @@
 namespace eng::null {
 
 namespace {
-
-// A picture's size from its PNG header; false when it is not a PNG.
-bool pngSize(const std::string& bytes, int& w, int& h) {
-    static const char kSignature[] = "\x89PNG\r\n\x1a\nxxxxIHDR";
-    if (bytes.size() < 24) return false;
-    for (int i = 0; i < 16; ++i)
-        if (i < 8 || i >= 12)
-            if (bytes[i] != kSignature[i]) return false;
-    auto be32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    std::uint32_t bw = be32(16), bh = be32(20);
-    // A picture bigger than any a device could hold is not one we load.
-    if (bw == 0 || bh == 0 || bw > 16384 || bh > 16384) return false;
-    w = static_cast<int>(bw);
-    h = static_cast<int>(bh);
-    return true;
-}
 
 // A canvas: its pixels live here.
 class NullCanvas final : public Texture {
@@ -73,6 +52,27 @@ public:
         if (seconds > 0) clock_ += seconds;
     }
 
+    // --- audio: no device.
+    std::unique_ptr<AudioBackend> openAudio() override { return nullptr; }
+
+    // --- files
+    std::string userDataDir(const std::string&, const std::string&) override { return {}; }
+
+    // --- the program
+    ProgramFolders programFolders() override { return {}; }
+    ProcessStats processStats() override { return {static_cast<double>(std::clock()) / CLOCKS_PER_SEC, 0.0}; }
+
+private:
+    PlatformConfig config_;
+    double clock_ = 0.0;
+};
+
+class NullRenderer final : public RenderBackend {
+public:
+    // --- start and stop
+    bool open(Platform&, const RenderConfig&) override { return true; }
+    void close() override {}
+
     // --- drawing: counted, never shown.
     void beginFrame(int, int) override { quads_ = 0; }
     void drawSprite(const SpriteQuad&) override { ++quads_; }
@@ -84,18 +84,6 @@ public:
     int lastBatches() const override { return 0; }
 
     // --- textures and text
-    std::shared_ptr<Texture> loadTexture(const std::string& path) override {
-        int w = 0, h = 0;
-        if (!sizeOf(path, w, h)) return nullptr;
-        return std::make_shared<Texture>(w, h);
-    }
-    // Clear pixels of the picture's size: the engine can pack and place it.
-    Image loadImage(const std::string& path) override {
-        Image image;
-        if (!sizeOf(path, image.width, image.height)) return {};
-        image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-        return image;
-    }
     std::shared_ptr<Texture> makeTexture(const Image& image) override {
         return image.valid() ? std::make_shared<Texture>(image.width, image.height) : nullptr;
     }
@@ -123,39 +111,40 @@ public:
     }
     void unlockCanvas(Texture&) override {}
 
-    // --- audio: no device.
-    std::unique_ptr<AudioBackend> openAudio() override { return nullptr; }
+private:
+    int quads_ = 0;
+};
 
-    // --- files
-    std::string userDataDir(const std::string&, const std::string&) override { return {}; }
-    // No PNG encoder here.
+// Pictures of the size their header gives, all clear: the engine can pack
+// and place them. No PNG encoder here.
+class NullCodec final : public Codec {
+public:
+    bool decodePng(std::string_view bytes, Image& out, std::string& why) override {
+        if (!pngSize(bytes, out.width, out.height, why)) return false;
+        out.rgba.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
+        return true;
+    }
     bool encodePng(const Image&, bool, std::string& out) override {
         out.clear();
         return false;
     }
-
-    // --- the program
-    ProgramFolders programFolders() override { return {}; }
-    ProcessStats processStats() override { return {static_cast<double>(std::clock()) / CLOCKS_PER_SEC, 0.0}; }
-
-private:
-    static bool sizeOf(const std::string& path, int& w, int& h) {
-        FileRead r = storage().read(path, 64u << 20, true);
-        return r.state == FileRead::State::Read && pngSize(r.bytes, w, h);
-    }
-
-    PlatformConfig config_;
-    double clock_ = 0.0;
-    int quads_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> makePlatform() { return std::make_unique<NullPlatform>(); }
 
+std::unique_ptr<RenderBackend> makeRenderer() { return std::make_unique<NullRenderer>(); }
+
+Codec& nullCodec() {
+    static NullCodec codec;
+    return codec;
+}
+
 void install() {
-    setPlatformFactory(&makePlatform);
+    setBackend(&makePlatform, &makeRenderer);
     setStorage(&memoryStorage());
+    setCodec(&nullCodec());
 }
 
 }  // namespace eng::null

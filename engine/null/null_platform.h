@@ -1,21 +1,26 @@
 // The null backend: no window, no drawing, no sound, files in memory. It
 // runs the engine core's and the model's tests with no SDL on their link
 // line, and it is the template a new backend copies: null_platform.cpp
-// answers every duty of eng::Platform, memory_storage.cpp every call of
-// eng::Storage, each with the least that keeps the engine honest.
+// answers every duty of eng::Platform, eng::RenderBackend and eng::Codec,
+// memory_storage.cpp every call of eng::Storage, each with the least that
+// keeps the engine honest.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "engine/codec.h"
 #include "engine/platform.h"
+#include "engine/render_backend.h"
 #include "engine/storage.h"
 
 namespace eng::null {
 
-// A fresh null platform, not open yet.
+// A fresh null platform and renderer, not open yet, and the null codec.
 std::unique_ptr<Platform> makePlatform();
-// Makes the null platform the one the engine boots with, on memoryStorage().
+std::unique_ptr<RenderBackend> makeRenderer();
+Codec& nullCodec();
+// Makes the null backend the one the engine boots with, on memoryStorage().
 void install();
 
 // Files in memory: folders, files, links and stand-ins for FIFOs and

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/codec.h"
 #include "engine/log.h"
-#include "engine/sdl/decode.h"
 #include "engine/sdl/sdl_internal.h"
 
 namespace eng::sdl {

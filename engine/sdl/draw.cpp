@@ -1,4 +1,4 @@
-// The SDL platform's drawing. In a window: quads as one copy each when they
+// The SDL backend's renderer. In a window: quads as one copy each when they
 // have no skew (far cheaper than triangles), else through SDL_RenderGeometry
 // in batches of one texture, sampled linearly. Headless: pictures kept as
 // pixels in the target's format, upright quads blitted from copies scaled
@@ -16,7 +16,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/sdl/decode.h"
+#include "engine/codec.h"
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
@@ -103,7 +103,51 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
     return it->surface;
 }
 
-void SdlPlatform::beginFrame(int outW, int outH) {
+bool SdlRenderer::open(Platform& platform, const RenderConfig& config) {
+    close();
+    if (!TTF_WasInit()) TTF_Init();
+    if (config.headless) {
+        // The format SDL's surface blits are quickest into.
+        surface_ =
+            SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        target_ = surface_;
+        outW_ = config.width;
+        outH_ = config.height;
+    } else if (auto* window = dynamic_cast<SdlPlatform*>(&platform); window && window->window()) {
+        platform_ = window;
+        renderer_ = SDL_CreateRenderer(
+            window->window(), -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window->window(), -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_) {
+            SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+            platform_->attach(renderer_);
+        }
+    }
+    if (!renderer_) {
+        log().warn("Renderer unavailable: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SdlRenderer::close() {
+    releaseFonts();
+    verts_.clear();
+    indices_.clear();
+    batchTex_ = nullptr;
+    if (platform_) platform_->attach(nullptr);
+    platform_ = nullptr;
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    target_ = nullptr;
+    rendererPending_ = false;
+}
+
+void SdlRenderer::beginFrame(int outW, int outH) {
     outW_ = outW;
     outH_ = outH;
     batches_ = 0;
@@ -122,7 +166,7 @@ void SdlPlatform::beginFrame(int outW, int outH) {
     SDL_RenderClear(renderer_);
 }
 
-void SdlPlatform::clipTo(const Rect& box) {
+void SdlRenderer::clipTo(const Rect& box) {
     if (!renderer_) return;
     // Whole pixels: the edge pixels the box half covers belong to the game.
     auto pixel = [](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : 0; };
@@ -137,7 +181,7 @@ void SdlPlatform::clipTo(const Rect& box) {
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
-void SdlPlatform::syncRenderer() {
+void SdlRenderer::syncRenderer() {
     if (!rendererPending_) return;
     SDL_RenderFlush(renderer_);
     rendererPending_ = false;
@@ -145,7 +189,7 @@ void SdlPlatform::syncRenderer() {
     if (target_) SDL_SetClipRect(target_, &clip_);
 }
 
-void SdlPlatform::flush() {
+void SdlRenderer::flush() {
     if (!verts_.empty()) {
         // Vertex colours carry the tint here; the copy path's mods must not add to it.
         batchTex_->setMods(255, 255, 255, 255);
@@ -160,7 +204,7 @@ void SdlPlatform::flush() {
     indices_.clear();
 }
 
-SDL_Texture* SdlPlatform::mirrorOf(SdlTexture& tex) {
+SDL_Texture* SdlRenderer::mirrorOf(SdlTexture& tex) {
     if (tex.mirror() || tex.mirrorFailed() || tex.canvas()) return tex.mirror();
     // Made once, the first time the picture is drawn flipped: a plain copy
     // of it costs far less than a flipped one in the software renderer.
@@ -182,7 +226,7 @@ SDL_Texture* SdlPlatform::mirrorOf(SdlTexture& tex) {
     return m;
 }
 
-bool SdlPlatform::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
+bool SdlRenderer::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
     constexpr float kPi = 3.14159265358979323846f;
     // How far, in pixels, a corner may land from where the quad puts it.
     constexpr float kSlack = 0.5f;
@@ -253,7 +297,7 @@ bool SdlPlatform::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
     return true;
 }
 
-bool SdlPlatform::copyUniform(const SpriteQuad& q, SdlTexture& tex) {
+bool SdlRenderer::copyUniform(const SpriteQuad& q, SdlTexture& tex) {
     constexpr float kSlack = 0.5f;
     const Affine& m = q.toScreen;
     // Flips and scale change nothing in one flat colour; a turn does.
@@ -280,7 +324,7 @@ bool SdlPlatform::copyUniform(const SpriteQuad& q, SdlTexture& tex) {
     return true;
 }
 
-void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
+void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
     syncRenderer();
     constexpr float kSlack = 0.5f;
     const Affine& m = q.toScreen;
@@ -342,7 +386,7 @@ void SdlPlatform::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
     ++batches_;
 }
 
-void SdlPlatform::drawSprite(const SpriteQuad& q) {
+void SdlRenderer::drawSprite(const SpriteQuad& q) {
     if (!renderer_ || !q.texture) return;
     // Every texture this platform draws is one it made.
     SdlTexture* tex = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(q.texture));
@@ -397,7 +441,7 @@ void SdlPlatform::drawSprite(const SpriteQuad& q) {
         }
 }
 
-void SdlPlatform::fill(Color color, std::uint8_t alpha) {
+void SdlRenderer::fill(Color color, std::uint8_t alpha) {
     if (!renderer_) return;
     if (target_) {
         flush();
@@ -412,7 +456,7 @@ void SdlPlatform::fill(Color color, std::uint8_t alpha) {
     SDL_RenderFillRect(renderer_, nullptr);
 }
 
-Image SdlPlatform::readInto(int w, int h) {
+Image SdlRenderer::readInto(int w, int h) {
     Image img;
     if (!renderer_ || w <= 0 || h <= 0) return img;
     img.width = w;
@@ -431,9 +475,9 @@ Image SdlPlatform::readInto(int w, int h) {
     return img;
 }
 
-Image SdlPlatform::readPixels() { return readInto(outW_, outH_); }
+Image SdlRenderer::readPixels() { return readInto(outW_, outH_); }
 
-bool SdlPlatform::renderOffscreen(int w, int h, const std::function<void()>& draw, Image& out) {
+bool SdlRenderer::renderOffscreen(int w, int h, const std::function<void()>& draw, Image& out) {
     if (!renderer_) return false;
     if (target_) {
         flush();
@@ -488,7 +532,7 @@ bool opaque(SDL_Surface* s) {
 
 }  // namespace
 
-std::shared_ptr<Texture> SdlPlatform::pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform) {
+std::shared_ptr<Texture> SdlRenderer::pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform) {
     const bool clearable = !uniform && s->format->BytesPerPixel == 4 && s->format->Amask && !SDL_MUSTLOCK(s);
     const bool solid = opaque(s);
     // Clear margins are not kept when they are a tenth of the picture or more;
@@ -517,13 +561,13 @@ std::shared_ptr<Texture> SdlPlatform::pixelsTexture(SDL_Surface* s, SDL_Rect sto
     return tex;
 }
 
-void SdlPlatform::windowTexture(SDL_Texture* t) const {
+void SdlRenderer::windowTexture(SDL_Texture* t) const {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     // Scaled up to the window, nearest sampling shows every texel's edge.
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
 }
 
-std::shared_ptr<Texture> SdlPlatform::fromSurface(SDL_Surface* s) {
+std::shared_ptr<Texture> SdlRenderer::fromSurface(SDL_Surface* s) {
     if (!renderer_ || !s) return nullptr;
     if (target_) return pixelsTexture(s, {0, 0, s->w, s->h}, false);
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
@@ -534,7 +578,7 @@ std::shared_ptr<Texture> SdlPlatform::fromSurface(SDL_Surface* s) {
     return tex;
 }
 
-std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
+std::shared_ptr<Texture> SdlRenderer::compactFromSurface(SDL_Surface* s) {
     if (!renderer_ || !s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0 || SDL_MUSTLOCK(s))
         return fromSurface(s);
     const int w = s->w, h = s->h;
@@ -569,15 +613,7 @@ std::shared_ptr<Texture> SdlPlatform::compactFromSurface(SDL_Surface* s) {
     return tex;
 }
 
-std::shared_ptr<Texture> SdlPlatform::loadTexture(const std::string& path) {
-    SDL_Surface* s = loadPng(path, loadError_);
-    if (!s) return nullptr;
-    auto tex = compactFromSurface(s);
-    SDL_FreeSurface(s);
-    return tex;
-}
-
-std::shared_ptr<Texture> SdlPlatform::makeTexture(const Image& image) {
+std::shared_ptr<Texture> SdlRenderer::makeTexture(const Image& image) {
     if (!image.valid()) return nullptr;
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
@@ -588,29 +624,18 @@ std::shared_ptr<Texture> SdlPlatform::makeTexture(const Image& image) {
     return tex;
 }
 
-Image SdlPlatform::loadImage(const std::string& path) {
-    Image img;
-    SDL_Surface* loaded = loadPng(path, loadError_);
-    if (!loaded) return img;
-    SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
-                         ? loaded
-                         : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    if (s && !SDL_MUSTLOCK(s)) {
-        img.width = s->w;
-        img.height = s->h;
-        img.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
-        for (int y = 0; y < s->h; ++y)
-            std::memcpy(
-                &img.rgba[static_cast<std::size_t>(y) * s->w * 4],
-                static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                static_cast<std::size_t>(s->w) * 4);
-    }
-    if (s && s != loaded) SDL_FreeSurface(s);
-    SDL_FreeSurface(loaded);
-    return img;
+std::shared_ptr<Texture> SdlRenderer::makePicture(const Image& image) {
+    if (!image.valid()) return nullptr;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    auto tex = compactFromSurface(s);
+    SDL_FreeSurface(s);
+    return tex;
 }
 
-std::shared_ptr<Texture> SdlPlatform::makeCanvas(int w, int h) {
+std::shared_ptr<Texture> SdlRenderer::makeCanvas(int w, int h) {
     if (!renderer_ || w <= 0 || h <= 0) return nullptr;
     if (target_) {
         // RGBA8 rows for the packed frames, all clear.
@@ -634,7 +659,7 @@ std::shared_ptr<Texture> SdlPlatform::makeCanvas(int w, int h) {
     return canvas;
 }
 
-std::uint8_t* SdlPlatform::lockCanvas(Texture& canvas, int& pitch) {
+std::uint8_t* SdlRenderer::lockCanvas(Texture& canvas, int& pitch) {
     auto& tex = static_cast<SdlTexture&>(canvas);
     if (!tex.canvas()) return nullptr;
     // Quads waiting in a batch go first, with the pixels they were given.
@@ -650,7 +675,7 @@ std::uint8_t* SdlPlatform::lockCanvas(Texture& canvas, int& pitch) {
     return static_cast<std::uint8_t*>(pixels);
 }
 
-void SdlPlatform::unlockCanvas(Texture& canvas) {
+void SdlRenderer::unlockCanvas(Texture& canvas) {
     auto& tex = static_cast<SdlTexture&>(canvas);
     if (!tex.canvas()) return;
     if (SDL_Surface* px = tex.pixels()) {
@@ -662,7 +687,7 @@ void SdlPlatform::unlockCanvas(Texture& canvas) {
     }
 }
 
-TTF_Font* SdlPlatform::font(const std::string& path, int size, int outline) {
+TTF_Font* SdlRenderer::font(const std::string& path, int size, int outline) {
     auto key = std::make_tuple(path, size, outline);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
@@ -705,7 +730,7 @@ constexpr Uint8 kShadowAlpha = 110;
 
 }  // namespace
 
-std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, int size,
+std::shared_ptr<Texture> SdlRenderer::renderText(const std::string& fontPath, int size,
                                                  const std::string& utf8, int outline) {
     TTF_Font* plain = font(fontPath, size, 0);
     if (!plain || utf8.empty()) return nullptr;
@@ -736,7 +761,7 @@ std::shared_ptr<Texture> SdlPlatform::renderText(const std::string& fontPath, in
     return tex;
 }
 
-void SdlPlatform::releaseFonts() {
+void SdlRenderer::releaseFonts() {
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();

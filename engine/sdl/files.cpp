@@ -1,9 +1,7 @@
-// The SDL platform's files and devices: the user's data folder, PNG files,
-// the sound device, the program's folders (POSIX's); and how the engine
-// finds this platform and its storage.
+// The SDL platform's files and devices: the user's data folder, the sound
+// device, the program's folders (POSIX's); and how the engine finds this
+// backend's platform, renderer, storage and codec.
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,73 +61,31 @@ std::string SdlPlatform::userDataDir(const std::string& org, const std::string& 
 #endif
 }
 
-namespace {
-
-// An SDL stream that appends what is written to a string: the encoder
-// writes into memory, and the engine decides where the bytes go.
-SDL_RWops* stringWriter(std::string& out) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return nullptr;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &out;
-    rw->size = [](SDL_RWops* c) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
-    };
-    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t num) -> size_t {
-        static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(p), size * num);
-        return num;
-    };
-    rw->close = [](SDL_RWops* c) -> int {
-        SDL_FreeRW(c);
-        return 0;
-    };
-    return rw;
-}
-
-}  // namespace
-
-bool SdlPlatform::encodePng(const Image& image, bool alpha, std::string& out) {
-    out.clear();
-    if (!image.valid()) return false;
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
-                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    int rc = -1;
-    SDL_Surface* rgb = alpha ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-    if (alpha || rgb) {
-        if (SDL_RWops* rw = stringWriter(out)) rc = IMG_SavePNG_RW(alpha ? s : rgb, rw, 1);
-    }
-    if (rgb) SDL_FreeSurface(rgb);
-    SDL_FreeSurface(s);
-    if (rc != 0) out.clear();
-    return rc == 0;
-}
-
 std::unique_ptr<Platform> makePlatform() { return std::make_unique<SdlPlatform>(); }
+
+std::unique_ptr<RenderBackend> makeRenderer() { return std::make_unique<SdlRenderer>(); }
 
 ProgramFolders SdlPlatform::programFolders() { return os::programFolders(); }
 
 ProcessStats SdlPlatform::processStats() { return os::processStats(); }
 
 void install() {
-    setPlatformFactory(&makePlatform);
+    setBackend(&makePlatform, &makeRenderer);
     setStorage(&os::storage());
+    setCodec(&sdlCodec());
 #ifdef __ANDROID__
     log().setSystemSink(
         [](const char* tag, const char* text) { __android_log_print(ANDROID_LOG_DEBUG, tag, "%s", text); });
 #endif
 }
 
-SDL_Renderer* rendererOf(Platform& p) {
-    auto* sdl = dynamic_cast<SdlPlatform*>(&p);
+SDL_Renderer* rendererOf(RenderBackend& r) {
+    auto* sdl = dynamic_cast<SdlRenderer*>(&r);
     return sdl ? sdl->renderer() : nullptr;
 }
 
-void setCopies(Platform& p, bool on) {
-    if (auto* sdl = dynamic_cast<SdlPlatform*>(&p)) sdl->setCopies(on);
+void setCopies(RenderBackend& r, bool on) {
+    if (auto* sdl = dynamic_cast<SdlRenderer*>(&r)) sdl->setCopies(on);
 }
 
 SDL_Texture* textureOf(const Texture& t) {

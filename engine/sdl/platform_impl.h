@@ -1,6 +1,7 @@
-// The SDL platform's class, shared by the backend's sources: window.cpp
-// (window, events, clock), draw.cpp (quads, textures, text) and files.cpp
-// (data folder, PNG files, the sound device, the program).
+// The SDL backend's classes, shared by its sources: the platform in
+// window.cpp (window, events, clock) and files.cpp (data folder, the sound
+// device, the program), the renderer in draw.cpp (quads, textures, text),
+// the codec in decode.cpp.
 #pragma once
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/render_backend.h"
 #include "engine/sdl/soft_draw.h"
 
 namespace eng::sdl {
@@ -189,6 +191,39 @@ public:
     }
     void waitEvents(double seconds) override;
 
+    std::unique_ptr<AudioBackend> openAudio() override;
+
+    std::string userDataDir(const std::string& org, const std::string& app) override;
+
+    ProgramFolders programFolders() override;
+    ProcessStats processStats() override;
+
+    // The window the renderer opens on; null headless.
+    SDL_Window* window() const { return window_; }
+    // The renderer drawing into the window, whose output size is the
+    // drawable size; null when none is open.
+    void attach(SDL_Renderer* renderer) { renderer_ = renderer; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;  // the paired renderer's, not owned
+    bool videoInit_ = false;
+    int outW_ = 1024;
+    int outH_ = 768;
+    std::int64_t finger_ = -1;
+    bool shown_ = true;  // not minimised, not hidden
+    bool fullscreen_ = false;
+    bool fullscreenByHand_ = false;  // no window manager: sized and placed here
+    SDL_Rect windowed_{};            // the window before fullscreen
+};
+
+class SdlRenderer : public RenderBackend {
+public:
+    ~SdlRenderer() override { close(); }
+
+    bool open(Platform& platform, const RenderConfig& config) override;
+    void close() override;
+
     void beginFrame(int outW, int outH) override;
     void clipTo(const Rect& box) override;
     void drawSprite(const SpriteQuad& q) override;
@@ -204,24 +239,14 @@ public:
     bool renderOffscreen(int w, int h, const std::function<void()>& draw, Image& out) override;
     int lastBatches() const override { return batches_; }
 
-    std::shared_ptr<Texture> loadTexture(const std::string& path) override;
     std::shared_ptr<Texture> makeTexture(const Image& image) override;
-    Image loadImage(const std::string& path) override;
-    std::string loadError() const override { return loadError_; }
+    std::shared_ptr<Texture> makePicture(const Image& image) override;
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
     std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
                                         int outline) override;
     void releaseFonts() override;
-
-    std::unique_ptr<AudioBackend> openAudio() override;
-
-    std::string userDataDir(const std::string& org, const std::string& app) override;
-    bool encodePng(const Image& image, bool alpha, std::string& out) override;
-
-    ProgramFolders programFolders() override;
-    ProcessStats processStats() override;
 
     SDL_Renderer* renderer() const { return renderer_; }
     // Off draws every quad as triangles (to compare the two paths).
@@ -250,7 +275,7 @@ private:
     // Blended, and sampled linearly when scaled to the window.
     void windowTexture(SDL_Texture* t) const;
 
-    SDL_Window* window_ = nullptr;
+    SdlPlatform* platform_ = nullptr;  // the window's, when one is open
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // headless target
     SDL_Surface* target_ = nullptr;   // what the headless quads go to (the target, or an off-screen one)
@@ -259,14 +284,8 @@ private:
     std::uint64_t frames_ = 0;
     std::shared_ptr<ScaleBudget> budget_ = std::make_shared<ScaleBudget>(ScaleBudget{0, 12u << 20});
     std::vector<std::uint8_t> canvasRows_;  // a canvas's RGBA8 rows while it is rewritten
-    bool videoInit_ = false;
     int outW_ = 1024;
     int outH_ = 768;
-    std::int64_t finger_ = -1;
-    bool shown_ = true;  // not minimised, not hidden
-    bool fullscreen_ = false;
-    bool fullscreenByHand_ = false;  // no window manager: sized and placed here
-    SDL_Rect windowed_{};            // the window before fullscreen
     std::vector<Vertex> verts_;
     std::vector<int> indices_;
     SdlTexture* batchTex_ = nullptr;
@@ -275,7 +294,6 @@ private:
     // By file, size and outline width: an outlined face is a handle of its own.
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
     std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by path
-    std::string loadError_;                         // why the last picture failed
     TTF_Font* font(const std::string& path, int size, int outline);
 };
 

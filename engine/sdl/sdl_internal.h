@@ -10,6 +10,7 @@
 
 #include "engine/audio.h"
 #include "engine/platform.h"
+#include "engine/render_backend.h"
 
 namespace eng::sdl {
 
@@ -20,13 +21,13 @@ std::unique_ptr<AudioBackend> makeMixerAudio();
 // ones before. For tests: the next device opened looks the library up again.
 std::vector<std::string> setMixerLibraryNames(std::vector<std::string> names);
 
-// The renderer of an open SDL platform, or null.
-SDL_Renderer* rendererOf(Platform& p);
-// Off draws every quad as triangles, as the platform did before copies.
-void setCopies(Platform& p, bool on);
+// The SDL renderer behind an open SDL render backend, or null.
+SDL_Renderer* rendererOf(RenderBackend& r);
+// Off draws every quad as triangles, as the renderer did before copies.
+void setCopies(RenderBackend& r, bool on);
 // The SDL texture behind a texture the SDL platform made.
 SDL_Texture* textureOf(const Texture& t);
-// A copy of the whole picture behind a texture the headless SDL platform
+// A copy of the whole picture behind a texture the headless SDL renderer
 // made (ARGB8888, the caller frees it), or null.
 SDL_Surface* copyPixelsOf(const Texture& t);
 

@@ -6,13 +6,20 @@
 
 #include <memory>
 
+#include "engine/codec.h"
 #include "engine/platform.h"
+#include "engine/render_backend.h"
 
 namespace eng::sdl {
 
-// A fresh SDL platform, not open yet.
+// A fresh SDL platform and renderer, not open yet.
 std::unique_ptr<Platform> makePlatform();
-// Makes the SDL platform the one the engine boots with, on POSIX storage.
+std::unique_ptr<RenderBackend> makeRenderer();
+// The SDL codec: SDL_image's PNG reader (never one that guesses the
+// format) and writer.
+Codec& sdlCodec();
+// Makes the SDL backend the one the engine boots with, on POSIX storage
+// (Win32 in a Windows build), with the SDL codec.
 void install();
 
 }  // namespace eng::sdl

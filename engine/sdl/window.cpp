@@ -3,9 +3,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <SDL_image.h>
 #include <SDL_syswm.h>
-#include <SDL_ttf.h>
 #if defined(QM_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -79,16 +77,9 @@ bool SdlPlatform::open(const PlatformConfig& config) {
     // allocator raising its threshold and leaving holes in the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    if (!TTF_WasInit()) TTF_Init();
-    if (config.headless) {
-        // The format SDL's surface blits are quickest into.
-        surface_ =
-            SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        target_ = surface_;
-        outW_ = config.width;
-        outH_ = config.height;
-    } else {
+    outW_ = config.width;
+    outH_ = config.height;
+    if (!config.headless) {
         // One tap must arrive once: no synthetic mouse from touch or back.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -120,32 +111,15 @@ bool SdlPlatform::open(const PlatformConfig& config) {
                                    config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (window_ && config.minWidth > 0 && config.minHeight > 0)
             SDL_SetWindowMinimumSize(window_, config.minWidth, config.minHeight);
-        if (window_) {
-            renderer_ = SDL_CreateRenderer(
-                window_, -1,
-                SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!window_) {
+            log().warn("Renderer unavailable: %s", SDL_GetError());
+            return false;
         }
-        if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
-    }
-    if (!renderer_) {
-        log().warn("Renderer unavailable: %s", SDL_GetError());
-        return false;
     }
     return true;
 }
 
 void SdlPlatform::close() {
-    releaseFonts();
-    verts_.clear();
-    indices_.clear();
-    batchTex_ = nullptr;
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-    if (surface_) SDL_FreeSurface(surface_);
-    surface_ = nullptr;
-    target_ = nullptr;
-    rendererPending_ = false;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);

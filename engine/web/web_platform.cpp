@@ -16,6 +16,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/sdl/platform_impl.h"
+#include "engine/sdl/sdl_platform.h"
 
 namespace eng::web {
 
@@ -100,7 +101,10 @@ private:
 
 std::unique_ptr<Platform> makePlatform() { return std::make_unique<WebPlatform>(); }
 
-void install() { setPlatformFactory(&makePlatform); }
+void install() {
+    setBackend(&makePlatform, &sdl::makeRenderer);
+    setCodec(&sdl::sdlCodec());
+}
 
 }  // namespace eng::web
 

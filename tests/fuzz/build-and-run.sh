@@ -18,7 +18,7 @@ cxx=${FUZZ_CXX:-clang++}
 targets=(
   "settings engine/settings.cpp engine/log.cpp engine/storage.cpp"
   "script engine/script.cpp"
-  "picture engine/sdl/decode.cpp engine/storage.cpp pkg:sdl2 pkg:SDL2_image"
+  "picture engine/codec.cpp engine/sdl/codec.cpp engine/files.cpp engine/storage.cpp pkg:sdl2 pkg:SDL2_image"
 )
 
 mkdir -p "$out"

@@ -2,14 +2,13 @@
 // decoding, and the same bytes to the font and sound checks. Whatever
 // decodes must be the size its header claimed, within the bounds, and
 // convert to the pixels the engine keeps.
-#include <SDL.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "engine/sdl/decode.h"
+#include "engine/codec.h"
+#include "engine/sdl/sdl_platform.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ std::string withGoodCrcs(std::string b) {
     for (std::size_t at = 8; b.size() >= at + 12;) {
         const std::uint32_t length = bigEndian32(b, at);
         if (length > b.size() - at - 12) break;
-        const std::uint32_t crc = eng::sdl::pngCrc(std::string_view(b).substr(at + 4, 4 + length));
+        const std::uint32_t crc = eng::pngCrc(std::string_view(b).substr(at + 4, 4 + length));
         for (int k = 0; k < 4; ++k) b[at + 8 + length + k] = static_cast<char>(crc >> (24 - 8 * k));
         at += 12 + length;
     }
@@ -36,30 +35,29 @@ std::string withGoodCrcs(std::string b) {
 void check(std::string_view bytes) {
     std::string why;
     int w = 0, h = 0;
-    const bool sized = eng::sdl::pngSize(bytes, w, h, why);
-    if (sized && (w <= 0 || h <= 0 || w > eng::sdl::kMostPictureSide || h > eng::sdl::kMostPictureSide))
+    const bool sized = eng::pngSize(bytes, w, h, why);
+    if (sized && (w <= 0 || h <= 0 || w > eng::kMostPictureSide || h > eng::kMostPictureSide))
         __builtin_trap();
     if (!sized && why.empty()) __builtin_trap();
-    SDL_Surface* s = eng::sdl::decodePng(bytes, why);
-    if (s) {
-        if (!sized || s->w != w || s->h != h) __builtin_trap();
-        // As loadImage keeps it.
-        if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0)) {
-            if (rgba->w != w || rgba->h != h) __builtin_trap();
-            SDL_FreeSurface(rgba);
-        }
-        SDL_FreeSurface(s);
+    eng::Image image;
+    if (eng::decodePicture(bytes, image, why)) {
+        if (!sized || image.width != w || image.height != h || !image.valid()) __builtin_trap();
     } else if (why.empty()) {
         __builtin_trap();
     }
     std::string other;
-    eng::sdl::isTrueType(bytes, other);
-    eng::sdl::isMp3(bytes, other);
+    eng::isTrueType(bytes, other);
+    eng::isMp3(bytes, other);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool kCodec = [] {
+        eng::setCodec(&eng::sdl::sdlCodec());
+        return true;
+    }();
+    (void)kCodec;
     const std::string raw(reinterpret_cast<const char*>(data), size);
     check(raw);
     check(withGoodCrcs(raw));

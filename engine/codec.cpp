@@ -1,17 +1,16 @@
-// Reading and checking asset files before SDL_image, SDL_ttf or the mixer
-// sees them: regular files only, read without blocking, and the one format
-// each kind of asset comes in, with a picture's size bounded before any
-// pixel is decoded.
-#include "engine/sdl/decode.h"
-
-#include <SDL_image.h>
+// The rules every backend's assets keep, and the installed codec: regular
+// files only, read without blocking, the one format each kind of asset
+// comes in, and a picture's size bounded before any pixel is decoded.
+#include "engine/codec.h"
 
 #include <array>
+#include <atomic>
 #include <utility>
 
+#include "engine/files.h"
 #include "engine/storage.h"
 
-namespace eng::sdl {
+namespace eng {
 
 namespace {
 
@@ -135,36 +134,68 @@ bool isMp3(std::string_view bytes, std::string& why) {
     return false;
 }
 
-SDL_Surface* decodePng(std::string_view bytes, std::string& why) {
+namespace {
+
+// Until a backend installs its codec: nothing decodes, nothing encodes.
+class NoCodec final : public Codec {
+public:
+    bool decodePng(std::string_view, Image&, std::string& why) override {
+        why = "no picture decoder";
+        return false;
+    }
+    bool encodePng(const Image&, bool, std::string& out) override {
+        out.clear();
+        return false;
+    }
+};
+
+NoCodec gNoCodec;
+std::atomic<Codec*> gCodec{nullptr};
+
+}  // namespace
+
+Codec& codec() {
+    Codec* c = gCodec.load(std::memory_order_acquire);
+    return c ? *c : gNoCodec;
+}
+
+void setCodec(Codec* c) { gCodec.store(c, std::memory_order_release); }
+
+bool decodePicture(std::string_view bytes, Image& out, std::string& why) {
+    out = {};
     int w = 0, h = 0;
-    if (!pngSize(bytes, w, h, why)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) {
-        why = SDL_GetError();
-        return nullptr;
+    if (!pngSize(bytes, w, h, why)) return false;
+    if (!codec().decodePng(bytes, out, why)) {
+        out = {};
+        if (why.empty()) why = "a broken PNG";
+        return false;
     }
-    // The PNG reader only: the format-guessing loader would hand other
-    // bytes to readers that crash on them.
-    SDL_Surface* s = IMG_LoadPNG_RW(rw);
-    SDL_RWclose(rw);
-    if (!s) {
-        const char* err = SDL_GetError();
-        why = err && *err ? err : "a broken PNG";
-        return nullptr;
-    }
-    if (s->w != w || s->h != h) {
-        SDL_FreeSurface(s);
+    if (!out.valid() || out.width != w || out.height != h) {
+        out = {};
         why = "a broken PNG";
-        return nullptr;
+        return false;
     }
-    return s;
+    return true;
 }
 
-SDL_Surface* loadPng(const std::string& path, std::string& why) {
+bool loadPicture(const std::string& path, Image& out, std::string& why) {
     why.clear();
+    out = {};
     std::string bytes;
-    if (!readAssetFile(path, kMostPictureBytes, bytes, why)) return nullptr;
-    return decodePng(bytes, why);
+    if (!readAssetFile(path, kMostPictureBytes, bytes, why)) return false;
+    return decodePicture(bytes, out, why);
 }
 
-}  // namespace eng::sdl
+bool Image::encodePng(bool alpha, std::string& out) const {
+    out.clear();
+    if (!valid()) return false;
+    // A PNG without its end would still open as a picture in some viewers.
+    return codec().encodePng(*this, alpha, out) && files::looksLikeWholePng(out);
+}
+
+bool Image::savePng(const std::string& path, bool alpha) const {
+    std::string bytes;
+    return encodePng(alpha, bytes) && files::writeWhole(path, bytes);
+}
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+// The SDL codec: SDL_image's PNG reader and writer, on bytes in memory.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/sdl/sdl_platform.h"
+
+namespace eng::sdl {
+
+namespace {
+
+// An SDL stream that appends what is written to a string: the encoder
+// writes into memory, and the engine decides where the bytes go.
+SDL_RWops* stringWriter(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* c) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t num) -> size_t {
+        static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(p), size * num);
+        return num;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+// The PNG reader only: the format-guessing loader would hand other bytes
+// to readers that crash on them. The core has checked the bytes already.
+SDL_Surface* readPng(std::string_view bytes, std::string& why) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* s = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    if (!s) {
+        const char* err = SDL_GetError();
+        why = err && *err ? err : "a broken PNG";
+    }
+    return s;
+}
+
+class SdlCodec final : public Codec {
+public:
+    bool decodePng(std::string_view bytes, Image& out, std::string& why) override {
+        SDL_Surface* loaded = readPng(bytes, why);
+        if (!loaded) return false;
+        SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
+                             ? loaded
+                             : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        const bool ok = s && !SDL_MUSTLOCK(s);
+        if (ok) {
+            out.width = s->w;
+            out.height = s->h;
+            out.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+            for (int y = 0; y < s->h; ++y)
+                std::memcpy(
+                    &out.rgba[static_cast<std::size_t>(y) * s->w * 4],
+                    static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
+                    static_cast<std::size_t>(s->w) * 4);
+        } else {
+            why = SDL_GetError();
+        }
+        if (s && s != loaded) SDL_FreeSurface(s);
+        SDL_FreeSurface(loaded);
+        return ok;
+    }
+
+    bool encodePng(const Image& image, bool alpha, std::string& out) override {
+        out.clear();
+        if (!image.valid()) return false;
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                               image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!s) return false;
+        int rc = -1;
+        SDL_Surface* rgb = alpha ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+        if (alpha || rgb) {
+            if (SDL_RWops* rw = stringWriter(out)) rc = IMG_SavePNG_RW(alpha ? s : rgb, rw, 1);
+        }
+        if (rgb) SDL_FreeSurface(rgb);
+        SDL_FreeSurface(s);
+        if (rc != 0) out.clear();
+        return rc == 0;
+    }
+};
+
+}  // namespace
+
+Codec& sdlCodec() {
+    static SdlCodec codec;
+    return codec;
+}
+
+}  // namespace eng::sdl
