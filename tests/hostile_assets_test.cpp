@@ -4,7 +4,6 @@
 // warning naming the file and why, and never reaches a decoder that could
 // crash or take gigabytes on it.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -60,11 +59,8 @@ std::string realPng(const std::string& dir, int w, int h) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-long peakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+// The process's peak memory as the platform measures it (its frame stats').
+long peakKiB() { return static_cast<long>(eng::engine().platform()->processStats().peakMemoryBytes / 1024); }
 
 struct Hostile {
     const char* name;

@@ -49,6 +49,7 @@ globalThis.Module = {
             globalThis.Module.FS.mkdirTree(path.dirname(f));
             globalThis.Module.FS.writeFile(f, data);
         }
+        for (const f of collect) globalThis.Module.FS.mkdirTree(path.dirname(f));
     }],
 };
 // Run as a plain script, not a module, so that its Module is the one above.
