@@ -19,7 +19,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=OFF -DQM_JVM_
     -DQM_JAVA=$java >/dev/null
 targets=(quillmoor)
 [ $java = ON ] && targets+=(quillmoor_java)
-cmake --build build --target "${targets[@]}"
+cmake --build build ${QM_JOBS:+-j "$QM_JOBS"} --target "${targets[@]}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     if [ $java = ON ]; then
         exec java -Djava.library.path=build -jar build/java/quillmoor.jar "$@"

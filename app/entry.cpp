@@ -56,8 +56,8 @@ void registerShellHooks() {
                                  [](const std::string& v, std::string& err) {
                                      char* end = nullptr;
                                      long n = std::strtol(v.c_str(), &end, 10);
-                                     if (!end || *end || n < 1 || n > 24) {
-                                         err = "expects a level from 1 to 24";
+                                     if (!end || *end || n < 1 || n > model::kLevels) {
+                                         err = "expects a level from 1 to " + std::to_string(model::kLevels);
                                          return false;
                                      }
                                      startLevel = static_cast<int>(n);
@@ -77,14 +77,15 @@ void registerShellHooks() {
          }});
     eng::runner::onLaunched([] {
         if (startLevel == 0) return;
-        currentPlay.choose(currentMode, startLevel);
-        eng::engine().director().replaceScene(play::playSceneOf(startLevel)());
+        eng::engine().director().replaceScene(play::playSceneFor({currentMode, startLevel}));
     });
+    // The game's old global names, as dumps have always shown them; the
+    // level's come from the latest play scene's session.
     eng::runner::registerDumpField("globals", [] {
-        return nlohmann::json{{"WhichLevel", currentPlay.level},
+        return nlohmann::json{{"WhichLevel", latestPlay().level().number},
                               {"isEasyHard", currentMode},
-                              {"TotalScore", currentPlay.pointsTarget},
-                              {"TotalNumberOfFish", currentPlay.fishLeft},
+                              {"TotalScore", latestPlay().pointsTarget()},
+                              {"TotalNumberOfFish", latestTargetPlay().fishLeft},
                               {"isPlaySond", soundOn},
                               {"IsIphone5", wideLayout},
                               {"I5Width", wideOffset},

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 qm_install_deps
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON -DQM_JVM_TESTS=OFF \
     -DQM_ASSET_TOOLS=OFF >/dev/null
-cmake --build build-bench --target engine_bench game_bench raw_start quillmoor
+cmake --build build-bench ${QM_JOBS:+-j "$QM_JOBS"} --target engine_bench game_bench raw_start quillmoor
 build-bench/bench/engine_bench "$@"
 # Five interleaved runs each, the quickest kept: the machine may be busy.
 build-bench/bench/game_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true "$@"
@@ -43,7 +43,9 @@ rm -rf "$data"
 awk -v o="$ours" -v r="$raw" 'BEGIN { printf "start-up headless: ours %.1f ms, raw SDL %.1f ms, ratio %.2f (aim <= 1.3)\n", o / 2e7, r / 2e7, o / r }'
 
 # Beside a LÖVE program drawing the same busy scene and splash, in a window.
-[ "$(id -u)" = 0 ] && { qm_install_deps love xvfb time || true; }
+if [ "$(id -u)" = 0 ] && ! qm_install_deps love xvfb time; then
+    echo "peer (LÖVE): installing love, Xvfb or time failed"
+fi
 if command -v love >/dev/null && command -v Xvfb >/dev/null && [ -x /usr/bin/time ]; then
     bench/peer/run_peer.sh
 else

@@ -37,11 +37,15 @@ public:
         label_->runAction(act::easeBackOut(act::scaleTo(0.6, 1.0f)));
         if (page_ == 1) {
             runAction(act::seq(act::delay(3.0), act::call([art = art_] {
-                                   auto scene = Scene::create();
-                                   auto layer = std::make_unique<DemoLayer>(2, art);
-                                   layer->init();
-                                   scene->addChild(std::move(layer));
-                                   engine().director().replaceScene(std::move(scene), 1.0f);
+                                   engine().director().replaceScene(
+                                       [art] {
+                                           auto scene = Scene::create();
+                                           auto layer = std::make_unique<DemoLayer>(2, art);
+                                           layer->init();
+                                           scene->addChild(std::move(layer));
+                                           return scene;
+                                       },
+                                       1.0f);
                                })));
         }
         return true;

@@ -1,6 +1,7 @@
 #include "engine/director.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/engine.h"
 
@@ -18,16 +19,40 @@ void Director::replaceScene(std::unique_ptr<Scene> next) {
     if (next) pending_.push_back({std::move(next), 0.0f, colors::kBlack});
 }
 
-void Director::replaceScene(std::unique_ptr<Scene> next, float seconds, Color colour) {
+void Director::replaceScene(const SceneMaker& next, float seconds, Color colour) {
     if (!next) return;
-    if (seconds > 0) Engine::get().events().setEnabled(false);
-    pending_.push_back({std::move(next), seconds, colour});
+    auto& e = Engine::get();
+    if (seconds > 0) e.events().setEnabled(false);
+    // Made now, so its own time runs from the ask as the fade's design has
+    // it; its pictures wait for the swap, when the outgoing scene's are gone.
+    e.textures().deferLoads(true);
+    std::unique_ptr<Scene> scene = next();
+    e.textures().deferLoads(false);
+    if (!scene) {
+        log().warn("The next scene could not be made: an empty one runs");
+        scene = Scene::create();
+    }
+    pending_.push_back({std::move(scene), seconds, colour});
 }
 
 void Director::swapIn(std::unique_ptr<Scene> next) {
     // The old scene lives until the end of the frame, so a callback of its
     // own that asked for the change returns into live objects.
     if (running_) graveyard_.push_back(std::move(running_));
+    running_ = std::move(next);
+}
+
+void Director::fadeIn(std::unique_ptr<Scene> next) {
+    // At the change point no callback of the old scene is under way.
+    auto& e = Engine::get();
+    if (running_) {
+        const std::string leaving = running_->className();
+        graveyard_.push_back(std::move(running_));
+        emptyGraveyard();
+        // What the old scene loaded ahead for the scenes it leads to stays.
+        e.textures().releaseUnused(leaving);
+    }
+    e.textures().loadDeferred();
     running_ = std::move(next);
 }
 
@@ -41,7 +66,7 @@ void Director::begin(Pending p) {
     Engine::get().events().setEnabled(false);
     if (!running_) {
         // Nothing to fade from: show the new scene and fade it in.
-        running_ = std::move(p.scene);
+        fadeIn(std::move(p.scene));
         fade_ = Fade{true, true, p.seconds, p.seconds / 2.0, p.colour, nullptr};
         return;
     }
@@ -53,7 +78,7 @@ void Director::stepTransition(double dt) {
         fade_.elapsed += dt;
         if (!fade_.swapped && fade_.elapsed + kTimeEpsilon >= fade_.duration / 2.0) {
             fade_.swapped = true;
-            swapIn(std::move(fade_.incoming));
+            fadeIn(std::move(fade_.incoming));
         }
         if (fade_.elapsed + kTimeEpsilon >= fade_.duration) {
             fade_.active = false;

@@ -2,6 +2,7 @@
 // pause, and the point in the frame where removals take effect.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "engine/node.h"
 
 namespace eng {
+
+// Makes the next scene when it is due (null when its build fails).
+using SceneMaker = std::function<std::unique_ptr<Scene>()>;
 
 class Director {
 public:
@@ -18,8 +22,11 @@ public:
     // Replaces the running scene at the frame's change point, with no fade.
     void replaceScene(std::unique_ptr<Scene> next);
     // Fades out to colour over half of seconds, swaps, fades in. Input
-    // dispatch is off from the start of the fade until its end.
-    void replaceScene(std::unique_ptr<Scene> next, float seconds, Color colour = colors::kBlack);
+    // dispatch is off from the start of the fade until its end. The next
+    // scene is made at once, but the pictures it asks for load at the swap,
+    // after the outgoing scene and the pictures only it held are gone: two
+    // scenes' pictures are never held at once.
+    void replaceScene(const SceneMaker& next, float seconds, Color colour = colors::kBlack);
     bool inTransition() const { return fade_.active; }
 
     void pause() { paused_ = true; }
@@ -55,6 +62,9 @@ private:
     };
     void begin(Pending p);
     void swapIn(std::unique_ptr<Scene> next);
+    // The fade's swap: the running scene and its pictures go, then the
+    // next one's pictures load and it runs.
+    void fadeIn(std::unique_ptr<Scene> next);
 
     std::unique_ptr<Scene> running_;
     std::vector<Pending> pending_;

@@ -3,25 +3,26 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "engine/node.h"
 
 namespace eng {
 
-// A new L after its init(); null when the build fails.
-template <class L>
-std::unique_ptr<L> createLayer() {
-    auto layer = std::make_unique<L>();
+// A new L, made from args, after its init(); null when the build fails.
+template <class L, class... Args>
+std::unique_ptr<L> createLayer(Args&&... args) {
+    auto layer = std::make_unique<L>(std::forward<Args>(args)...);
     if (!layer->init()) return nullptr;
     return layer;
 }
 
-// An empty scene with L::create() as its only child; left empty when the
-// layer's build fails.
-template <class L>
-std::unique_ptr<Scene> createSceneWith() {
+// An empty scene with L::create(args...) as its only child; left empty
+// when the layer's build fails.
+template <class L, class... Args>
+std::unique_ptr<Scene> createSceneWith(Args&&... args) {
     auto scene = Scene::create();
-    if (auto layer = L::create()) scene->addChild(std::move(layer));
+    if (auto layer = L::create(std::forward<Args>(args)...)) scene->addChild(std::move(layer));
     return scene;
 }
 

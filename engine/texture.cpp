@@ -13,6 +13,21 @@
 
 namespace eng {
 
+namespace {
+
+// A picture handed out before it decodes: its size for the layout, and
+// nothing to draw until the real one stands behind it.
+class DeferredPicture final : public Texture {
+public:
+    using Texture::Texture;
+    const Texture* drawn(std::uint64_t pass, bool& mirrored) const override {
+        return real ? real->drawn(pass, mirrored) : nullptr;
+    }
+    std::shared_ptr<Texture> real;
+};
+
+}  // namespace
+
 void TextureCache::setAssetDir(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     assetDir_ = std::move(dir);
@@ -87,6 +102,16 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file, std::string
 std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     auto it = cache_.find(file);
     if (it != cache_.end()) return it->second;
+    if (deferring_ > 0 && backend_) {
+        // The header is enough for the layout; a file that has none loads
+        // now, to say what is wrong with it in its place.
+        std::string bytes, why;
+        int w = 0, h = 0;
+        if (readAssetFile(pathOf(file), kMostPictureBytes, bytes, why) && pngSize(bytes, w, h, why)) {
+            deferred_.push_back(file);
+            return cache_[file] = std::make_shared<DeferredPicture>(w, h);
+        }
+    }
     std::string why;
     std::shared_ptr<Texture> tex = load(file, why);
     if (!tex) tex = placeholder(file, why);
@@ -117,9 +142,16 @@ void TextureCache::queuePreloadFor(const std::string& sceneClass) {
             }
 }
 
-void TextureCache::releaseUnused() {
+void TextureCache::releaseUnused(const std::string& keepPlannedFor) {
+    const auto plan = plan_.find(keepPlannedFor);
+    auto planned = [&](const std::string& file) {
+        if (plan == plan_.end()) return false;
+        for (const auto& prefix : plan->second)
+            if (file.compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    };
     for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->second && it->second.use_count() == 1 && !it->second->placeholder())
+        if (it->second && it->second.use_count() == 1 && !it->second->placeholder() && !planned(it->first))
             it = cache_.erase(it);
         else
             ++it;
@@ -138,7 +170,27 @@ void TextureCache::stepPreload(int files) {
     }
 }
 
+void TextureCache::loadDeferred() {
+    auto files = std::move(deferred_);
+    deferred_.clear();
+    for (const auto& file : files) {
+        auto it = cache_.find(file);
+        if (it == cache_.end()) continue;
+        auto* waiting = dynamic_cast<DeferredPicture*>(it->second.get());
+        if (!waiting) continue;
+        // Nothing holds it any more: it need not load at all.
+        if (it->second.use_count() == 1) {
+            cache_.erase(it);
+            continue;
+        }
+        const auto holder = it->second;  // erased from the cache, still held
+        cache_.erase(it);
+        waiting->real = get(file);
+    }
+}
+
 void TextureCache::clear() {
+    deferred_.clear();
     cache_.clear();
     packed_.clear();
     frameSets_.clear();

@@ -46,9 +46,15 @@ public:
     // Queues the asset pictures the plan names for a scene class.
     void queuePreloadFor(const std::string& sceneClass);
     // Drops the pictures only the cache holds (placeholders stay, so a
-    // missing file is reported once).
-    void releaseUnused();
+    // missing file is reported once), but for those the plan names for
+    // `keepPlannedFor`'s class when given.
+    void releaseUnused(const std::string& keepPlannedFor = {});
     void stepPreload(int files);
+    // While on (it nests), a picture not in the cache yet is handed out as
+    // its size alone and decodes at loadDeferred(): a scene faded to is
+    // built so, and its pictures come in once the outgoing scene's are gone.
+    void deferLoads(bool on) { deferring_ += on ? 1 : -1; }
+    void loadDeferred();
     std::size_t preloadPending() const { return preload_.size(); }
 
     void clear();
@@ -65,6 +71,8 @@ private:
     std::vector<std::string> preload_;
     std::map<std::string, std::vector<std::string>> plan_;
     std::vector<std::string> assetPngs_;  // listed once, name-ordered
+    int deferring_ = 0;
+    std::vector<std::string> deferred_;  // handed out by size, to load
 };
 
 }  // namespace eng

@@ -39,7 +39,7 @@ bool ExitDialog::onTouchBegan(const Touch& t) {
         engine().quit(0);
     } else if (noButton->boundingBox().contains(touchPoint)) {
         engine().audio().playEffect(kExitTapSound);
-        closePopup();
+        close_Popup();
     }
     return true;
 }
@@ -48,7 +48,7 @@ void ExitDialog::onTouchMoved(const Touch& t) { touchPoint = menu::layerPoint(*t
 
 void ExitDialog::onTouchEnded(const Touch& t) { touchPoint = menu::layerPoint(*this, t); }
 
-void ExitDialog::closePopup() {
+void ExitDialog::close_Popup() {
     if (runningActions() > 0) return;
     blackSheet->stopAllActions();
     blackSheet->setOpacity(0);

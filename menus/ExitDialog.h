@@ -5,12 +5,11 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "shell/scene_name.h"
 
 class ExitDialog : public eng::Layer {
 public:
-    // The name runs, dumps and the preload plan know the scene by.
-    static constexpr const char* kClassName = "ExitDialog";
-    const char* className() const override { return kClassName; }
+    QM_SCENE_NAME(ExitDialog)
     // Built and already sliding in; null when the build fails.
     static std::unique_ptr<ExitDialog> create();
 
@@ -20,7 +19,7 @@ public:
     void onTouchEnded(const eng::Touch& t) override;
 
     // Slides out and removes itself; does nothing while sliding.
-    void closePopup();
+    void close_Popup();
 
     eng::Sprite* blackSheet = nullptr;
     eng::Sprite* exitBackground = nullptr;

@@ -8,6 +8,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/TapSound.h"
 #include "play/play_scene.h"
+#include "play/tuning.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
 
@@ -39,7 +40,7 @@ bool LevelScreen::init() {
     menu::addSprite(*this, "LSSelectLevel.png", {0.5f, 1.0f}, titleAt, 10);
     addSky();
     addSeaAndWaves();
-    addButtons();
+    create_playarea();
     startFish();
     squeeze();
     // A reward that came while the grid was not shown is already in the
@@ -50,7 +51,7 @@ bool LevelScreen::init() {
     return true;
 }
 
-void LevelScreen::addButtons() {
+void LevelScreen::create_playarea() {
     // The arrow's tag shows the page in dumps; the page itself is a field.
     nextArrow = add(Sprite::create(kNextArrow), 10, page);
     nextArrow->setPosition(visibleSize.width - 80 + wideOffset, visibleSize.height / 2 - 50);
@@ -90,7 +91,7 @@ bool LevelScreen::onTouchBegan(const Touch& t) {
     }
     int level = levelAt(touchPoint);
     if (level == 0) return true;
-    playTapSound();
+    TapSounddd();
     if (!locked[level]) {
         startLevel(level);
     } else {
@@ -105,10 +106,10 @@ bool LevelScreen::onTouchBegan(const Touch& t) {
 bool LevelScreen::turnPage(Sprite* arrow, int step) {
     const bool usable = page + step >= 1 && page + step <= kPages;
     if (!usable || !arrow->boundingBox().contains(touchPoint)) return false;
-    playTapSound();
+    TapSounddd();
     // The gate holds touches for as long as the arrow's press runs.
-    closeTouchGate(0.4f);
-    menu::press(arrow, 0.9f);
+    Touch_Method(tuning::kPageTurnGate);
+    menu::press(arrow, tuning::kButtonPress);
     for (int i = 1; i <= kLevels; ++i) levelButtons[i]->setScale(0.0f);
     prevArrow->setOpacity(kOpen);
     nextArrow->setOpacity(kOpen);
@@ -130,11 +131,11 @@ int LevelScreen::levelAt(Vec2 p) const {
 }
 
 void LevelScreen::startLevel(int level) {
-    currentPlay.choose(currentMode, level);
-    menu::press(levelButtons[level], 0.9f);
+    menu::press(levelButtons[level], tuning::kButtonPress);
     menu::setInput(false);
     KorvoHelper::AdMob::showFullscreenAd();
-    menu::changeScene(*this, 1.0f, play::playSceneOf(level));
+    const model::Level chosen{currentMode, level};
+    menu::changeScene(*this, tuning::kLevelStartWait, [chosen] { return play::playSceneFor(chosen); });
 }
 
 void LevelScreen::onRewarded(const model::RewardRequest& paid) {

@@ -10,6 +10,7 @@
 #include "model/levels.h"
 #include "model/progress.h"
 #include "shell/asset_names.h"
+#include "shell/scene_name.h"
 
 // The video icon on a locked level button.
 inline constexpr int kVideoIconTag = 999;
@@ -18,14 +19,12 @@ class LevelScreen : public menu::MenuLayer<LevelScreen> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{{1, 7.0f, 6.5f}, {kDimSheet, {0.5f, 0.5f}, 0.5f, 3, 150}};
 
-    // The name runs, dumps and the preload plan know the scene by.
-    static constexpr const char* kClassName = "LevelScreen";
-    const char* className() const override { return kClassName; }
+    QM_SCENE_NAME(LevelScreen)
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void addButtons();
+    void create_playarea();
     void FishGenerate() { menu::releaseFish(*this, fishCount, swimFrames); }
 
     // Indexed by level number: slots 1 to 24 are used.

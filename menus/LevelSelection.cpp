@@ -5,6 +5,7 @@
 #include "menus/LevelScreen.h"
 #include "menus/MainScreen.h"
 #include "menus/TapSound.h"
+#include "play/tuning.h"
 #include "shell/globals.h"
 
 using namespace eng;
@@ -16,13 +17,13 @@ bool LevelSelection::init() {
     addLoadingPicture();
     addHomeButton();
     addSeaAndWaves();
-    addButtons();
+    create_playarea();
     squeeze();
     startBubbles();
     return true;
 }
 
-void LevelSelection::addButtons() {
+void LevelSelection::create_playarea() {
     // The two rock against each other.
     auto rock = [](float from, float to) {
         return act::forever(act::seq(act::rotateTo(2.0, from), act::rotateTo(2.0, to)));
@@ -49,11 +50,11 @@ bool LevelSelection::onTouchBegan(const Touch& t) {
 
 // The mode is set at once, so the grid built after the wait shows it.
 void LevelSelection::pickMode(int mode, Sprite* button) {
-    playTapSound();
+    TapSounddd();
     currentMode = mode;
     menu::press(button, 0.5f);
     menu::setInput(false);
-    menu::changeScene(*this, 0.4f, &LevelScreen::createScene);
+    menu::changeScene(*this, tuning::kMenuWait, &LevelScreen::createScene);
 }
 
 void LevelSelection::onKeyReleased(KeyCode key) { goBack(key, &MainScreen::createScene); }

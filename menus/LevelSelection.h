@@ -7,19 +7,18 @@
 #include "engine/engine.h"
 #include "menus/menu_backdrop.h"
 #include "shell/asset_names.h"
+#include "shell/scene_name.h"
 
 class LevelSelection : public menu::MenuLayer<LevelSelection> {
 public:
     static constexpr menu::BackdropStyle kBackdrop{{1, 7.0f, 6.5f}, {kDimSheet, {0.5f, 0.5f}, 0.5f, 3, 255}};
 
-    // The name runs, dumps and the preload plan know the scene by.
-    static constexpr const char* kClassName = "LevelSelection";
-    const char* className() const override { return kClassName; }
+    QM_SCENE_NAME(LevelSelection)
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void addButtons();
+    void create_playarea();
 
     eng::Sprite* homeButton = nullptr;
     eng::Sprite* easyButton = nullptr;

@@ -14,15 +14,11 @@
 #include "menus/ExitDialog.h"
 #include "menus/LevelSelection.h"
 #include "menus/TapSound.h"
+#include "play/tuning.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
 
 using namespace eng;
-
-namespace {
-// Rocking pairs for the life of the scene.
-constexpr unsigned kRockings = 4294967295u;
-}  // namespace
 
 bool MainScreen::init() {
     if (!Layer::init()) return false;
@@ -34,7 +30,7 @@ bool MainScreen::init() {
     addPlants();
     addFrontWave();
     addOverlay();
-    addButtons();
+    create_playarea();
     startFish();
     // Every build, whatever the sound state: with sound off it plays at volume 0.
     engine().audio().playMusic("BgMusic.mp3", true);
@@ -43,17 +39,17 @@ bool MainScreen::init() {
     return true;
 }
 
-void MainScreen::addButtons() {
+void MainScreen::create_playarea() {
     title = add(Sprite::create("MS_Title.png"), 5);
     title->setPosition(visibleSize.width / 2, 516);
     title->setScale(0.0f);
     title->runAction(
         act::seq(act::delay(0.5), act::easeBackOut(act::scaleTo(1.0, 1.2f)), act::scaleTo(0.4, 1.0f),
-                 act::repeat(act::seq(act::rotateTo(2.0, 4), act::rotateTo(2.0, -4)), kRockings)));
+                 act::repeat(act::seq(act::rotateTo(2.0, 4), act::rotateTo(2.0, -4)), kForever)));
 
     playButton = add(Sprite::create(kBubble), 5);
     playButton->setPosition(507, 195);
-    playButton->runAction(act::repeat(act::seq(act::rotateTo(3.0, 4), act::rotateTo(3.0, -4)), kRockings));
+    playButton->runAction(act::repeat(act::seq(act::rotateTo(3.0, 4), act::rotateTo(3.0, -4)), kForever));
     // Drawn behind the bubble: back, water behind, the word, water in front.
     Size bubble = playButton->contentSize();
     auto inside = [&](const char* file, const char* frames) {
@@ -87,23 +83,23 @@ bool MainScreen::onTouchBegan(const Touch& t) {
 }
 
 void MainScreen::play() {
-    menu::press(playButton, 0.9f);
+    menu::press(playButton, tuning::kButtonPress);
     menu::setInput(false);
-    playTapSound();
+    TapSounddd();
     KorvoHelper::AdMob::showFullscreenAd();
     Sprite* loading = loadingScreen;
     runAction(act::seq(act::delay(0.4), act::call([loading] { loading->setVisible(true); }), act::delay(0.4),
                        act::delay(4.0), act::call([] {
-                           engine().director().replaceScene(LevelSelection::createScene(), 1.0f);
+                           engine().director().replaceScene(&LevelSelection::createScene, tuning::kFade);
                        })));
 }
 
 void MainScreen::switchSound() {
     // One switch per press: touches during it do nothing.
     soundPressing = true;
-    menu::press(soundButton, 0.9f, [this] { soundPressing = false; });
+    menu::press(soundButton, tuning::kButtonPress, [this] { soundPressing = false; });
     // The click starts before the volumes change, so it is heard going off.
-    playTapSound();
+    TapSounddd();
     soundOn = !soundOn;
     soundButton->setImage(soundOn ? kSoundOnPicture : kSoundOffPicture);
     float volume = soundOn ? 1.0f : 0.0f;
@@ -137,7 +133,7 @@ void dropOldSharePictures(const std::string& dir, const std::string& keep) {
 }  // namespace
 
 void MainScreen::share() {
-    playTapSound();
+    TapSounddd();
     engine().textures().purge();
     RenderTarget target(engine().renderer(), 1024, 768);
     unsigned n = rng(Stream::Share).next() % 10000 + 1;
@@ -157,7 +153,7 @@ void MainScreen::share() {
 void MainScreen::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back) return;
     if (auto* open = dynamic_cast<ExitDialog*>(childByTag(kExitDialogTag))) {
-        open->closePopup();
+        open->close_Popup();
     } else if (auto dialog = ExitDialog::create()) {
         add(std::move(dialog), 1000, kExitDialogTag);
     }

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "menus/menu_backdrop.h"
+#include "shell/scene_name.h"
 
 // The store page the share sheet links to: a setting of the game.
 inline constexpr const char* kStorePageLink = "https://quillmoor.example.com/get";
@@ -18,14 +19,12 @@ public:
     static constexpr menu::BackdropStyle kBackdrop{
         {3, 17.0f, 16.5f}, {"Water-Upper-LayerTransparent.png", {0.5f, 0.0f}, 0.0f, 2, 255}, true};
 
-    // The name runs, dumps and the preload plan know the scene by.
-    static constexpr const char* kClassName = "MainScreen";
-    const char* className() const override { return kClassName; }
+    QM_SCENE_NAME(MainScreen)
     bool init() override;
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void addButtons();
+    void create_playarea();
     void FishGenerate() { menu::releaseFish(*this, fishCount, swimFrames); }
 
     int fishCount = 0;

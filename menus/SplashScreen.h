@@ -4,12 +4,11 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "shell/scene_name.h"
 
 class SplashScreen : public eng::Layer {
 public:
-    // The name runs, dumps and the preload plan know the scene by.
-    static constexpr const char* kClassName = "SplashScreen";
-    const char* className() const override { return kClassName; }
+    QM_SCENE_NAME(SplashScreen)
     static std::unique_ptr<SplashScreen> create();
     static std::unique_ptr<eng::Scene> createScene();
 

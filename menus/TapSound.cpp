@@ -3,4 +3,4 @@
 
 #include "engine/engine.h"
 
-void playTapSound() { eng::engine().audio().playEffect("Button_Click.mp3", false, 1.0f, 0.0f, 1.0f); }
+void TapSounddd() { eng::engine().audio().playEffect("Button_Click.mp3", false, 1.0f, 0.0f, 1.0f); }

@@ -1,4 +1,4 @@
 // The click of every menu button.
 #pragma once
 
-void playTapSound();
+void TapSounddd();

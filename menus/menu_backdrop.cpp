@@ -2,9 +2,11 @@
 // fades between menus, the button press, and the menus' numbers for the sea.
 #include "menus/menu_backdrop.h"
 
+#include <utility>
 #include <vector>
 
 #include "model/kinds.h"
+#include "play/tuning.h"
 #include "shell/log_lines.h"
 
 namespace menu {
@@ -15,7 +17,6 @@ namespace {
 
 // Every menu draws its bubbles as whole numbers from the main stream.
 constexpr play::BubbleDraw kBubbles{Stream::Main, true};
-constexpr play::Legs kFishLegs{4.5, 4.5, 4.5};
 
 }  // namespace
 
@@ -56,12 +57,12 @@ void releaseFish(Node& layer, int& fishCount, play::SwimFrames& frames) {
     // The side comes from a generator of its own.
     bool fromLeft = (rng(Stream::Side).next() & 1u) != 0;
     if (fromLeft) fish->setFlipX(true);
-    play::swimAcross(*fish, play::drawPath(r, !fromLeft), kFishLegs, fishCount);
+    play::swimAcross(*fish, play::drawPath(r, !fromLeft), tuning::kSwim, fishCount);
     fish->runAction(play::swimLoop(frames.of(kind)));
 }
 
 void changeScene(Node& layer, float wait, SceneFactory next) {
-    auto go = [next] { engine().director().replaceScene(next(), 1.0f); };
+    auto go = [next = std::move(next)] { engine().director().replaceScene(next, tuning::kFade); };
     if (wait > 0)
         layer.runAction(act::seq(act::delay(wait), act::call(go)));
     else

@@ -15,6 +15,7 @@
 #include "engine/scene_factory.h"
 #include "menus/TapSound.h"
 #include "play/sea.h"
+#include "play/tuning.h"
 #include "shell/globals.h"
 
 namespace menu {
@@ -54,7 +55,8 @@ play::SeaLayout seaLayout(eng::Size visible);
 void releaseBubble(eng::Node& layer);
 // Nothing while eight swim; the count drops when a fish reaches its last point.
 void releaseFish(eng::Node& layer, int& fishCount, play::SwimFrames& frames);
-using SceneFactory = std::unique_ptr<eng::Scene> (*)();
+// Makes the scene a menu goes to; a level's scene carries its level.
+using SceneFactory = std::function<std::unique_ptr<eng::Scene>()>;
 // A fade of 1 s through black into a new scene; after a wait run on the
 // layer when wait > 0, else at once.
 void changeScene(eng::Node& layer, float wait, SceneFactory next);
@@ -70,13 +72,13 @@ public:
     static std::unique_ptr<Self> create() { return eng::createLayer<Self>(); }
     static std::unique_ptr<eng::Scene> createScene() { return eng::createSceneWith<Self>(); }
 
-    void listenForBackKey() { listenForKeys(); }
-    void scrollWave(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
+    void Enable_Keyback() { listenForKeys(); }
+    void addAction(eng::Node* strip) { play::scrollStrip(*this, strip, Self::kBackdrop.wave); }
     void BubbleEffect() { releaseBubble(*this); }
     void TouchOn() { setInput(true); }
     void TouchOff() { setInput(false); }
     // Touches are ignored for seconds (the page turn's pop-in).
-    void closeTouchGate(float seconds) { closeGate(water, seconds, touchGateClosed); }
+    void Touch_Method(float seconds) { closeGate(water, seconds, touchGateClosed); }
 
     void onTouchMoved(const eng::Touch& t) override { touchPoint = layerPoint(*this, t); }
     void onTouchEnded(const eng::Touch& t) override {
@@ -105,7 +107,7 @@ protected:
 
     // First in every build, after the base layer's own setup.
     void registerMenu() {
-        listenForBackKey();
+        Enable_Keyback();
         listenForTouches(false);
         visibleSize = eng::engine().view().visibleSize();
     }
@@ -126,7 +128,7 @@ protected:
         if (Self::kBackdrop.leadingPiece)
             addSprite(*frontWave, frontWave->image().c_str(), {0, 0}, {-frontWave->contentSize().width, 0},
                       0);
-        scrollWave(frontWave);
+        addAction(frontWave);
     }
     void addOverlay() {
         const Overlay& o = Self::kBackdrop.overlay;
@@ -162,10 +164,10 @@ protected:
     }
     // Home: a click and a press, then after 0.4 s the fade.
     void goHome(SceneFactory next) {
-        playTapSound();
-        press(self().homeButton, 0.9f);
+        TapSounddd();
+        press(self().homeButton, tuning::kButtonPress);
         setInput(false);
-        changeScene(*this, 0.4f, next);
+        changeScene(*this, tuning::kMenuWait, next);
     }
     // The back key: the fade at once, without a click.
     void goBack(eng::KeyCode key, SceneFactory next) {

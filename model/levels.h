@@ -13,6 +13,13 @@ inline constexpr int kLevels = 24;
 // Seconds on the countdown of every level.
 inline constexpr int kLevelSeconds = 99;
 
+// A level of a mode: what the grid and the command line hand a play scene.
+struct Level {
+    int mode = kEasy;
+    int number = 1;
+    friend bool operator==(const Level&, const Level&) = default;
+};
+
 enum class PlayKind {
     Points,  // PlayArea: collect a points target
     Targets  // PlayArea1: catch a series of target fish
@@ -22,7 +29,8 @@ enum class PlayKind {
 PlayKind playKindOf(int level);
 // Points target of a level.
 int pointsTarget(int mode, int level);
-// Target fish of an even level (the scene takes one off when built).
+// The target fish number of an even level, as the grid has always set it
+// (a play keeps one fewer: PlaySession::start).
 int fishTarget(int mode, int level);
 // Only Easy and Hard lock levels; level 1 is always open.
 bool locksLevels(int mode);

@@ -19,8 +19,6 @@ void Progress::recordWin(int mode, int level) { setFlag(keyWonBy(mode, level), t
 void Progress::requestReward(int mode, int level) {
     store_->setInt(kKeyCurrentLevel, level);
     store_->flush();
-    store_->setInt(kKeyCurrentLevelMode, mode);
-    store_->flush();
     pending_ = RewardRequest{mode, level};
 }
 

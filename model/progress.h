@@ -12,8 +12,6 @@ namespace model {
 
 // Settings keys of the rewarded hint.
 inline constexpr const char* kKeyCurrentLevel = "CurrentLevel";
-// The mode (1 Easy, 2 Hard) "CurrentLevel" was asked in.
-inline constexpr const char* kKeyCurrentLevelMode = "CurrentLevelMode";
 // Raised by a reward until a level grid has heard it.
 inline constexpr const char* kKeyHintAdded = "isHintAdded";
 

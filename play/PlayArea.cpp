@@ -6,22 +6,23 @@
 
 #include "engine/scene_factory.h"
 #include "model/kinds.h"
+#include "play/tuning.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
 #include "shell/log_lines.h"
 
 using namespace eng;
 
-std::unique_ptr<PlayArea> PlayArea::create() { return createLayer<PlayArea>(); }
+std::unique_ptr<PlayArea> PlayArea::create(model::Level level) { return createLayer<PlayArea>(level); }
 
-std::unique_ptr<Scene> PlayArea::createScene() { return createSceneWith<PlayArea>(); }
+std::unique_ptr<Scene> PlayArea::createScene(model::Level level) { return createSceneWith<PlayArea>(level); }
 
 void PlayArea::buildTargetBoard() {
     targetBoard = play::placeSprite(*this, "PA_AnyFishBtn.png",
                                     {visibleSize.width - 150 + wideOffset, visibleSize.height - 75},
                                     play::kCentre, 100);
     targetLabel =
-        targetBoard->add(Label::create(play::format("0/%d", session().pointsTarget), kFontFile, 33, 2), 0);
+        targetBoard->add(Label::create(play::format("0/%d", session().pointsTarget()), kFontFile, 33, 2), 0);
     targetLabel->setColor(colors::kYellow);
     Size board = targetBoard->contentSize();
     targetLabel->setPosition(board.width / 2 + 50, board.height / 2 - 6);
@@ -36,7 +37,7 @@ int PlayArea::drawFishKind() {
 bool PlayArea::onTouchBegan(const Touch& t) {
     auto [claim, hit] = beginTouch(t);
     if (!hit) return claim;
-    pauseInputFor(2.0f);
+    Touch_Method(tuning::kInputLockPoints);
     play::Aim aim = play::aimAt(*rope, touchPoint);
     log().write("rotation =%f", aim.angle);
     log().write("scaleY =%f", aim.stretch);
@@ -52,22 +53,17 @@ void PlayArea::onTouchEnded(const Touch& t) {
 
 void PlayArea::onTouchCancelled(const Touch&) { log().write("%s", kTouchCancelledLine); }
 
-void PlayArea::ResolveCatch(int kind) {
-    if (!takeHooked(kind)) return;
-    if (model::categoryOf(kind) == model::Category::Fish) {
-        keepFish(kind);
-        addCatchPoints(model::catchPoints(kind));
-    } else {
-        addCatchPoints(model::catchPoints(kind));
-        releaseAgain(kind);
-    }
+void PlayArea::showCatch(int, const model::Settlement& s) {
+    showPoints(s.pointsChange);
+    if (s.wins) showWinAfter(tuning::kWinShownAfterPoints);
+    runAction(act::seq(act::delay(tuning::kPointsFlight), act::call([this] { UpdateTargetLabel(); })));
 }
 
-void PlayArea::addCatchPoints(int gained) {
+void PlayArea::showPoints(int gained) {
     if (gained < 0)
-        showShock();
+        Char_Shock();
     else
-        showSmile();
+        Char_Smily();
 
     // The signed value flies to the board, even when points stop at 0.
     auto label = Label::create(play::format(gained < 0 ? "%d" : "+%d", gained), kFontFile, 100, 6);
@@ -75,16 +71,11 @@ void PlayArea::addCatchPoints(int gained) {
     label->setPosition(620, 597);
     label->setScale(0.0f);
     Label* flying = add(std::move(label), 100);
-    flying->runAction(act::seq(act::scaleTo(0.0, 1.0f), act::moveTo(1.0, {914, 690}), act::removeSelf()));
-
-    if (session().addPoints(gained)) {
-        unschedule(&PlayArea::TimerDecrease);
-        sky->runAction(act::seq(act::delay(1.0), act::call([this] { ShowLevelCompleted(); })));
-    }
-    runAction(act::seq(act::delay(1.0), act::call([this] { UpdateTargetLabel(); })));
+    flying->runAction(
+        act::seq(act::scaleTo(0.0, 1.0f), act::moveTo(tuning::kPointsFlight, {914, 690}), act::removeSelf()));
 }
 
 void PlayArea::UpdateTargetLabel() {
     engine().audio().playEffect("FishPickSuccessfully.mp3");
-    targetLabel->setText(play::format("%d/%d", session().points, session().pointsTarget));
+    targetLabel->setText(play::format("%d/%d", session().points, session().pointsTarget()));
 }

@@ -2,12 +2,11 @@
 // towards the target, and the count of target fish still to catch.
 #include "play/PlayArea1.h"
 
-#include <algorithm>
-#include <span>
 #include <vector>
 
 #include "engine/scene_factory.h"
 #include "model/kinds.h"
+#include "play/tuning.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
 
@@ -20,23 +19,13 @@ const std::vector<int>& fishKinds() {
     return kFish;
 }
 
-// A fish kind, one the scene does not release redrawn among the kinds below
-// it: the bubble's target, and the redraw that keeps a second target fish
-// out of the sea.
-int drawTargetKind() {
-    Random& r = rng(Stream::Main);
-    const std::vector<int>& fish = fishKinds();
-    const int kind = play::drawKind(r, fish);
-    if (model::releasedBy(kind, model::kTargetScene)) return kind;
-    const auto below = static_cast<std::size_t>(std::find(fish.begin(), fish.end(), kind) - fish.begin());
-    return play::drawKind(r, std::span<const int>(fish).first(below));
-}
-
 }  // namespace
 
-std::unique_ptr<PlayArea1> PlayArea1::create() { return createLayer<PlayArea1>(); }
+std::unique_ptr<PlayArea1> PlayArea1::create(model::Level level) { return createLayer<PlayArea1>(level); }
 
-std::unique_ptr<Scene> PlayArea1::createScene() { return createSceneWith<PlayArea1>(); }
+std::unique_ptr<Scene> PlayArea1::createScene(model::Level level) {
+    return createSceneWith<PlayArea1>(level);
+}
 
 void PlayArea1::buildTargetBoard() {
     // The bubble; its parts sit in its own unscaled space, the water and the
@@ -58,7 +47,7 @@ void PlayArea1::buildTargetBoard() {
     targetLabel->setColor(colors::kYellow);
     const Size badge = count->contentSize();
     targetLabel->setPosition(badge.width / 2 - 3, badge.height / 2 - 3);
-    nextTargetFish();
+    showTarget();
 }
 
 int PlayArea1::drawFishKind() {
@@ -68,47 +57,40 @@ int PlayArea1::drawFishKind() {
     const int target = session().targetKind;
     if (r.coin()) kind = target;
     // Never a second target fish while one is in the sea.
-    while (kind == target && childByTag(kind)) kind = drawTargetKind();
+    while (kind == target && childByTag(kind)) kind = model::drawTargetFish(play::mainDice);
     return kind;
 }
 
-void PlayArea1::nextTargetFish() {
-    model::PlaySession& play = session();
-    const bool done = play.countTargetCaught();
-    play.targetKind = drawTargetKind();
-    // The last catch leaves the previous fish showing.
-    if (!done) {
-        targetFishImage->stopAllActions();
-        targetFishImage->setImage(model::restPicture(play.targetKind));
-        targetFishImage->runAction(play::swimLoop(swimFrames.of(play.targetKind)));
-    }
+void PlayArea1::showTarget() {
+    const model::PlaySession& play = session();
+    targetFishImage->stopAllActions();
+    targetFishImage->setImage(model::restPicture(play.targetKind));
+    targetFishImage->runAction(play::swimLoop(swimFrames.of(play.targetKind)));
     targetLabel->setText(play::format("%d", play.fishLeft));
-    if (done) {
-        unschedule(&PlayArea1::TimerDecrease);
-        sky->runAction(act::seq(act::delay(0.3), act::call([this] { ShowLevelCompleted(); })));
-    }
 }
 
 bool PlayArea1::onTouchBegan(const Touch& t) {
     auto [claim, hit] = beginTouch(t);
     if (!hit) return claim;
     log().write("Fish Tapped");
-    pauseInputFor(2.2f);
+    Touch_Method(tuning::kInputLockTargets);
     cast(*hit, play::aimAt(*rope, touchPoint));
     return true;
 }
 
-void PlayArea1::ResolveCatch(int kind) {
-    if (!takeHooked(kind)) return;
-    const int target = session().targetKind;
-    if (kind == target) {
-        log().write("var_RandomNo :: %d", target);
-        keepFish(kind);
-        showSmile();
-        nextTargetFish();
+void PlayArea1::showCatch(int kind, const model::Settlement& s) {
+    if (!s.targetCaught) {
+        Char_Shock();
+        log().write("Char_Shock :: %d", kind);
         return;
     }
-    showShock();
-    log().write("Char_Shock :: %d", kind);
-    releaseAgain(kind);
+    log().write("var_RandomNo :: %d", kind);
+    Char_Smily();
+    if (s.wins) {
+        // The last catch leaves its fish in the bubble.
+        targetLabel->setText(play::format("%d", session().fishLeft));
+        showWinAfter(tuning::kWinShownAfterTargets);
+        return;
+    }
+    showTarget();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/maths.h"
+#include "play/tuning.h"
 #include "shell/asset_names.h"
 #include "shell/globals.h"
 
@@ -24,7 +25,7 @@ struct PlaySea {
     int waveZ = 1;
     GrowingWave wave{15.0};
     BubbleDraw bubbles{Stream::Side, false};
-    Legs swim{4.5, 4.5, 4.5};  // fish and whales, either way
+    Legs swim = tuning::kSwim;
     Legs itemFromRight{6.5, 6.5, 5.5};
     Legs itemFromLeft{6.5, 6.5, 4.5};
 };
@@ -35,15 +36,43 @@ SceneMaker& exitScene() {
     return make;
 }
 
-// Out to the point, a pause, back to rest at half length, then done.
-void swingRope(Node& rope, Aim aim, std::function<void()> done) {
-    rope.runAction(
-        act::seq(act::together(act::rotateTo(0.5, aim.angle + 180.0f), act::scaleTo(0.5, 1.0f, aim.stretch)),
-                 act::delay(0.5), act::together(act::rotateTo(0.5, 0.0f), act::scaleTo(0.5, 1.0f, 0.5f)),
-                 act::call(std::move(done))));
+// Steps the line's own action, then has the hook follow it in the same
+// step: frame hooks run before actions, so a hook rescaled there would
+// show the line's scale of the frame before.
+class WithHookFollowing : public Action {
+public:
+    WithHookFollowing(ActionPtr inner, std::function<void()> follow)
+        : inner_(std::move(inner)), follow_(std::move(follow)) {}
+    void start(Node* target) override {
+        Action::start(target);
+        inner_->start(target);
+    }
+    double step(double dt) override {
+        const double left = inner_->step(dt);
+        if (!stopped()) follow_();
+        return left;
+    }
+    double duration() const override { return inner_->duration(); }
+
+private:
+    ActionPtr inner_;
+    std::function<void()> follow_;
+};
+
+// Out to the point, a pause, back to rest, then done.
+ActionPtr swingRope(Aim aim, std::function<void()> done) {
+    const tuning::Cast& c = tuning::kCast;
+    return act::seq(
+        act::together(act::rotateTo(c.swingOut, aim.angle + 180.0f),
+                      act::scaleTo(c.swingOut, 1.0f, aim.stretch)),
+        act::delay(c.holdOut),
+        act::together(act::rotateTo(c.swingBack, 0.0f), act::scaleTo(c.swingBack, 1.0f, tuning::kLineAtRest)),
+        act::call(std::move(done)));
 }
 
 }  // namespace
+
+int mainDice(int lo, int hi) { return rng(Stream::Main).range(lo, hi); }
 
 using model::Category;
 
@@ -56,17 +85,27 @@ bool leaveToLevelGrid() {
         return false;
     }
     engine().events().setEnabled(false);
-    engine().director().replaceScene(exitScene()(), 1.0f);
+    engine().director().replaceScene(exitScene(), 1.0f);
     return true;
 }
 
-void unlockNextLevel() { progress().recordWin(currentMode, currentPlay.level); }
+std::unique_ptr<Creature> Creature::create(int kind) {
+    auto c = std::make_unique<Creature>();
+    c->setImage(model::restPicture(kind));
+    c->setTag(kind);
+    return c;
+}
 
-Sprite* creatureAt(const Node& layer, Vec2 p) {
+int Creature::mirrorScale() const {
+    const model::CreatureKind* k = model::findKind(tag());
+    return k && k->mirror == model::Mirror::Scale && headsRight ? -1 : 1;
+}
+
+Creature* creatureAt(const Node& layer, Vec2 p) {
     // Only the first of each kind counts; the lower kind wins an overlap.
     for (const auto& k : model::creatureKinds()) {
         const int kind = k.kind;
-        auto* c = dynamic_cast<Sprite*>(layer.childByTag(kind));
+        auto* c = dynamic_cast<Creature*>(layer.childByTag(kind));
         if (c && c->boundingBox().contains(p)) return c;
     }
     return nullptr;
@@ -75,10 +114,13 @@ Sprite* creatureAt(const Node& layer, Vec2 p) {
 Aim aimAt(const Node& rope, Vec2 p) {
     const float dx = p.x - rope.x(), dy = p.y - rope.y();
     // dx first: measured from straight up, clockwise.
-    return {eng::maths::atan2(dx, dy) * 57.29578f, p.distance(rope.position()) / 250.0f};
+    return {eng::maths::atan2(dx, dy) * tuning::kDegreesPerRadian,
+            p.distance(rope.position()) / tuning::kLineLength};
 }
 
 // --- the build ---
+
+PlayLayer::PlayLayer(model::Level level) : session_(std::make_shared<model::PlaySession>(level)) {}
 
 bool PlayLayer::init() {
     if (!Layer::init()) return false;
@@ -91,7 +133,7 @@ bool PlayLayer::init() {
 // Listeners, backdrop, boat, wave strip, line and countdown badge, each set
 // moving as it is placed; then the countdown starts.
 void PlayLayer::buildStage() {
-    listenForBackKey();
+    Enable_Keyback();
     listenForTouches(false);
     visibleSize = engine().view().visibleSize();
     const float vw = visibleSize.width, vh = visibleSize.height;
@@ -110,12 +152,13 @@ void PlayLayer::buildStage() {
     Node& b = *boatLayer;
     boatBack = placeSprite(b, "ch_Boat-Back.png", {431, 561}, kCentre, 0);
     angler = placeSprite(b, "ch_Character.png", {510, 645}, kCentre, 0);
-    eyeWhite = placeSprite(b, "CH_Face_Eye-White-Part.png", {431, 705}, kCentre, 0);
-    face = placeSprite(b, "CH_Face_Face.png", {431, 705}, kCentre, 0);
-    eyeLance = placeSprite(b, "CH_Face_Eye-Lance.png", {431, 705}, kCentre, 0);
-    cap = placeSprite(b, "CH_Face_Cap.png", {431, 705}, kCentre, 0);
-    nose = placeSprite(b, "CH_Face_Nose.png", {431, 705}, kCentre, 0);
-    mouth = placeSprite(b, kNormalMouth, {431, 705}, kCentre, 0);
+    const Vec2 faceAt = tuning::kFaceAt;
+    eyeWhite = placeSprite(b, "CH_Face_Eye-White-Part.png", faceAt, kCentre, 0);
+    face = placeSprite(b, "CH_Face_Face.png", faceAt, kCentre, 0);
+    eyeLance = placeSprite(b, "CH_Face_Eye-Lance.png", faceAt, kCentre, 0);
+    cap = placeSprite(b, "CH_Face_Cap.png", faceAt, kCentre, 0);
+    nose = placeSprite(b, "CH_Face_Nose.png", faceAt, kCentre, 0);
+    mouth = placeSprite(b, kNormalMouth, faceAt, kCentre, 0);
     bucketBack = placeSprite(b, "ch_Bucket-Back.png", {346, 553}, kCentre, 0);
     bucketWater = placeSprite(b, "ch_Water-inh-Bucket.png", {345, 578}, kCentre, 0);
     bucketTop = placeSprite(b, "ch_Bucket-Top.png", {348, 547}, kCentre, 0);
@@ -123,10 +166,10 @@ void PlayLayer::buildStage() {
 
     frontWave = addFrontWave(*this, kSea.waveY, kSea.waveZ);
     driftForever(*frontWave, kSea.wave);
-    extendWave();
+    addAction();
 
     rope = placeSprite(*this, "ch_Thread.png", {625, 758}, {0.5f, 1.0f}, 4);
-    rope->setScaleY(0.6f);
+    rope->setScaleY(tuning::kLineAtStart);
     hook = placeSprite(*rope, "FishingHook.png", {3, 0}, kCentre, 0);
     hook->setScale(0.75f);
 
@@ -136,7 +179,8 @@ void PlayLayer::buildStage() {
     Size badge = timerButton->contentSize();
     timerLabel->setPosition(badge.width / 2, badge.height / 2 - 6);
 
-    session().start();
+    session().start(mainDice);
+    notePlay(session_);
     schedule(&PlayLayer::TimerDecrease, 1.0f, model::kLevelSeconds, 1.0f);
 }
 
@@ -146,30 +190,32 @@ void PlayLayer::startSea() {
     schedule(&PlayLayer::FishGenerate, 1.5f);
     schedule(&PlayLayer::WhaleGenerate, 4.0f);
     schedule(&PlayLayer::OtherItems, 6.0f);
-    scheduleUpdate();
+    // From the first frame on the hook follows the line; a swing keeps it so.
+    scheduleOnce(
+        ScheduleKey::of(&PlayLayer::followLine), [this] { followLine(); }, 0.0f);
     if (::wideLayout) setScaleX(0.8f);
     schedule(&PlayLayer::BubbleEffect, 1.0f);
 }
 
-void PlayLayer::listenForBackKey() { listenForKeys(); }
+void PlayLayer::Enable_Keyback() { listenForKeys(); }
 
 void PlayLayer::onKeyReleased(KeyCode key) {
     if (key == KeyCode::Back) leaveLevel();
 }
 
 void PlayLayer::leaveLevel() {
-    if (leaveToLevelGrid()) hasLeft = true;
+    if (leaveToLevelGrid()) session().leave();
 }
 
-void PlayLayer::update(float) {
+void PlayLayer::followLine() {
     const float sy = rope->scaleY();
-    hook->setScale(rope->scaleX() + 0.05f, sy != 0.0f ? 1.0f / sy : hook->scaleY());
+    hook->setScale(rope->scaleX() + tuning::kHookWidening, sy != 0.0f ? 1.0f / sy : hook->scaleY());
 }
 
 // --- the sea's life ---
 
-void PlayLayer::extendWave() {
-    growWave(*frontWave, kSea.wave, waveCopies, [this] { extendWave(); });
+void PlayLayer::addAction() {
+    growWave(*frontWave, kSea.wave, waveCopies, [this] { addAction(); });
 }
 
 void PlayLayer::BubbleEffect() { releaseBubble(*this, kSea.bubbles); }
@@ -202,11 +248,13 @@ void PlayLayer::releaseCreature(int kind, int& counter) {
     Random& r = rng(Stream::Main);
     const model::CreatureKind& k = *model::findKind(kind);
     const bool item = k.category == Category::Item;
-    Sprite* s = placeSprite(*this, model::restPicture(kind), {}, kCentre, 0, kind);
+    Creature* s = add(Creature::create(kind), 0);
+    s->setAnchor(kCentre);
 
     // Heads it comes from the right as drawn; tails from the left, mirrored
     // to face its way.
     const bool fromRight = r.coin();
+    s->headsRight = !fromRight;
     if (!fromRight) {
         if (k.mirror == model::Mirror::Scale)
             s->setScaleX(-1.0f);
@@ -236,7 +284,7 @@ void PlayLayer::TouchOn() { engine().events().setEnabled(true); }
 
 void PlayLayer::TouchOff() { engine().events().setEnabled(false); }
 
-void PlayLayer::pauseInputFor(float delay) {
+void PlayLayer::Touch_Method(float delay) {
     TouchOff();
     scheduleOnce(
         ScheduleKey::of(&PlayLayer::TouchOn), [this] { TouchOn(); }, delay);
@@ -248,7 +296,7 @@ void PlayLayer::onTouchEnded(const Touch& t) { touchPoint = toNodeSpace(t.gl());
 
 PlayLayer::TouchStart PlayLayer::beginTouch(const Touch& t) {
     touchPoint = toNodeSpace(t.gl());
-    if (childByTag(kPopupTag)) {
+    if (resultShown_) {
         leaveLevel();
         return {false, nullptr};
     }
@@ -260,18 +308,20 @@ PlayLayer::TouchStart PlayLayer::beginTouch(const Touch& t) {
 // creature that leaves the sea before the line arrives is not hooked, and a
 // later one of its kind is not taken in its place. The settlement then
 // finds nothing on the hook.
-void PlayLayer::cast(Sprite& creature, Aim aim) {
+void PlayLayer::cast(Creature& creature, Aim aim) {
     ++swingsUnderWay;
-    swingRope(*rope, aim, [this] { --swingsUnderWay; });
+    rope->runAction(std::make_unique<WithHookFollowing>(swingRope(aim, [this] { --swingsUnderWay; }),
+                                                        [this] { followLine(); }));
     engine().audio().playEffect("Fish_Rope.mp3");
-    castScaleX = static_cast<int>(creature.scaleX());
+    castScaleX = creature.mirrorScale();
     const int kind = creature.tag();
-    Sprite* c = &creature;
-    creature.runAction(act::seq(act::delay(0.5), act::call([this, c] { HookCreature(*c); })));
-    runAction(act::seq(act::delay(1.5), act::call([this, kind] { ResolveCatch(kind); })));
+    Creature* c = &creature;
+    creature.runAction(
+        act::seq(act::delay(tuning::kCast.hookAt), act::call([this, c] { HookCreature(*c); })));
+    runAction(act::seq(act::delay(tuning::kCast.settleAt), act::call([this, kind] { ResolveCatch(kind); })));
 }
 
-void PlayLayer::HookCreature(Sprite& creature) {
+void PlayLayer::HookCreature(Creature& creature) {
     if (creature.parent() != this) return;
     const int kind = creature.tag();
     // Off the sea with clean-up: its swim and its own end-of-path count stop.
@@ -279,13 +329,18 @@ void PlayLayer::HookCreature(Sprite& creature) {
     Size h = hook->contentSize();
     creature.setPosition(h.width / 2, h.height / 2);
     creature.setImage(model::hookedPicture(kind));
-    creature.runAction(act::seq(act::delay(1.0), act::removeSelf()));
-    session().hookedKind = kind;
+    creature.runAction(
+        act::seq(act::delay(tuning::kCast.settleAt - tuning::kCast.hookAt), act::removeSelf()));
+    session().hook(kind);
 }
 
-bool PlayLayer::takeHooked(int kind) { return session().takeHooked(kind); }
-
-model::PlaySession& PlayLayer::session() const { return currentPlay; }
+void PlayLayer::ResolveCatch(int kind) {
+    const model::Settlement s = session().settle(kind, mainDice);
+    if (!s.settled) return;
+    if (s.kept) keepFish(kind);
+    showCatch(kind, s);
+    if (!s.kept) ReleaseCreature(kind);
+}
 
 void PlayLayer::keepFish(int kind) {
     --fishCount;
@@ -301,16 +356,17 @@ void PlayLayer::keepFish(int kind) {
     engine().audio().playEffect("Fish_Pick.mp3");
 }
 
-void PlayLayer::releaseAgain(int kind) {
+void PlayLayer::ReleaseCreature(int kind) {
     const model::CreatureKind& k = *model::findKind(kind);
     const bool item = k.category == Category::Item;
-    auto s = Sprite::create(model::restPicture(kind));
-    s->setTag(kind);
+    auto s = Creature::create(kind);
+    // Items always drift right; the others go the way the scale they are
+    // drawn with says (a fish is never mirrored by scale: it heads left).
+    s->headsRight = item || castScaleX == -1;
     s->setScaleX(static_cast<float>(castScaleX));
     s->setPosition(619, 595);
-    Sprite* c = add(std::move(s), item ? 2 : 3);
-    // Items always drift right; the others keep the way they faced.
-    const float side = item || castScaleX == -1 ? 1000.0f : -1000.0f;
+    Creature* c = add(std::move(s), item ? 2 : 3);
+    const float side = c->headsRight ? 1000.0f : -1000.0f;
     int& counter = counterOf(kind);
     c->runAction(act::seq(act::moveBy(2.6, {0, -450}), act::moveBy(5.0, {side, 0}),
                           act::call([&counter] { --counter; }), act::removeSelf()));
@@ -322,12 +378,12 @@ void PlayLayer::releaseAgain(int kind) {
 void PlayLayer::showMouth(const char* picture) {
     mouth->stopAllActions();
     mouth->setImage(picture);
-    mouth->runAction(act::seq(act::delay(0.8), act::call([this] { RestoreMouth(); })));
+    mouth->runAction(act::seq(act::delay(tuning::kMouthShown), act::call([this] { RestoreMouth(); })));
 }
 
-void PlayLayer::showSmile() { showMouth("CH_Face_Smiling-Mouth.png"); }
+void PlayLayer::Char_Smily() { showMouth("CH_Face_Smiling-Mouth.png"); }
 
-void PlayLayer::showShock() { showMouth("CH_Face_Shock-Mouth.png"); }
+void PlayLayer::Char_Shock() { showMouth("CH_Face_Shock-Mouth.png"); }
 
 void PlayLayer::RestoreMouth() { mouth->setImage(kNormalMouth); }
 
@@ -339,14 +395,21 @@ void PlayLayer::TimerDecrease() {
     if (over) showPopup("PA_Level Failed.png");
 }
 
+void PlayLayer::showWinAfter(double delay) {
+    unschedule(&PlayLayer::TimerDecrease);
+    sky->runAction(act::seq(act::delay(delay), act::call([this] { ShowLevelCompleted(); })));
+}
+
 void PlayLayer::ShowLevelCompleted() {
     // A level the player has left (it fades out meanwhile) wins nothing.
-    if (hasLeft) return;
+    if (!session().creditWin()) return;
     showPopup("PA_Level Completed.png");
-    unlockNextLevel();
+    const model::Level won = session().level();
+    progress().recordWin(won.mode, won.number);
 }
 
 void PlayLayer::showPopup(const char* picture) {
+    resultShown_ = true;
     const Vec2 c{visibleSize.width / 2, visibleSize.height / 2};
     placeSprite(*this, kDimSheet, c, kCentre, 100000);
     placeSprite(*this, picture, c, kCentre, 100000, kPopupTag);

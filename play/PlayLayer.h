@@ -15,7 +15,7 @@
 
 namespace play {
 
-// The outcome popup: a touch while one shows leaves the level.
+// The outcome popup's tag, as the dumps have always shown it.
 inline constexpr int kPopupTag = 2000;
 // At most this many whales and other items swim at once.
 inline constexpr int kMaxWhales = 2;
@@ -28,11 +28,24 @@ void setExitScene(SceneMaker make);
 // Input off, then a 1 s fade to the exit scene. With none set it logs one
 // line and the level stays.
 bool leaveToLevelGrid();
-// A win of the level being played opens the next one.
-void unlockNextLevel();
+
+// A creature in the sea: a sprite tagged with its kind that knows which way
+// it swims, so nothing reads the way back from how it is drawn.
+class Creature : public eng::Sprite {
+public:
+    static std::unique_ptr<Creature> create(int kind);
+    // Swims from left to right.
+    bool headsRight = false;
+    // The horizontal scale it is drawn with: -1 for a kind mirrored by scale
+    // that heads right, else 1.
+    int mirrorScale() const;
+};
+
+// The play scenes' draws for the session's rules: from the main stream.
+int mainDice(int lo, int hi);
 
 // The first creature of each kind, lowest kind first, whose box holds p.
-eng::Sprite* creatureAt(const eng::Node& layer, eng::Vec2 p);
+Creature* creatureAt(const eng::Node& layer, eng::Vec2 p);
 
 struct Aim {
     float angle = 0.0f;    // degrees from straight up, clockwise
@@ -42,16 +55,16 @@ Aim aimAt(const eng::Node& rope, eng::Vec2 p);
 
 class PlayLayer : public eng::Layer {
 public:
+    // A play of level; the layer owns its session.
+    explicit PlayLayer(model::Level level);
     // The whole build: stage, the class's board, then the sea's schedules.
     bool init() override;
-    // The hook keeps its own height however far the line stretches.
-    void update(float dt) override;
     void onTouchMoved(const eng::Touch& t) override;
     void onTouchEnded(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
-    void listenForBackKey();
-    void extendWave();
+    void Enable_Keyback();
+    void addAction();
     void BubbleEffect();
     void TimerDecrease();
     void FishGenerate();
@@ -60,12 +73,13 @@ public:
     void TouchOn();
     void TouchOff();
     // Input stays off for delay seconds, then comes back on.
-    void pauseInputFor(float delay);
-    void HookCreature(eng::Sprite& creature);
-    // Settles the catch of a kind 1.5 s after the cast.
-    virtual void ResolveCatch(int kind) = 0;
-    void showSmile();
-    void showShock();
+    void Touch_Method(float delay);
+    void HookCreature(Creature& creature);
+    // Settles the catch of a kind 1.5 s after the cast, as the session rules,
+    // and shows it.
+    void ResolveCatch(int kind);
+    void Char_Smily();
+    void Char_Shock();
     void RestoreMouth();
     void ShowLevelCompleted();
     // Back to the level grid, if there is one to go to.
@@ -99,10 +113,9 @@ public:
     eng::Sprite* waterPlant = nullptr;
     eng::Sprite* frontWave = nullptr;
     WaveCopies waveCopies;
-    // Set once the player has left: the fade-out runs, nothing more is won.
-    bool hasLeft = false;
     eng::Sprite* backWave = nullptr;
-    // Horizontal scale of the creature last hit: -1 for a mirrored whale.
+    // Creature::mirrorScale() of the creature last hit: -1 for a whale
+    // heading right. A creature let go again is drawn and heads as it says.
     int castScaleX = 0;
     eng::Sprite* timerButton = nullptr;
     eng::Label* timerLabel = nullptr;
@@ -112,10 +125,14 @@ public:
     eng::Size visibleSize;
     SwimFrames swimFrames;
 
-    // The play this scene shows: countdown, points, hook, targets.
-    model::PlaySession& session() const;
+    // The play this scene shows: its level, countdown, points, hook,
+    // targets and outcome.
+    model::PlaySession& session() { return *session_; }
+    const model::PlaySession& session() const { return *session_; }
     // True while a cast's swing of the line is still under way.
     bool lineOut() const { return swingsUnderWay > 0; }
+    // An outcome popup shows: the next touch leaves the level.
+    bool resultShown() const { return resultShown_; }
 
 protected:
     // The class's board, built between the stage and the sea's schedules.
@@ -127,21 +144,26 @@ protected:
     // the hit. claim is what the touch-began hook returns when nothing is hit.
     struct TouchStart {
         bool claim = true;
-        eng::Sprite* hit = nullptr;
+        Creature* hit = nullptr;
     };
     TouchStart beginTouch(const eng::Touch& t);
     // The line goes out to the creature that was hit.
-    void cast(eng::Sprite& creature, Aim aim);
-    // True once for the creature that HookCreature put on the hook.
-    bool takeHooked(int kind);
+    void cast(Creature& creature, Aim aim);
+    // The class's part of a settled catch: its board, face and logs; between
+    // a kept fish's throw and a let-go creature's release.
+    virtual void showCatch(int kind, const model::Settlement& s) = 0;
+    // The countdown stops; the completed popup shows after delay seconds.
+    void showWinAfter(double delay);
     // A kept fish jumps into the bucket with a splash.
     void keepFish(int kind);
     // A rejected creature drops back into the sea and swims off.
-    void releaseAgain(int kind);
+    void ReleaseCreature(int kind);
 
 private:
+    std::shared_ptr<model::PlaySession> session_;
     // Swings started and not yet back at rest; a second cast may overlap one.
     int swingsUnderWay = 0;
+    bool resultShown_ = false;
 
     void buildStage();
     void startSea();
@@ -150,6 +172,8 @@ private:
     void releaseCreature(int kind, int& counter);
     // Unless cap are out: one more, of one of kinds drawn after the count rises.
     void releaseUpTo(int& counter, int cap, std::span<const int> kinds);
+    // The hook keeps its own height however far the line stretches.
+    void followLine();
     void showMouth(const char* picture);
     void showPopup(const char* picture);
 };

@@ -8,9 +8,8 @@
 #include "engine/engine.h"
 #include "engine/runner.h"
 #include "model/kinds.h"
-#include "play/PlayArea.h"
-#include "play/PlayArea1.h"
 #include "play/PlayLayer.h"
+#include "play/tuning.h"
 
 using namespace eng;
 
@@ -47,7 +46,7 @@ std::optional<Vec2> pick(const Layer& layer, std::span<const int> kinds) {
 
 bool castOut(const play::PlayLayer& p) { return p.lineOut() || p.session().hookedKind != 0; }
 
-Layer* runningPlayLayer() {
+play::PlayLayer* runningPlayLayer() {
     Scene* scene = engine().director().runningScene();
     if (!scene) return nullptr;
     for (const auto& c : scene->children())
@@ -58,19 +57,16 @@ Layer* runningPlayLayer() {
 }  // namespace
 
 std::optional<Vec2> autoplayTarget(const Layer& playLayer) {
-    if (auto* a = dynamic_cast<const PlayArea*>(&playLayer)) {
+    auto* p = dynamic_cast<const play::PlayLayer*>(&playLayer);
+    if (!p) return std::nullopt;
+    const model::PlaySession& s = p->session();
+    if (s.decided() || castOut(*p)) return std::nullopt;
+    if (s.kind() == model::PlayKind::Points) {
         static const std::vector<int> kByPoints = model::fishByPoints();
-        const model::PlaySession& s = a->session();
-        if (s.timeLeft == 0 || s.won() || castOut(*a)) return std::nullopt;
         return pick(playLayer, kByPoints);
     }
-    if (auto* b = dynamic_cast<const PlayArea1*>(&playLayer)) {
-        const model::PlaySession& s = b->session();
-        if (s.timeLeft == 0 || s.fishLeft <= 0 || castOut(*b)) return std::nullopt;
-        const int target[] = {s.targetKind};
-        return pick(playLayer, target);
-    }
-    return std::nullopt;
+    const int target[] = {s.targetKind};
+    return pick(playLayer, target);
 }
 
 bool Autoplay::tap(Vec2 world) {
@@ -88,15 +84,15 @@ bool Autoplay::step() {
         e.pushTouch(InputEvent::Kind::TouchUp, liftAt_);
         return false;
     }
-    Layer* layer = runningPlayLayer();
+    play::PlayLayer* layer = runningPlayLayer();
     if (!layer || !e.events().enabled() || e.director().inTransition()) {
         popupSince_ = -1.0;
         return false;
     }
-    if (layer->childByTag(play::kPopupTag)) {
+    if (layer->resultShown()) {
         // Let the result show a moment, then one tap leaves for the grid.
         if (popupSince_ < 0) popupSince_ = e.time();
-        if (e.time() - popupSince_ + kTimeEpsilon < 1.5) return false;
+        if (e.time() - popupSince_ + kTimeEpsilon < tuning::kBotReadsResult) return false;
         popupSince_ = -1.0;
         Size vis = e.view().visibleSize();
         return tap({vis.width / 2, vis.height / 2});

@@ -1,15 +1,14 @@
 // Owns the one mapping from a level to the scene class that plays it.
 #include "play/play_scene.h"
 
-#include "model/levels.h"
 #include "play/PlayArea.h"
 #include "play/PlayArea1.h"
 
 namespace play {
 
-PlaySceneFactory playSceneOf(int level) {
-    return model::playKindOf(level) == model::PlayKind::Targets ? &PlayArea1::createScene
-                                                                : &PlayArea::createScene;
+std::unique_ptr<eng::Scene> playSceneFor(model::Level level) {
+    return model::playKindOf(level.number) == model::PlayKind::Targets ? PlayArea1::createScene(level)
+                                                                       : PlayArea::createScene(level);
 }
 
 }  // namespace play

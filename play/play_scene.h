@@ -1,14 +1,16 @@
-// Which play scene plays a level, as a factory the menus and start-up call.
+// The play scene that plays a level, made for it: the menus and start-up
+// hand the level in the same way.
 #pragma once
 
 #include <memory>
 
 #include "engine/engine.h"
+#include "model/levels.h"
 
 namespace play {
 
-using PlaySceneFactory = std::unique_ptr<eng::Scene> (*)();
-// PlayArea for a points level, PlayArea1 for a target-fish level.
-PlaySceneFactory playSceneOf(int level);
+// PlayArea for a points level, PlayArea1 for a target-fish level, with a
+// new session of level.
+std::unique_ptr<eng::Scene> playSceneFor(model::Level level);
 
 }  // namespace play

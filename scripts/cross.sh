@@ -14,6 +14,7 @@
 # packages a desktop machine has, so the machine's own packages stay as they
 # are. The emulator is unpacked, not installed, so no binfmt handler is
 # registered machine-wide; the tests start the game through it explicitly.
+# QM_WERROR=ON makes the game's warnings errors, as CI does.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cache=${QM_CROSS_CACHE:-/var/cache/quillmoor/cross}
@@ -138,7 +139,7 @@ arm64_build() {
     echo "== arm64: building in $arm64_build =="
     in_root env JAVA_HOME=/usr/lib/jvm/default-java cmake -S "$src" -B "$arm64_build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$src/cmake/arm64-linux.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${nodebug[@]}" \
-        -DQM_BENCH=OFF -DQM_ASSET_TOOLS=OFF >/dev/null
+        -DQM_BENCH=OFF -DQM_ASSET_TOOLS=OFF -DQM_WERROR="${QM_WERROR:-OFF}" >/dev/null
     build_quietly "$arm64_build" || die "arm64 build failed"
 }
 
@@ -223,7 +224,8 @@ windows_build() {
     in_root env JAVA_HOME=/usr/lib/jvm/default-java cmake -S "$src" -B "$windows_build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" -DQM_WINDOWS_PREFIX=$windows_prefix \
         -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${nodebug[@]}" \
-        -DQM_JAVA=OFF -DQM_BENCH=OFF -DQM_ASSET_TOOLS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=$wine >/dev/null
+        -DQM_JAVA=OFF -DQM_BENCH=OFF -DQM_ASSET_TOOLS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=$wine \
+        -DQM_WERROR="${QM_WERROR:-OFF}" >/dev/null
     # The runtime beside the binaries, as in the player's folder.
     in_root cp -a --update $windows_runtime "$windows_build/"
     build_quietly "$windows_build" || die "Windows build failed"

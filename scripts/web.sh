@@ -6,7 +6,8 @@
 #   scripts/web.sh bench          the page's budgets in headless Chromium
 # The static SDL libraries are built once from Debian's source packages into
 # QM_WEB_CACHE (default /var/cache/quillmoor/web), keyed by the package
-# versions and our flags, and reused by later runs.
+# versions and our flags, and reused by later runs. QM_WERROR=ON makes the
+# game's warnings errors, as CI does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -79,7 +80,8 @@ fetch_source() {
         rm -rf "$dir" && mkdir -p "$dir"
         (cd "$dir" && apt-get source -qq --download-only "$pkg" >/dev/null 2>&1 \
             && dpkg-source -x --skip-patches *.dsc tree >/dev/null 2>&1 || \
-            { cd "$dir" && dpkg-source -x *.dsc tree >/dev/null; })
+            { cd "$dir" && dpkg-source -x *.dsc tree >/dev/null; }) \
+            || { echo "web.sh: the source of $pkg did not download and unpack" >&2; return 1; }
         touch "$dir/.done"
     fi
     echo "$dir/tree"
@@ -151,8 +153,8 @@ build_libs() {
     local key
     key=$(lib_key)
     prefix=$cache/libs-$key
-    work=$cache/work-$key
-    mkdir -p "$prefix" "$work"
+    mkdir -p "$prefix"
+    work=$(mktemp -d "$cache/work-$key.XXXXXX")
     local lib
     for lib in freetype harfbuzz sdl2 sdl2_image sdl2_ttf sdl2_mixer gtest headers; do
         [ -f "$prefix/.done-$lib" ] && continue
@@ -166,7 +168,7 @@ build_libs() {
 build_game() {
     local targets=${1:-quillmoor}
     emcmake cmake -S "$root" -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DQM_WEB_PREFIX="$prefix" >"$out/cmake.log" 2>&1 || { cat "$out/cmake.log"; exit 1; }
+        -DQM_WEB_PREFIX="$prefix" -DQM_WERROR="${QM_WERROR:-OFF}" >"$out/cmake.log" 2>&1 || { cat "$out/cmake.log"; exit 1; }
     # shellcheck disable=SC2086
     cmake --build "$out/cmake" -j "$jobs" --target $targets
 }
@@ -199,7 +201,7 @@ serve() {
 # executable, a killed writer), threads, a FIFO, file locks, or a library
 # loaded at run time (or a sound device). They are not run under node and not counted.
 NOT_ON_THE_PAGE=(
-    "Golden.*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:PowerLoss.*:Soak.*:DataFolder.*:StopSignals.*" # processes
+    "*Golden*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:PowerLoss.*:Soak.*:DataFolder.*:StopSignals.*" # processes
     "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
     "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
     "SettingsTest.OddThingsInTheFilesPlaceAreRenamedAsideUnread"                               # a FIFO

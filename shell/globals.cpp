@@ -2,9 +2,10 @@
 // settings store.
 #include "shell/globals.h"
 
+#include <utility>
+
 #include "engine/engine.h"
 
-model::PlaySession currentPlay;
 int currentMode = model::kEasy;
 bool soundOn = true;
 bool wideLayout = false;
@@ -27,7 +28,33 @@ public:
     void flush() override { eng::engine().settings().flush(); }
 };
 
+struct LatestPlays {
+    std::shared_ptr<const model::PlaySession> any;
+    std::shared_ptr<const model::PlaySession> targets;
+};
+
+LatestPlays& latest() {
+    static LatestPlays plays;
+    return plays;
+}
+
 }  // namespace
+
+void notePlay(std::shared_ptr<const model::PlaySession> play) {
+    if (!play) return;
+    if (play->kind() == model::PlayKind::Targets) latest().targets = play;
+    latest().any = std::move(play);
+}
+
+const model::PlaySession& latestPlay() {
+    static const model::PlaySession kNone;
+    return latest().any ? *latest().any : kNone;
+}
+
+const model::PlaySession& latestTargetPlay() {
+    static const model::PlaySession kNone{model::Level{model::kEasy, 2}};
+    return latest().targets ? *latest().targets : kNone;
+}
 
 model::Progress& progress() {
     static SettingsStore store;
@@ -36,7 +63,7 @@ model::Progress& progress() {
 }
 
 void resetGlobals() {
-    currentPlay = {};
+    latest() = {};
     currentMode = model::kEasy;
     soundOn = true;
     wideLayout = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -85,27 +86,49 @@ protected:
 
 }  // namespace
 
-TEST(Globals, InitialValuesAndLevelKeys) {
-    currentPlay.level = 9;
-    currentMode = 2;
-    soundOn = false;
-    wideOffset = 120.0f;
-    resetGlobals();
-    EXPECT_EQ(currentPlay.level, 1);
-    EXPECT_EQ(currentMode, 1);
-    EXPECT_EQ(currentPlay.pointsTarget, 160);
-    EXPECT_EQ(currentPlay.fishLeft, 8);
-    EXPECT_TRUE(soundOn);
-    EXPECT_FALSE(wideLayout);
-    EXPECT_EQ(wideOffset, 0.0f);
-    EXPECT_EQ(currentLanguage, 11);
-    EXPECT_FALSE(fullscreenAdLoaded);
-    EXPECT_STREQ(kActivityClass, "quillmoor/app/AppActivity");
+namespace {
 
-    EXPECT_EQ(model::unlockKey(1, 7), "Easy7");
-    EXPECT_EQ(model::unlockKey(2, 7), "Hard7");
-    EXPECT_EQ(model::unlockKey(0, 24), "Hard24");
-    EXPECT_EQ(model::unlockKey(1, 0), "Easy0");
+// Every value the process shares, as the dump names it.
+struct SharedValues {
+    int mode, level, pointsTarget, fishLeft, language;
+    bool sound, wide, adLoaded;
+    float offset;
+    bool operator==(const SharedValues&) const = default;
+};
+
+SharedValues sharedNow() {
+    return {currentMode,
+            latestPlay().level().number,
+            latestPlay().pointsTarget(),
+            latestTargetPlay().fishLeft,
+            currentLanguage,
+            soundOn,
+            wideLayout,
+            fullscreenAdLoaded,
+            wideOffset};
+}
+
+// Taken before any test runs: what this process started with.
+const SharedValues kAtStart = sharedNow();
+
+}  // namespace
+
+// Tests and a new run start from the values the process started with,
+// whatever a play and start-up changed.
+TEST(Globals, ResetBringsBackTheValuesTheProcessStartedWith) {
+    currentMode = model::kHard;
+    soundOn = !soundOn;
+    wideLayout = !wideLayout;
+    wideOffset = 120.0f;
+    currentLanguage = 3;
+    fullscreenAdLoaded = !fullscreenAdLoaded;
+    notePlay(std::make_shared<model::PlaySession>(model::Level{model::kHard, 8}));
+    notePlay(std::make_shared<model::PlaySession>(model::Level{model::kHard, 9}));
+    EXPECT_EQ(latestPlay().level().number, 9);
+    EXPECT_EQ(latestTargetPlay().level().number, 8);
+    EXPECT_FALSE(sharedNow() == kAtStart);
+    resetGlobals();
+    EXPECT_TRUE(sharedNow() == kAtStart);
 }
 
 // Without a JVM every facade call is a no-op, but the record shows exactly
@@ -196,54 +219,77 @@ TEST_F(Bridge, RewardInHardWritesTheHardKeyOnTheNextFrame) {
     EXPECT_TRUE(disk.getBool(kKeyHintAdded));
 }
 
+// Files of earlier versions hold the mode of the ask beside "CurrentLevel".
+// Nothing reads it: a new ask writes the level alone, the reward opens the
+// level in the mode it was asked in, and the old key is left as it was.
+TEST_F(Bridge, AFileWithTheOldModeOfTheAskStillReadsAndKeepsIt) {
+    store().setInt("CurrentLevelMode", 2);
+    store().setInt(kKeyCurrentLevel, 9);
+    store().flush();
+    frames(1);
+    Settings old = reloaded();
+    EXPECT_EQ(old.getInt("CurrentLevelMode"), 2);
+    currentMode = model::kEasy;
+    progress().requestReward(currentMode, 5);
+    fire(kGive);
+    frames(1);
+    EXPECT_TRUE(store().getBool("Easy5"));
+    EXPECT_FALSE(has("Hard5"));
+    Settings disk = reloaded();
+    EXPECT_EQ(disk.getInt(kKeyCurrentLevel), 5);
+    EXPECT_EQ(disk.getInt("CurrentLevelMode"), 2);
+}
+
+namespace {
+
+struct RewardCase {
+    const char* name;
+    int askMode, askLevel;  // level 0: no ask in this run
+    int modeAtReward;
+    std::vector<const char*> exports;
+    std::vector<std::string> unlocked;  // every unlock key afterwards
+    std::optional<bool> hint;           // empty: never written
+    int ignored;                        // rewards logged and ignored
+};
+const RewardCase kRewards[] = {
+    {"TheNormalPath", 1, 7, 1, {kGive}, {"Easy7"}, true, 0},
+    {"AnyModeButOneIsHard", 3, 4, 3, {kGive}, {"Hard4"}, true, 0},
+    {"NothingAskedFor", 0, 0, 1, {kGive}, {}, std::nullopt, 1},
+    {"RewardTwice", 2, 7, 2, {kGive, kGive}, {"Hard7"}, true, 1},
+    {"RewardAfterNoReward", 2, 3, 2, {kNoReward, kGive}, {}, false, 1},
+    {"NoRewardAfterAReward", 2, 7, 2, {kGive, kNoReward}, {"Hard7"}, false, 0},
+    {"RewardAfterAModeChange", 2, 3, 1, {kGive}, {"Hard3"}, true, 0},
+};
+
+class Reward : public Bridge, public ::testing::WithParamInterface<RewardCase> {};
+
+}  // namespace
+
 // Only a video asked for in this run, and not yet answered, pays out; any
 // other reward is logged and writes nothing.
-TEST_F(Bridge, RewardsCountOnlyForTheVideoAskedForInThisRun) {
-    struct Case {
-        const char* what;
-        int askMode, askLevel;  // level 0: no ask in this run
-        int modeAtReward;
-        std::vector<const char*> exports;
-        std::vector<std::string> unlocked;  // every unlock key afterwards
-        std::optional<bool> hint;           // empty: never written
-        int ignored;                        // rewards logged and ignored
-    };
-    const Case cases[] = {
-        {"the normal path", 1, 7, 1, {kGive}, {"Easy7"}, true, 0},
-        {"any mode but 1 is hard", 3, 4, 3, {kGive}, {"Hard4"}, true, 0},
-        {"nothing asked for", 0, 0, 1, {kGive}, {}, std::nullopt, 1},
-        {"reward twice", 2, 7, 2, {kGive, kGive}, {"Hard7"}, true, 1},
-        {"reward after no-reward", 2, 3, 2, {kNoReward, kGive}, {}, false, 1},
-        {"no-reward after a reward", 2, 7, 2, {kGive, kNoReward}, {"Hard7"}, false, 0},
-        {"reward after a mode change", 2, 3, 1, {kGive}, {"Hard3"}, true, 0},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Each case on a fresh store of its own.
-        std::string dir = engine().writablePath() + "case" + std::to_string(n++) + "/";
-        std::filesystem::create_directory(dir);
-        store().load(dir);
-        progress().reset();
-        log().clear();
-        currentMode = c.askMode;
-        if (c.askLevel != 0) progress().requestReward(c.askMode, c.askLevel);
-        currentMode = c.modeAtReward;
-        for (const char* e : c.exports) fire(e);
-        frames(1);
-        std::vector<std::string> unlocked;
-        for (const auto& [key, value] : store().entries())
-            if (model::isUnlockKey(key)) unlocked.push_back(key);
-        EXPECT_EQ(unlocked, c.unlocked);
-        if (c.hint)
-            EXPECT_EQ(store().getBool(kKeyHintAdded, !*c.hint), *c.hint);
-        else
-            EXPECT_FALSE(has(kKeyHintAdded));
-        int ignored = 0;
-        for (const auto& l : log().lines()) ignored += l.text == "reward with no video asked for; ignored";
-        EXPECT_EQ(ignored, c.ignored);
-    }
+TEST_P(Reward, CountsOnlyForTheVideoAskedForInThisRun) {
+    const RewardCase& c = GetParam();
+    log().clear();
+    currentMode = c.askMode;
+    if (c.askLevel != 0) progress().requestReward(c.askMode, c.askLevel);
+    currentMode = c.modeAtReward;
+    for (const char* e : c.exports) fire(e);
+    frames(1);
+    std::vector<std::string> unlocked;
+    for (const auto& [key, value] : store().entries())
+        if (model::isUnlockKey(key)) unlocked.push_back(key);
+    EXPECT_EQ(unlocked, c.unlocked);
+    if (c.hint)
+        EXPECT_EQ(store().getBool(kKeyHintAdded, !*c.hint), *c.hint);
+    else
+        EXPECT_FALSE(has(kKeyHintAdded));
+    int ignored = 0;
+    for (const auto& l : log().lines()) ignored += l.text == "reward with no video asked for; ignored";
+    EXPECT_EQ(ignored, c.ignored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reward, ::testing::ValuesIn(kRewards),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A video refused, then the game quits; in the next run a stray reward
 // finds the old ask in the file and must not open it.
@@ -480,30 +526,48 @@ TEST_F(Toggles, OnlyAReleaseOnTheButtonToggles) {
     EXPECT_EQ(KorvoHelper::UI::Music::onButtonString, "m1");
 }
 
-TEST_F(Toggles, CornersAndLayoutHelpers) {
+namespace {
+
+// Where a toggle made for a corner stands, and which corner it reports;
+// a number that names no corner leaves it at the origin and reads as the
+// top right.
+struct CornerCase {
+    const char* name;
+    int corner;
+    bool right, top;
+    bool placed;
+};
+const CornerCase kCorners[] = {
+    {"BottomLeft", 0, false, false, true}, {"BottomRight", 1, true, false, true},
+    {"TopLeft", 2, false, true, true},     {"TopRight", 3, true, true, true},
+    {"NoCorner", 4, true, true, false},
+};
+
+class ToggleCorner : public Toggles, public ::testing::WithParamInterface<CornerCase> {};
+
+}  // namespace
+
+TEST_P(ToggleCorner, StandsInItsCornerAndReportsIt) {
+    const CornerCase& c = GetParam();
+    KorvoHelper::UI u;
+    u.AddSoundEffectsToggle("a", "b", "c", "d", layer, c.corner);
+    Size s = u.soundEffectsButton->contentSize();
+    ASSERT_GT(s.width, 0.0f);
+    const Vec2 corner(c.right ? 1024 - s.width / 2 : s.width / 2, c.top ? 768 - s.height / 2 : s.height / 2);
+    EXPECT_EQ(u.soundEffectsButton->position(), c.placed ? corner : Vec2(0, 0));
+    EXPECT_EQ(KorvoHelper::UI::GetScreenCorner(c.corner, u.soundEffectsButton), corner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, ToggleCorner, ::testing::ValuesIn(kCorners),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Toggles, LayoutHelpers) {
     KorvoHelper::UI ui;
     ui.AddAudioToggle("a", "b", "c", "d", layer, 0);
     Size s = ui.audioButton->contentSize();
     ASSERT_GT(s.width, 0.0f);
-    float w = s.width, h = s.height;
-    struct Case {
-        int corner;
-        Vec2 at;
-    };
-    const Case cases[] = {{0, {w / 2, h / 2}},
-                          {1, {1024 - w / 2, h / 2}},
-                          {2, {w / 2, 768 - h / 2}},
-                          {3, {1024 - w / 2, 768 - h / 2}},
-                          {4, {0, 0}}};
-    for (const auto& c : cases) {
-        KorvoHelper::UI u;
-        u.AddSoundEffectsToggle("a", "b", "c", "d", layer, c.corner);
-        EXPECT_EQ(u.soundEffectsButton->position(), c.at) << "corner " << c.corner;
-        EXPECT_EQ(KorvoHelper::UI::GetScreenCorner(c.corner, u.soundEffectsButton),
-                  c.corner == 4 ? Vec2(1024 - w / 2, 768 - h / 2) : c.at)
-            << "corner " << c.corner;
-    }
-    EXPECT_EQ(KorvoHelper::UI::GetScreenCorner(7, ui.audioButton), Vec2(1024 - w / 2, 768 - h / 2));
+    EXPECT_EQ(KorvoHelper::UI::GetScreenCorner(7, ui.audioButton),
+              Vec2(1024 - s.width / 2, 768 - s.height / 2));
     EXPECT_EQ(KorvoHelper::UI::GetScreenCenter(), Vec2(512, 384));
 
     ui.SetAudioButtonPosition(100, 200);

@@ -125,7 +125,9 @@ TEST_F(DrawPaths, AHugeTurnedPictureLandsWhereItsMapPutsIt) {
     eng::Image quarters;
     quarters.width = quarters.height = 2;
     const std::uint8_t px[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
-    for (const auto& p : px) quarters.rgba.insert(quarters.rgba.end(), p, p + 4);
+    // Made whole from the bytes: inserts into the empty vector trip GCC 12's
+    // overflow check at -O3, wrongly.
+    quarters.rgba.assign(&px[0][0], &px[0][0] + sizeof px);
     auto scene = eng::Scene::create();
     auto parent = std::make_unique<eng::Node>();
     parent->setScale(0.8f, 1);

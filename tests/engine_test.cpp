@@ -53,53 +53,82 @@ TEST_F(ActionTiming, RepeatedTimelineDoesNotDriftOverTenMinutes) {
     EXPECT_EQ(n->runningActions(), 1);
 }
 
-TEST_F(ActionTiming, ScheduleRunsKeepTheirSlotsOverTenMinutes) {
-    // Intervals of no whole number of frames, one shorter than a frame (many
-    // runs in one frame), and first delays unlike the interval.
-    struct Case {
-        float interval, delay;
-        std::vector<std::uint64_t> at;
-    } cases[] = {{0.13f, -1.0f, {}}, {1.0f / 7.0f, 0.05f, {}}, {0.007f, 0.5f, {}}, {2.35f, 0.0f, {}}};
+namespace {
+
+// Intervals of no whole number of frames, one shorter than a frame (many
+// runs in one frame), and first delays unlike the interval.
+struct ScheduleCase {
+    const char* name;
+    float interval, delay;
+};
+const ScheduleCase kSchedules[] = {
+    {"ThirteenHundredthsFromOneInterval", 0.13f, -1.0f},
+    {"ASeventhOfASecondFromAFifth", 1.0f / 7.0f, 0.05f},
+    {"ShorterThanAFrameFromHalfASecond", 0.007f, 0.5f},
+    {"LongerThanASecondFromAtOnce", 2.35f, 0.0f},
+};
+
+}  // namespace
+
+class ScheduleSlots : public EngineTest, public ::testing::WithParamInterface<ScheduleCase> {};
+
+TEST_P(ScheduleSlots, RunsKeepTheirSlotsOverTenMinutes) {
+    const ScheduleCase& c = GetParam();
+    std::vector<std::uint64_t> at;
     Probe* p = runProbeScene();
     const std::uint64_t start = engine().frameIndex();
-    for (auto& c : cases)
-        p->schedule(
-            ScheduleKey::named("drift" + std::to_string(c.interval)),
-            [&c] { c.at.push_back(engine().frameIndex()); }, c.interval, kForever, c.delay);
+    p->schedule(
+        ScheduleKey::named("drift"), [&at] { at.push_back(engine().frameIndex()); }, c.interval, kForever,
+        c.delay);
     const int total = 36000;
     frames(total);
-    for (const auto& c : cases) {
-        // Run k is due at delay + k * interval; it fires in the first frame
-        // (from the next one on) whose time reaches that, within the epsilon.
-        const long double iv = c.interval, first = c.delay < 0 ? iv : c.delay;
-        std::vector<std::uint64_t> want;
-        for (std::uint64_t k = 0;; ++k) {
-            long double due = first + static_cast<long double>(k) * iv;
-            auto f = static_cast<std::uint64_t>(std::max(1.0L, std::ceil((due - kTimeEpsilon) * 60.0L)));
-            if (f > static_cast<std::uint64_t>(total)) break;
-            want.push_back(start + f);
-        }
-        ASSERT_GT(want.size(), 200u);
-        ASSERT_EQ(c.at.size(), want.size()) << "interval " << c.interval;
-        for (std::size_t k = 0; k < want.size(); ++k)
-            ASSERT_EQ(c.at[k], want[k]) << "interval " << c.interval << ", run " << k;
+    // Run k is due at delay + k * interval; it fires in the first frame
+    // (from the next one on) whose time reaches that, within the epsilon.
+    const long double iv = c.interval, first = c.delay < 0 ? iv : c.delay;
+    std::vector<std::uint64_t> want;
+    for (std::uint64_t k = 0;; ++k) {
+        long double due = first + static_cast<long double>(k) * iv;
+        auto f = static_cast<std::uint64_t>(std::max(1.0L, std::ceil((due - kTimeEpsilon) * 60.0L)));
+        if (f > static_cast<std::uint64_t>(total)) break;
+        want.push_back(start + f);
     }
+    ASSERT_GT(want.size(), 200u);
+    ASSERT_EQ(at.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(at[k], want[k]) << "run " << k;
 }
 
-TEST_F(ActionTiming, RotateToTakesTheShorterWay) {
-    struct Case {
-        float from, to, mid;
-    } cases[] = {{350, 10, 360}, {10, 350, 0}, {-4, 4, 0}, {0, 180 + 170, -5}, {720, 0, 720}};
-    for (const auto& c : cases) {
-        Node* n = runProbeScene();
-        n->setRotation(c.from);
-        n->runAction(act::rotateTo(1.0, c.to));
-        frames(30);
-        EXPECT_NEAR(n->rotation(), c.mid, 0.01) << c.from << " -> " << c.to;
-        frames(30);
-        EXPECT_NEAR(std::fmod(n->rotation() - c.to + 720.0f, 360.0f), 0.0f, 0.01f);
-    }
+INSTANTIATE_TEST_SUITE_P(Intervals, ScheduleSlots, ::testing::ValuesIn(kSchedules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct RotateCase {
+    const char* name;
+    float from, to, mid;
+};
+const RotateCase kRotations[] = {{"UpAcrossZero", 350, 10, 360},
+                                 {"DownAcrossZero", 10, 350, 0},
+                                 {"FromBelowZero", -4, 4, 0},
+                                 {"BackwardsPastAHalfTurn", 0, 180 + 170, -5},
+                                 {"FromTwoTurnsToNone", 720, 0, 720}};
+
+}  // namespace
+
+class RotateToAngle : public EngineTest, public ::testing::WithParamInterface<RotateCase> {};
+
+TEST_P(RotateToAngle, TakesTheShorterWay) {
+    const RotateCase& c = GetParam();
+    Node* n = runProbeScene();
+    n->setRotation(c.from);
+    n->runAction(act::rotateTo(1.0, c.to));
+    frames(30);
+    EXPECT_NEAR(n->rotation(), c.mid, 0.01);
+    frames(30);
+    EXPECT_NEAR(std::fmod(n->rotation() - c.to + 720.0f, 360.0f), 0.0f, 0.01f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Angles, RotateToAngle, ::testing::ValuesIn(kRotations),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActionTiming, JumpArcEaseAndAnimation) {
     Node* root = runProbeScene();
@@ -295,23 +324,63 @@ TEST_F(Input, ListenersOutsideTheRunningSceneHearNothing) {
     EXPECT_EQ(off->touches, 0);
 }
 
-TEST_F(Input, FadeSwitchesInputOffAndOnAndSwapsHalfWay) {
+// The next scene runs from the ask (its actions and draws as the fade's
+// timing has them), but what it shows loads at the swap, once the
+// outgoing scene's own pictures are gone.
+TEST_F(Input, AFadeMakesTheNextSceneAtOnceAndLoadsItsPicturesAtTheSwap) {
     Probe* first = runProbeScene();
-    (void)first;
-    auto next = Scene::create();
-    auto l = std::make_unique<Probe>();
-    l->init();
-    Probe* second = next->add(std::move(l));
-    engine().director().replaceScene(std::move(next), 1.0f);
+    first->add(Sprite::create("PA_Fish_2_1.png"));
+    std::weak_ptr<Texture> outgoing = engine().textures().get("PA_Fish_2_1.png");
+    int made = 0;
+    Sprite* shown = nullptr;
+    Probe* second = nullptr;
+    engine().director().replaceScene(
+        [&] {
+            ++made;
+            auto next = Scene::create();
+            auto l = std::make_unique<Probe>();
+            l->init();
+            second = next->add(std::move(l));
+            shown = second->add(Sprite::create("PA_Fish_3_1.png"));
+            return next;
+        },
+        1.0f);
+    EXPECT_EQ(made, 1);
     EXPECT_FALSE(engine().events().enabled());
+    ASSERT_NE(shown, nullptr);
+    const Size size = shown->contentSize();
+    EXPECT_GT(size.width, 1.0f);
+    bool mirrored = false;
     // Asked for between frames: it starts at frame 1's change point.
     frames(30);
-    EXPECT_NE(engine().director().runningScene()->children()[0].get(), second);
+    EXPECT_EQ(engine().director().runningScene()->children()[0].get(), first);
+    EXPECT_EQ(shown->drawTexture()->drawn(1, mirrored), nullptr) << "loaded while the old scene shows";
+    EXPECT_FALSE(outgoing.expired());
     frames(1);
     EXPECT_EQ(engine().director().runningScene()->children()[0].get(), second);
+    EXPECT_TRUE(outgoing.expired()) << "the outgoing scene's picture outlived it";
+    const Texture* drawn = shown->drawTexture()->drawn(1, mirrored);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->size().width, size.width);
+    EXPECT_FALSE(drawn->placeholder());
     EXPECT_TRUE(engine().director().inTransition());
     frames(30);
     EXPECT_FALSE(engine().director().inTransition());
+    EXPECT_TRUE(engine().events().enabled());
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(Input, AFadeToASceneThatFailsToBuildShowsAnEmptySceneAndSaysSo) {
+    runProbeScene();
+    engine().director().replaceScene([] { return std::unique_ptr<Scene>(); }, 1.0f);
+    const auto lines = log().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
+        return l.text.find("could not be made") != std::string::npos;
+    }));
+    frames(31);
+    ASSERT_NE(engine().director().runningScene(), nullptr);
+    EXPECT_TRUE(engine().director().runningScene()->children().empty());
+    frames(30);
     EXPECT_TRUE(engine().events().enabled());
 }
 
@@ -331,38 +400,47 @@ TEST_F(Input, GlobalOrderPutsANodeOnTopForTouchesAsForDrawing) {
     EXPECT_EQ(plain->touches, 0);
 }
 
-TEST_F(ActionTiming, NothingRunsAfterAnActionStopsItsOwnNode) {
+namespace {
+
+// Makes an action for node n whose later steps, made by bump(), must never run.
+struct StopCase {
+    const char* name;
+    ActionPtr (*make)(Node* n, const std::function<ActionPtr()>& bump);
+};
+const StopCase kStops[] = {
+    {"StopInASequence",
+     [](Node* n, const auto& bump) { return act::seq(act::call([n] { n->stopAllActions(); }), bump()); }},
+    {"RemoveInASequence", [](Node*, const auto& bump) { return act::seq(act::removeSelf(), bump()); }},
+    {"StopInARepeat",
+     [](Node* n, const auto& bump) {
+         return act::repeat(act::seq(act::delay(0.01), act::call([n] { n->stopAllActions(); }), bump()), 5);
+     }},
+    {"StopInASpawn",
+     [](Node* n, const auto& bump) {
+         return act::together(act::call([n] { n->stopAllActions(); }), bump());
+     }},
+    {"DestroyedInASequence",
+     [](Node* n, const auto& bump) {
+         return act::seq(act::call([n] { n->detach(true); }), act::moveBy(1, {1, 1}), bump());
+     }},
+};
+
+}  // namespace
+
+class StopOwnNode : public EngineTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopOwnNode, NothingRunsAfterwards) {
     Probe* p = runProbeScene();
     int after = 0;
-    auto bump = [&] { return act::call([&] { ++after; }); };
-    struct Case {
-        const char* what;
-        std::function<ActionPtr(Node*)> make;
-    } cases[] = {
-        {"stop in a sequence",
-         [&](Node* n) { return act::seq(act::call([n] { n->stopAllActions(); }), bump()); }},
-        {"remove in a sequence", [&](Node*) { return act::seq(act::removeSelf(), bump()); }},
-        {"stop in a repeat",
-         [&](Node* n) {
-             return act::repeat(act::seq(act::delay(0.01), act::call([n] { n->stopAllActions(); }), bump()),
-                                5);
-         }},
-        {"stop in a spawn",
-         [&](Node* n) { return act::together(act::call([n] { n->stopAllActions(); }), bump()); }},
-        {"destroyed in a sequence",
-         [&](Node* n) {
-             return act::seq(act::call([n] { n->detach(true); }), act::moveBy(1, {1, 1}), bump());
-         }},
-    };
-    for (const auto& c : cases) {
-        after = 0;
-        Node* n = p->add(box(5, 5));
-        n->runAction(c.make(n));
-        frames(30);
-        EXPECT_EQ(after, 0) << c.what;
-    }
+    Node* n = p->add(box(5, 5));
+    n->runAction(GetParam().make(n, [&] { return act::call([&] { ++after; }); }));
+    frames(30);
+    EXPECT_EQ(after, 0);
     EXPECT_EQ(engine().actions().size(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, StopOwnNode, ::testing::ValuesIn(kStops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

@@ -2,7 +2,7 @@
 // state, byte for byte, every time, and in the state kept in tests/golden/.
 // After an intended change of behaviour, rewrite and review the references
 // (from the build folder):
-//   QM_GOLDEN_UPDATE=1 ./quillmoor_tests --gtest_filter='Golden.*' && git diff tests/golden
+//   QM_GOLDEN_UPDATE=1 ./quillmoor_tests --gtest_filter='*Golden.*' && git diff tests/golden
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,34 +76,52 @@ void expectReference(const std::string& name, const std::string& state) {
                                    : " (first at line " + std::to_string(line) + ").")
                   << "\n  What changed: diff -u " << ref << " " << now
                   << "\n  If the change is intended: QM_GOLDEN_UPDATE=1 ./quillmoor_tests "
-                     "--gtest_filter='Golden.*', then commit tests/golden/.";
+                     "--gtest_filter='*Golden.*', then commit tests/golden/.";
 }
+
+// The runs kept in tests/golden/, each under its reference's name.
+struct GoldenRun {
+    const char* name;
+    std::string args;
+};
+const GoldenRun kRuns[] = {
+    {"script_seed9", "--seed 9 " + kScript},
+    // The monkey too, rewards from other threads and all.
+    {"monkey_seed4", "--seed 4 --monkey --until 300"},
+};
+
+class Golden : public ::testing::TestWithParam<GoldenRun> {
+protected:
+    void SetUp() override { dir_ = qmtest::makeTempDir("qm-golden-"); }
+    void TearDown() override { fs::remove_all(dir_); }
+    // A run from a fresh install, its dump with the run's folder as a word.
+    std::string run(const std::string& args) {
+        const std::string at = dir_ + "/run";
+        std::string dump = runAndDump(at, args);
+        EXPECT_GT(dump.size(), 1000u) << args;
+        return normalised(dump, at);
+    }
+    std::string dir_;
+};
 
 }  // namespace
 
-TEST(Golden, SameSeedAndScriptEndInTheSameStateEveryTime) {
-    std::string dir = qmtest::makeTempDir("qm-golden-");
-    std::string a = runAndDump(dir + "/run", "--seed 9 " + kScript);
-    std::string b = runAndDump(dir + "/run", "--seed 9 " + kScript);
-    ASSERT_GT(a.size(), 1000u);
-    EXPECT_TRUE(a == b) << "two runs of seed 9 differ";
-    // The monkey too, rewards from other threads and all.
-    std::string m1 = runAndDump(dir + "/run", "--seed 4 --monkey --until 300");
-    std::string m2 = runAndDump(dir + "/run", "--seed 4 --monkey --until 300");
-    std::string m3 = runAndDump(dir + "/run", "--seed 5 --monkey --until 300");
-    EXPECT_TRUE(m1 == m2) << "two monkey runs of seed 4 differ";
-    EXPECT_FALSE(m1 == m3) << "another seed should play out differently";
-    fs::remove_all(dir);
+// Run twice, byte for byte alike, and as committed.
+TEST_P(Golden, EndsAlikeEveryTimeInTheCommittedState) {
+    const std::string first = run(GetParam().args);
+    EXPECT_TRUE(first == run(GetParam().args)) << "two runs of " << GetParam().name << " differ";
+    expectReference(GetParam().name, first);
 }
 
-TEST(Golden, RunsEndInTheCommittedStates) {
+INSTANTIATE_TEST_SUITE_P(Runs, Golden, ::testing::ValuesIn(kRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GoldenSeed, AnotherSeedPlaysOutDifferently) {
     std::string dir = qmtest::makeTempDir("qm-golden-");
     const std::string run = dir + "/run";
-    std::string script = runAndDump(run, "--seed 9 " + kScript);
-    ASSERT_GT(script.size(), 1000u);
-    expectReference("script_seed9", normalised(script, run));
-    std::string monkey = runAndDump(run, "--seed 4 --monkey --until 300");
-    ASSERT_GT(monkey.size(), 1000u);
-    expectReference("monkey_seed4", normalised(monkey, run));
+    std::string seed5 = normalised(runAndDump(run, "--seed 5 --monkey --until 300"), run);
+    ASSERT_GT(seed5.size(), 1000u);
+    EXPECT_FALSE(seed5 == readFile(fs::path(QM_SOURCE_DIR) / "tests" / "golden" / "monkey_seed4.json"))
+        << "seed 5 ends as seed 4 does";
     fs::remove_all(dir);
 }

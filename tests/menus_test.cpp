@@ -21,6 +21,7 @@
 #include "menus/MainScreen.h"
 #include "menus/SplashScreen.h"
 #include "model/kinds.h"
+#include "play/PlayLayer.h"
 #include "shell/globals.h"
 #include "tests/engine_fixture.h"
 
@@ -66,6 +67,13 @@ protected:
         Scene* s = engine().director().runningScene();
         if (!s || s->children().empty()) return nullptr;
         return dynamic_cast<L*>(s->children()[0].get());
+    }
+    // The session of the play scene running, or null.
+    const model::PlaySession* play() {
+        Scene* sc = engine().director().runningScene();
+        if (!sc || sc->children().empty()) return nullptr;
+        auto* p = dynamic_cast<const play::PlayLayer*>(sc->children().front().get());
+        return p ? &p->session() : nullptr;
     }
     std::string scene() {
         Scene* s = engine().director().runningScene();
@@ -427,44 +435,52 @@ TEST_F(MenuMode, EasyOrHardSetsTheModeAtOnceAndOpensThatModesGridAfterTheWait) {
     }
 }
 
-TEST_F(MenuMode, HomeWaitsWithAClickAndTheBackKeyFadesAtOnceSilently) {
-    struct Row {
-        const char* what;
-        std::unique_ptr<Scene> (*scene)();
-        bool home;
-        const char* to;
-    } rows[] = {
-        {"mode choice, home", &LevelSelection::createScene, true, "MainScreen"},
-        {"mode choice, back", &LevelSelection::createScene, false, "MainScreen"},
-        {"grid, home", &LevelScreen::createScene, true, "LevelSelection"},
-        {"grid, back", &LevelScreen::createScene, false, "LevelSelection"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        restart();
-        engine().director().runWithScene(row.scene());
-        frames(1);
-        Node* layer = engine().director().runningScene()->children()[0].get();
-        if (row.home) {
-            auto* sel = dynamic_cast<LevelSelection*>(layer);
-            Node* home = sel ? sel->homeButton : dynamic_cast<LevelScreen*>(layer)->homeButton;
-            // Its x is 30 points past the layer's width; the squeeze brings it on screen.
-            EXPECT_EQ(home->x(), 1024 - 90 + 120);
-            EXPECT_LT(onScreen(home).x, 1024);
-            press(home);
-            frames(24);
-            EXPECT_FALSE(fading());
-            EXPECT_FALSE(input());
-            frames(1);  // 0.4 s after the touch
-        } else {
-            key();
-        }
-        EXPECT_TRUE(fading());
-        EXPECT_EQ(effects("Button_Click.mp3"), row.home ? 1 : 0);
-        frames(30);
-        EXPECT_EQ(scene(), row.to);
+namespace {
+
+struct LeaveCase {
+    const char* name;
+    std::unique_ptr<Scene> (*scene)();
+    bool home;  // the home button, or else the back key
+    const char* to;
+};
+const LeaveCase kLeaves[] = {
+    {"ModeChoiceByHome", &LevelSelection::createScene, true, "MainScreen"},
+    {"ModeChoiceByBack", &LevelSelection::createScene, false, "MainScreen"},
+    {"GridByHome", &LevelScreen::createScene, true, "LevelSelection"},
+    {"GridByBack", &LevelScreen::createScene, false, "LevelSelection"},
+};
+
+class MenuLeave : public MenuTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+}  // namespace
+
+TEST_P(MenuLeave, HomeWaitsWithAClickAndTheBackKeyFadesAtOnceSilently) {
+    const LeaveCase& c = GetParam();
+    engine().director().runWithScene(c.scene());
+    frames(1);
+    Node* layer = engine().director().runningScene()->children()[0].get();
+    if (c.home) {
+        auto* sel = dynamic_cast<LevelSelection*>(layer);
+        Node* home = sel ? sel->homeButton : dynamic_cast<LevelScreen*>(layer)->homeButton;
+        // Its x is 30 points past the layer's width; the squeeze brings it on screen.
+        EXPECT_EQ(home->x(), 1024 - 90 + 120);
+        EXPECT_LT(onScreen(home).x, 1024);
+        press(home);
+        frames(24);
+        EXPECT_FALSE(fading());
+        EXPECT_FALSE(input());
+        frames(1);  // 0.4 s after the touch
+    } else {
+        key();
     }
+    EXPECT_TRUE(fading());
+    EXPECT_EQ(effects("Button_Click.mp3"), c.home ? 1 : 0);
+    frames(30);
+    EXPECT_EQ(scene(), c.to);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuLeave, ::testing::ValuesIn(kLeaves),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- level grid ----
 
@@ -539,11 +555,12 @@ TEST_F(MenuGrid, TouchesWhileThePageTurnsOnlyMoveTheTouchPoint) {
     EXPECT_EQ(g->nextArrow->tag(), 1);
 }
 
-TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
+TEST_F(MenuGrid, OpenLevelOpensItsPlaySceneForThatLevelAfterASecond) {
     struct Row {
-        int mode, level, score, fish;
+        int mode, level, score;
+        int fish;  // the target fish the dump shows: one fewer than the grid's 11 once playing
         const char* scene;
-    } rows[] = {{1, 7, 190, 8, "PlayArea"}, {2, 8, 235, 11, "PlayArea1"}};
+    } rows[] = {{1, 7, 190, 8, "PlayArea"}, {2, 8, 235, 10, "PlayArea1"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.level);
         restart();
@@ -555,9 +572,6 @@ TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
         frames(30);
         press(g->levelButtons[row.level]);
         frames(1);
-        EXPECT_EQ(currentPlay.level, row.level);
-        EXPECT_EQ(currentPlay.pointsTarget, row.score);
-        EXPECT_EQ(currentPlay.fishLeft, row.fish);
         EXPECT_FALSE(input());
         EXPECT_GT(g->levelButtons[row.level]->runningActions(), 0);
         EXPECT_EQ(calls("ShowFullscreenAdAM").size(), 1u);
@@ -568,6 +582,12 @@ TEST_F(MenuGrid, OpenLevelSetsItsTargetsAndOpensItsPlaySceneAfterASecond) {
         EXPECT_TRUE(fading());
         frames(30);
         EXPECT_EQ(scene(), row.scene);
+        // The level handed in, as the dump names it too.
+        ASSERT_NE(play(), nullptr);
+        EXPECT_EQ(play()->level(), (model::Level{row.mode, row.level}));
+        EXPECT_EQ(play()->pointsTarget(), row.score);
+        EXPECT_EQ(latestPlay().pointsTarget(), row.score);
+        EXPECT_EQ(latestTargetPlay().fishLeft, row.fish);
     }
 }
 
@@ -583,7 +603,9 @@ TEST_F(MenuGrid, HiddenButtonsCannotBeTouchedEvenAtTheirCentre) {
     ASSERT_EQ(g->levelButtons[7]->position(), g->levelButtons[1]->position());
     tap(230, 474);
     EXPECT_EQ(g->touchPoint, Vec2(230, 474));
-    EXPECT_EQ(currentPlay.level, 7);
+    frames(90);
+    ASSERT_NE(play(), nullptr);
+    EXPECT_EQ(play()->level().number, 7);
 }
 
 TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensIt) {
@@ -596,7 +618,6 @@ TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensIt) {
     EXPECT_EQ(effects("Button_Click.mp3"), 1);
     EXPECT_EQ(g->levelButtons[3]->runningActions(), 0);
     EXPECT_TRUE(input());
-    EXPECT_EQ(currentPlay.level, 1);
 
     EXPECT_EQ(g->levelButtons[3]->opacity(), 150);
     KorvoBridge::grantRewardedUnlock();  // what the bridge does on the main thread
@@ -614,8 +635,10 @@ TEST_F(MenuGrid, LockedLevelStoresItselfAndAsksForTheVideoAndARewardOpensIt) {
     EXPECT_EQ(scene(), "LevelScreen");
 
     tapOn(g->levelButtons[3]);  // now open: it starts
-    EXPECT_EQ(currentPlay.level, 3);
     EXPECT_FALSE(input());
+    frames(90);
+    ASSERT_NE(play(), nullptr);
+    EXPECT_EQ(play()->level().number, 3);
 }
 
 TEST_F(MenuGrid, AHintFlagLeftFromEarlierOpensNothingWhenTheGridIsBuilt) {

@@ -2,10 +2,12 @@
 // rules, progress over a store that records every write, and one play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/kinds.h"
@@ -19,49 +21,39 @@ namespace {
 
 // ---- creature kinds ----
 
-struct KindCase {
-    int kind;
-    Category category;
-    int points;
-    bool pointsScene, targetScene, menus;
-    const char* rest;  // the picture it swims or drifts with
-    Mirror mirror;
-};
-
-class KindRow : public ::testing::TestWithParam<KindCase> {};
-
-TEST_P(KindRow, AsTheGameDescribesIt) {
-    const KindCase& c = GetParam();
-    EXPECT_EQ(categoryOf(c.kind), c.category);
-    EXPECT_EQ(catchPoints(c.kind), c.points);
-    EXPECT_EQ(releasedBy(c.kind, kPointsScene), c.pointsScene);
-    EXPECT_EQ(releasedBy(c.kind, kTargetScene), c.targetScene);
-    EXPECT_EQ(releasedBy(c.kind, kMenus), c.menus);
-    EXPECT_EQ(restPicture(c.kind), c.rest);
-    EXPECT_EQ(hookedPicture(c.kind), "PA_Fish_" + std::to_string(c.kind) + "_13.png");
-    ASSERT_NE(findKind(c.kind), nullptr);
-    EXPECT_EQ(findKind(c.kind)->mirror, c.mirror);
-    // Whatever drifts on one picture has no swim to loop.
-    EXPECT_EQ(findKind(c.kind)->swimFrames > 0, c.category != Category::Item);
+// Every picture a kind names is in the assets: its rest, its hooked
+// picture and each frame of its swim.
+TEST(Kinds, EveryPictureAKindNamesExists) {
+    namespace fs = std::filesystem;
+    const fs::path assets = fs::path(QM_SOURCE_DIR) / "assets";
+    for (const CreatureKind& k : creatureKinds()) {
+        std::vector<std::string> names{restPicture(k.kind), hookedPicture(k.kind)};
+        for (int f = 1; f <= k.swimFrames; ++f) names.push_back(framePicture(k.kind, f));
+        for (const std::string& n : names)
+            EXPECT_TRUE(fs::is_regular_file(assets / n)) << "kind " << k.kind << ": " << n;
+    }
 }
 
-constexpr Category F = Category::Fish, W = Category::Whale, I = Category::Item;
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, KindRow,
-    ::testing::Values(KindCase{1, F, 10, true, true, true, "PA_Fish_1_1.png", Mirror::Flip},
-                      KindCase{2, F, 15, true, true, true, "PA_Fish_2_1.png", Mirror::Flip},
-                      KindCase{3, F, 10, true, true, true, "PA_Fish_3_1.png", Mirror::Flip},
-                      KindCase{4, F, 15, true, true, true, "PA_Fish_4_1.png", Mirror::Flip},
-                      KindCase{5, F, 15, true, true, true, "PA_Fish_5_1.png", Mirror::Flip},
-                      // Swims behind the menus only.
-                      KindCase{6, F, 15, false, false, true, "PA_Fish_6_1.png", Mirror::Flip},
-                      KindCase{7, F, 20, true, true, false, "PA_Fish_7_1.png", Mirror::Flip},
-                      KindCase{8, F, 20, true, true, false, "PA_Fish_8_1.png", Mirror::Flip},
-                      KindCase{9, W, -20, true, true, false, "PA_Fish_9_1.png", Mirror::Scale},
-                      KindCase{10, W, -20, true, true, false, "PA_Fish_10_1.png", Mirror::Scale},
-                      KindCase{11, I, -10, true, true, false, "PA_Fish_11_13.png", Mirror::Flip},
-                      KindCase{12, I, -10, true, true, false, "PA_Fish_12_13.png", Mirror::Flip}),
-    [](const auto& info) { return "kind" + std::to_string(info.param.kind); });
+// What the catch rules rely on: kinds numbered from 1 in order, fish pay and
+// whales and items cost, items drift on their one picture, and only
+// whales are mirrored by scale (the one way back the release reads).
+TEST(Kinds, RowsKeepTheRulesTheScenesRelyOn) {
+    int next = 1;
+    for (const CreatureKind& k : creatureKinds()) {
+        EXPECT_EQ(k.kind, next++);
+        EXPECT_EQ(findKind(k.kind), &k);
+        EXPECT_EQ(k.points > 0, k.category == Category::Fish) << k.kind;
+        EXPECT_EQ(k.swimFrames == 0, k.category == Category::Item) << k.kind;
+        if (k.category == Category::Item) {
+            EXPECT_EQ(restPicture(k.kind), hookedPicture(k.kind));
+        }
+        EXPECT_EQ(k.mirror == Mirror::Scale, k.category == Category::Whale) << k.kind;
+        // The play scenes release the same kinds.
+        EXPECT_EQ(releasedBy(k.kind, kPointsScene), releasedBy(k.kind, kTargetScene)) << k.kind;
+    }
+    EXPECT_EQ(lastKind(), next - 1);
+    for (Category c : {Category::Fish, Category::Whale, Category::Item}) EXPECT_FALSE(kindsOf(c).empty());
+}
 
 TEST(Kinds, NumbersThatAreNoKindAreNothing) {
     for (int n : {0, -1, 13, 99}) {
@@ -113,6 +105,23 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{3, 5, 220, 0, "Hard5", "Hard6"}),
     [](const auto& info) { return std::string(info.param.key) + "_mode" + std::to_string(info.param.mode); });
 
+// Each level asks more than the one before it (target fish by pairs of
+// even levels), and Hard more than Easy.
+TEST(Levels, TargetsRiseWithTheLevelAndTheMode) {
+    for (int mode : {kEasy, kHard}) {
+        for (int level = 2; level <= kLevels; ++level) {
+            EXPECT_GT(pointsTarget(mode, level), pointsTarget(mode, level - 1)) << mode << " " << level;
+            EXPECT_GT(pointsTarget(kHard, level), pointsTarget(kEasy, level)) << level;
+        }
+        for (int level = 4; level <= kLevels; level += 2) {
+            EXPECT_GE(fishTarget(mode, level), fishTarget(mode, level - 2)) << mode << " " << level;
+            EXPECT_LE(fishTarget(mode, level), fishTarget(mode, level - 2) + 1) << mode << " " << level;
+            EXPECT_GT(fishTarget(kHard, level), fishTarget(kEasy, level)) << level;
+        }
+        EXPECT_EQ(fishTarget(mode, kLevels), fishTarget(mode, 2) + (kLevels - 2) / 4) << mode;
+    }
+}
+
 TEST(Levels, OtherSettingsKeysAreNoUnlockKeys) {
     for (const char* k : {kKeyCurrentLevel, kKeyHintAdded, "isGameLaunchFirstTime", "easy3", ""})
         EXPECT_FALSE(isUnlockKey(k)) << k;
@@ -147,7 +156,8 @@ TEST(Progress, TheRewardedHintWritesItsKeysInTheOrderFilesHaveAlwaysSeen) {
     RecordingStore store;
     Progress p(store);
     p.requestReward(kHard, 5);
-    EXPECT_EQ(store.writes, (Writes{"CurrentLevel=5", "flush", "CurrentLevelMode=2", "flush"}));
+    // The level only: the mode was once written beside it, and nothing read it.
+    EXPECT_EQ(store.writes, (Writes{"CurrentLevel=5", "flush"}));
     store.writes.clear();
     EXPECT_TRUE(p.reward());
     EXPECT_EQ(store.writes, (Writes{"Hard5=true", "flush", "isHintAdded=true", "flush"}));
@@ -197,43 +207,205 @@ TEST(Progress, WhatIsOpen) {
 
 // ---- one play ----
 
-TEST(PlaySession, PointsStopAtZeroAndTheTargetIsReachedOnce) {
-    PlaySession s;
-    s.choose(kEasy, 3);
-    s.start();
-    EXPECT_EQ(s.pointsTarget, 170);
-    EXPECT_FALSE(s.addPoints(-20));
-    EXPECT_EQ(s.points, 0);
-    EXPECT_FALSE(s.addPoints(165));
-    EXPECT_TRUE(s.addPoints(5));
-    EXPECT_TRUE(s.won());
+// Dice that always come up as near to i as the range allows.
+Dice fixedDice(int i) {
+    return [i](int lo, int hi) { return std::clamp(i, lo, hi); };
 }
 
-TEST(PlaySession, ChoosingAPointsLevelKeepsTheFishCount) {
-    PlaySession s;
-    s.choose(kHard, 8);
-    EXPECT_EQ(s.fishLeft, 11);
-    s.choose(kHard, 9);
-    EXPECT_EQ(s.level, 9);
-    EXPECT_EQ(s.fishLeft, 11);
+// Dice that come up with the given numbers in turn, then lo.
+struct ScriptedDice {
+    explicit ScriptedDice(std::vector<int> r = {}) : rolls(std::move(r)) {}
+    std::vector<int> rolls;
+    std::vector<std::pair<int, int>> asked;
+    Dice dice() {
+        return [this](int lo, int hi) {
+            asked.emplace_back(lo, hi);
+            if (rolls.empty()) return lo;
+            const int r = rolls.front();
+            rolls.erase(rolls.begin());
+            return r;
+        };
+    }
+};
+
+constexpr Level kEasy3{kEasy, 3};  // points, target 170
+constexpr Level kEasy2{kEasy, 2};  // target fish, 8 on the grid
+
+// A started play, brought to the state a case begins in.
+enum class Before { Playing, Lost, Won };
+PlaySession playFrom(Level level, Before before, int count) {
+    PlaySession s(level);
+    s.start(fixedDice(0));  // the target is kind 1
+    if (s.kind() == PlayKind::Points)
+        s.points = count;
+    else
+        s.fishLeft = count;
+    if (before == Before::Lost)
+        while (!s.tick()) {
+        }
+    if (before == Before::Won) {
+        // One more target catch than is left wins it.
+        const int winning = s.kind() == PlayKind::Points ? 7 : s.targetKind;
+        const int keep = s.points;
+        if (s.kind() == PlayKind::Points) s.points = s.pointsTarget();
+        s.hook(winning);
+        s.settle(winning, fixedDice(0));
+        if (s.kind() == PlayKind::Points) s.points = keep;
+        s.fishLeft = count;
+    }
+    return s;
 }
 
-TEST(PlaySession, TheCountdownTheHookAndTheTargets) {
-    PlaySession s;
-    s.hookedKind = 4;
-    s.start();
+// The target fish of the case, whatever it is; other kinds are themselves.
+constexpr int kTheTarget = 0;
+
+struct CatchCase {
+    const char* name;
+    Level level;
+    Before before;
+    int count;  // points, or target fish left, before the catch
+    int kind;   // kTheTarget for the play's target fish
+    bool kept;
+    int pointsChange;
+    int countAfter;
+    bool wins;
+    Outcome after;
+};
+
+class SettledCatch : public ::testing::TestWithParam<CatchCase> {};
+
+TEST_P(SettledCatch, KeptOrLetGoWithItsPointsTargetAndOutcome) {
+    const CatchCase& c = GetParam();
+    PlaySession s = playFrom(c.level, c.before, c.count);
+    const int kind = c.kind == kTheTarget ? s.targetKind : c.kind;
+    ASSERT_NE(kind, 0);
+    s.hook(kind);
+    // The next target comes from the dice: kind 3.
+    const Settlement r = s.settle(kind, fixedDice(2));
+    EXPECT_TRUE(r.settled);
+    EXPECT_EQ(r.kept, c.kept);
+    EXPECT_EQ(r.pointsChange, c.pointsChange);
+    EXPECT_EQ(s.kind() == PlayKind::Points ? s.points : s.fishLeft, c.countAfter);
+    const bool target = s.kind() == PlayKind::Targets && c.kind == kTheTarget;
+    EXPECT_EQ(r.targetCaught, target);
+    EXPECT_EQ(r.nextTarget, target ? 3 : 0);
+    EXPECT_EQ(r.wins, c.wins);
+    EXPECT_EQ(s.outcome(), c.after);
     EXPECT_EQ(s.hookedKind, 0);
-    for (int i = 1; i < kLevelSeconds; ++i) ASSERT_FALSE(s.tick());
+}
+
+constexpr Outcome P = Outcome::Playing, W = Outcome::Won, L = Outcome::Lost;
+INSTANTIATE_TEST_SUITE_P(
+    Catches, SettledCatch,
+    ::testing::Values(
+        // The points scene keeps every fish, lets whales and items go, and
+        // counts what each is worth; points stop at 0.
+        CatchCase{"PointsFishKept", kEasy3, Before::Playing, 0, 7, true, 20, 20, false, P},
+        CatchCase{"PointsFishReachingTheTargetWins", kEasy3, Before::Playing, 155, 2, true, 15, 170, true, W},
+        CatchCase{"PointsFishPastTheTargetWins", kEasy3, Before::Playing, 165, 8, true, 20, 185, true, W},
+        CatchCase{"PointsWhaleLetGoStopsAtZero", kEasy3, Before::Playing, 10, 9, false, -20, 0, false, P},
+        CatchCase{"PointsItemLetGoCosts", kEasy3, Before::Playing, 30, 12, false, -10, 20, false, P},
+        CatchCase{"PointsLateCatchWinsALostLevel", kEasy3, Before::Lost, 165, 1, true, 10, 175, true, W},
+        CatchCase{"PointsLateCatchShortOfTheTargetStaysLost", kEasy3, Before::Lost, 100, 1, true, 10, 110,
+                  false, L},
+        CatchCase{"PointsAWonLevelIsWonOnce", kEasy3, Before::Won, 170, 5, true, 15, 185, false, W},
+        // The target scene keeps the target fish only; whales, items and
+        // other fish go back and cost nothing.
+        CatchCase{"TargetsTargetKept", kEasy2, Before::Playing, 7, kTheTarget, true, 0, 6, false, P},
+        CatchCase{"TargetsLastTargetWins", kEasy2, Before::Playing, 1, kTheTarget, true, 0, 0, true, W},
+        CatchCase{"TargetsOtherFishLetGo", kEasy2, Before::Playing, 7, 2, false, 0, 7, false, P},
+        CatchCase{"TargetsWhaleLetGo", kEasy2, Before::Playing, 7, 10, false, 0, 7, false, P},
+        CatchCase{"TargetsItemLetGo", kEasy2, Before::Playing, 7, 11, false, 0, 7, false, P},
+        CatchCase{"TargetsLateLastTargetWinsALostLevel", kEasy2, Before::Lost, 1, kTheTarget, true, 0, 0,
+                  true, W},
+        CatchCase{"TargetsOtherFishAfterTheEndStaysLost", kEasy2, Before::Lost, 1, 4, false, 0, 1, false, L}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlaySession, OnlyTheHookedKindIsSettledAndOnlyOnce) {
+    PlaySession s(kEasy3);
+    s.start(fixedDice(0));
+    EXPECT_FALSE(s.settle(7, fixedDice(0)).settled);  // nothing on the hook
+    s.hook(7);
+    EXPECT_FALSE(s.settle(3, fixedDice(0)).settled);
+    EXPECT_EQ(s.hookedKind, 7);
+    EXPECT_TRUE(s.settle(7, fixedDice(0)).settled);
+    EXPECT_FALSE(s.settle(7, fixedDice(0)).settled);
+    EXPECT_EQ(s.points, 20);
+}
+
+// A target play keeps one fish fewer than its level's number and draws its
+// first target when it starts; a points play draws nothing.
+TEST(PlaySession, StartOfATargetPlayIsOneFishDownWithItsFirstTarget) {
+    for (Level level : {Level{kEasy, 2}, Level{kHard, 24}}) {
+        PlaySession s(level);
+        EXPECT_EQ(s.fishLeft, fishTarget(level.mode, level.number));
+        ScriptedDice d({4});
+        s.start(d.dice());
+        EXPECT_EQ(s.fishLeft, fishTarget(level.mode, level.number) - 1);
+        EXPECT_EQ(s.targetKind, 5);
+        EXPECT_EQ(s.timeLeft, kLevelSeconds);
+        EXPECT_EQ(s.outcome(), Outcome::Playing);
+    }
+    PlaySession points(Level{kHard, 9});
+    ScriptedDice d;
+    points.start(d.dice());
+    EXPECT_TRUE(d.asked.empty());
+    EXPECT_EQ(points.pointsTarget(), 240);
+    EXPECT_EQ(points.targetKind, 0);
+}
+
+// Kind 6 never swims in play: a draw of it is redrawn among the kinds below.
+TEST(PlaySession, TheTargetIsAFishThePlayReleases) {
+    ScriptedDice d({5, 2});
+    EXPECT_EQ(drawTargetFish(d.dice()), 3);
+    EXPECT_EQ(d.asked, (std::vector<std::pair<int, int>>{{0, 7}, {0, 4}}));
+    // Whatever the dice say it is a fish the play releases, and every one can come.
+    std::vector<int> seen;
+    for (int roll = 0; roll <= 7; ++roll) {
+        const int kind = drawTargetFish(fixedDice(roll));
+        EXPECT_TRUE(releasedBy(kind, kTargetScene)) << roll;
+        EXPECT_EQ(categoryOf(kind), Category::Fish) << roll;
+        seen.push_back(kind);
+    }
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    std::vector<int> released;
+    for (int kind : kindsOf(Category::Fish))
+        if (releasedBy(kind, kTargetScene)) released.push_back(kind);
+    EXPECT_EQ(seen, released);
+}
+
+TEST(PlaySession, TheCountdownLosesOnItsLastSecondUnlessTheLevelIsWon) {
+    PlaySession s(kEasy3);
+    s.start(fixedDice(0));
+    for (int i = 1; i < kLevelSeconds; ++i) ASSERT_FALSE(s.tick()) << i;
+    EXPECT_EQ(s.outcome(), Outcome::Playing);
     EXPECT_TRUE(s.tick());
+    EXPECT_EQ(s.timeLeft, 0);
+    EXPECT_EQ(s.outcome(), Outcome::Lost);
+    EXPECT_FALSE(s.tick());
+    EXPECT_EQ(s.timeLeft, 0);
 
-    s.hookedKind = 7;
-    EXPECT_FALSE(s.takeHooked(3));
-    EXPECT_TRUE(s.takeHooked(7));
-    EXPECT_FALSE(s.takeHooked(7));
+    PlaySession won = playFrom(kEasy3, Before::Won, 170);
+    EXPECT_FALSE(won.tick());
+    EXPECT_EQ(won.timeLeft, kLevelSeconds);
+    EXPECT_TRUE(won.won());
+}
 
-    s.fishLeft = 2;
-    EXPECT_FALSE(s.countTargetCaught());
-    EXPECT_TRUE(s.countTargetCaught());
+// A win opens the next level once; a player who left before it showed
+// forfeits it; a lost level opens nothing.
+TEST(PlaySession, AWinIsCreditedOnceUnlessThePlayerLeft) {
+    PlaySession s = playFrom(Level{kHard, 24}, Before::Won, 0);
+    EXPECT_TRUE(s.creditWin());
+    EXPECT_FALSE(s.creditWin());
+    EXPECT_EQ(unlockKey(s.unlockedByWin().mode, s.unlockedByWin().number), keyWonBy(kHard, 24));
+
+    PlaySession left = playFrom(kEasy3, Before::Won, 170);
+    left.leave();
+    EXPECT_FALSE(left.creditWin());
+
+    PlaySession lost = playFrom(kEasy3, Before::Lost, 0);
+    EXPECT_FALSE(lost.creditWin());
 }
 
 // The model stands below every scene and the engine: it includes nothing

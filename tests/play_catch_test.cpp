@@ -8,6 +8,7 @@
 #include "play/PlayArea.h"
 #include "play/PlayArea1.h"
 #include "play/autoplay.h"
+#include "play/play_scene.h"
 #include "shell/globals.h"
 #include "tests/engine_fixture.h"
 #include "tests/play_fixture.h"
@@ -24,10 +25,13 @@ template <class P>
 class PlayCatch : public PlayScene<P> {
 protected:
     // The scene with no creatures but the ones a test adds.
-    P& build() { return this->buildQuiet(); }
-    Sprite* addCreature(P& p, int kind, Vec2 at, int z = 0) {
+    P& build(model::Level level = PlayScene<P>::kFirst) { return this->buildQuiet(level); }
+    // Heading left, as drawn.
+    play::Creature* addCreature(P& p, int kind, Vec2 at, int z = 0) {
         ++play::counterOf(p, kind);
-        return play::placeSprite(p, play::format("PA_Fish_%d_1.png", kind), at, {0.5f, 0.5f}, z, kind);
+        play::Creature* c = p.add(play::Creature::create(kind), z, kind);
+        c->setPosition(at);
+        return c;
     }
     // A finger down at a point of the layer (drawn squeezed), up a frame
     // later. start is the time of the frame that carries the touch.
@@ -166,6 +170,8 @@ TYPED_TEST(PlayCatch, TimelineOfOneCast) {
         EXPECT_TRUE(log().contains("Fish Tapped"));
     }
 
+    this->at(0.25);  // the hook keeps its height in the very frame the line stretches
+    EXPECT_FLOAT_EQ(p.hook->scaleY(), 1 / p.rope->scaleY());
     this->at(0.5 - kFrame);
     EXPECT_EQ(p.hook->childCount(), 0u);
     this->at(0.5);  // the line is out and the fish hangs on it
@@ -176,7 +182,6 @@ TYPED_TEST(PlayCatch, TimelineOfOneCast) {
     EXPECT_EQ(fish->position(), Vec2(p.hook->contentSize().width / 2, p.hook->contentSize().height / 2));
     EXPECT_NEAR(p.rope->rotation(), angle + 180 - 360, 1e-3);
     EXPECT_NEAR(p.rope->scaleY(), stretch, 1e-4);
-    this->frames(1);
     EXPECT_NEAR(p.hook->scaleY(), 1 / stretch, 1e-4);
     EXPECT_FLOAT_EQ(p.hook->scaleX(), 1.05f);
 
@@ -258,7 +263,7 @@ TYPED_TEST(PlayCatch, CreatureGoneBeforeTheHookLeavesNothingToSettle) {
     // It reaches the end of its path 0.25 s after the touch.
     int& count = p.fishCount;
     hit->runAction(act::seq(act::delay(0.25 + kFrame), act::call([&count] { --count; }), act::removeSelf()));
-    const int fishLeft = currentPlay.fishLeft;
+    const int fishLeft = p.session().fishLeft;
     this->touchOn(p, *hit);
     this->at(0.3);
     ASSERT_FALSE(isChild(p, hit));
@@ -270,7 +275,7 @@ TYPED_TEST(PlayCatch, CreatureGoneBeforeTheHookLeavesNothingToSettle) {
     EXPECT_TRUE(playedAt("Fish_Pick.mp3").empty());
     EXPECT_EQ(p.fishCount, 1);  // the other one; the gone one took itself off once
     EXPECT_EQ(p.session().points, 0);
-    EXPECT_EQ(currentPlay.fishLeft, fishLeft);
+    EXPECT_EQ(p.session().fishLeft, fishLeft);
     EXPECT_EQ(p.mouth->image(), "CH_Face_Normal-Mouth.png");
     this->at(kLock<TypeParam>);
     EXPECT_TRUE(engine().events().enabled());
@@ -328,9 +333,10 @@ TYPED_TEST(PlayCatch, ReleasedCreatureHitAgainIsCountedOnce) {
 
 using PlayPointsCatch = PlayCatch<PlayArea>;
 
+constexpr model::Level kEasy3{model::kEasy, 3};  // 170 points
+
 TEST_F(PlayPointsCatch, WhaleWithTenPointsLeavesZero) {
-    currentPlay.pointsTarget = 170;
-    auto& p = build();
+    auto& p = build(kEasy3);
     p.session().points = 10;
     Sprite* whale = addCreature(p, 9, {300, 200});
     touchOn(p, *whale);
@@ -357,14 +363,11 @@ TEST_F(PlayPointsCatch, ReachingTheTargetExactlyWinsAndUnlocksTheNextLevel) {
         const char* what;
         int mode, pointsBefore;
         bool wins;
-    } cases[] = {{"Easy", 1, 155, true}, {"Hard", 2, 155, true}, {"one short", 1, 154, false}};
+    } cases[] = {{"Easy", 1, 155, true}, {"Hard", 2, 195, true}, {"one short", 1, 154, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        currentMode = c.mode;
-        currentPlay.level = 3;
-        currentPlay.pointsTarget = 170;
-        auto& p = build();
+        auto& p = build({c.mode, 3});
         p.session().points = c.pointsBefore;
         touchOn(p, *addCreature(p, 2, {800, 200}));
         at(1.5);
@@ -398,9 +401,7 @@ TEST_F(PlayPointsCatch, ReachingTheTargetExactlyWinsAndUnlocksTheNextLevel) {
 }
 
 TEST_F(PlayPointsCatch, CatchSettledAfterTheCountdownEndedStillWins) {
-    currentPlay.level = 3;
-    currentPlay.pointsTarget = 170;
-    auto& p = build();
+    auto& p = build(kEasy3);
     until(98.5);
     p.session().points = 160;
     touchOn(p, *addCreature(p, 1, {800, 200}));  // one second left: it casts
@@ -411,6 +412,7 @@ TEST_F(PlayPointsCatch, CatchSettledAfterTheCountdownEndedStillWins) {
     EXPECT_EQ(failed->image(), "PA_Level Failed.png");
     at(2.5);
     EXPECT_EQ(p.session().points, 170);
+    EXPECT_TRUE(p.session().won());
     auto* shown = static_cast<Sprite*>(p.children().back().get());
     EXPECT_EQ(shown->image(), "PA_Level Completed.png");
     EXPECT_EQ(shown->tag(), 2000);
@@ -424,9 +426,7 @@ TEST_F(PlayPointsCatch, LeftBeforeAPendingWinShowsSavesNothing) {
     for (bool byBack : {true, false}) {
         SCOPED_TRACE(byBack ? "back key" : "touch on the failure popup");
         fresh();
-        currentPlay.level = 3;
-        currentPlay.pointsTarget = 170;
-        auto& p = build();
+        auto& p = build(kEasy3);
         if (!byBack) until(98.5);  // the countdown ends while the catch settles
         p.session().points = 160;
         touchOn(p, *addCreature(p, 1, {800, 200}));
@@ -446,8 +446,7 @@ TEST_F(PlayPointsCatch, LeftBeforeAPendingWinShowsSavesNothing) {
 }
 
 TEST_F(PlayPointsCatch, LostLevelShowsTheFailurePopupAndSavesNothing) {
-    currentPlay.level = 3;
-    auto& p = build();
+    auto& p = build(kEasy3);
     until(99.0 - kFrame);
     EXPECT_EQ(p.childByTag(2000), nullptr);
     EXPECT_EQ(p.timerLabel->text(), "1");
@@ -456,6 +455,7 @@ TEST_F(PlayPointsCatch, LostLevelShowsTheFailurePopupAndSavesNothing) {
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->image(), "PA_Level Failed.png");
     EXPECT_EQ(p.timerLabel->text(), "0");
+    EXPECT_EQ(p.session().outcome(), model::Outcome::Lost);
     frames(120);
     EXPECT_EQ(p.session().timeLeft, 0);
     // A touch on a fish now leaves instead of casting.
@@ -477,9 +477,7 @@ TEST_F(PlayPointsCatch, LostLevelShowsTheFailurePopupAndSavesNothing) {
 using PlayFishCatch = PlayCatch<PlayArea1>;
 
 TEST_F(PlayFishCatch, BuiltWithEightIsWonByTheSeventhTargetFish) {
-    currentPlay.level = 4;
-    currentPlay.fishLeft = 8;
-    auto& p = build();
+    auto& p = build({model::kEasy, 4});
     for (int caught = 1; caught <= 7; ++caught) {
         SCOPED_TRACE(caught);
         const int k = p.session().targetKind;
@@ -508,14 +506,14 @@ TEST_F(PlayFishCatch, RejectedCreaturesDropBackAndSwimOff) {
     struct Case {
         const char* what;
         int kind;  // 0: a fish that is not the target
-        float scaleX;
-        bool flipped;
+        bool fromLeft;
+        float scaleX;  // drawn with after the release
         int z;
         float sideways;
     } cases[] = {
-        {"fish from the left", 0, 1, true, 3, -1000},   {"whale", 10, 1, false, 3, -1000},
-        {"whale from the left", 9, -1, false, 3, 1000}, {"item from the left", 11, 1, true, 2, 1000},
-        {"item from the right", 12, 1, false, 2, 1000},
+        {"fish from the left", 0, true, 1, 3, -1000},   {"whale", 10, false, 1, 3, -1000},
+        {"whale from the left", 9, true, -1, 3, 1000},  {"item from the left", 11, true, 1, 2, 1000},
+        {"item from the right", 12, false, 1, 2, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -524,9 +522,11 @@ TEST_F(PlayFishCatch, RejectedCreaturesDropBackAndSwimOff) {
         int k = c.kind;
         for (int f : {1, 2, 3, 4, 5, 7, 8})
             if (!k && f != p.session().targetKind) k = f;
-        Sprite* s = addCreature(p, k, {700, 200});
-        s->setScaleX(c.scaleX);
-        s->setFlipX(c.flipped);
+        play::Creature* s = addCreature(p, k, {700, 200});
+        // As a release from the left draws it.
+        s->headsRight = c.fromLeft;
+        s->setScaleX(static_cast<float>(s->mirrorScale()));
+        s->setFlipX(c.fromLeft && s->mirrorScale() == 1);
         int& count = play::counterOf(p, k);
         touchOn(p, *s);
         at(1.5);
@@ -579,7 +579,8 @@ TEST_F(PlayBotPoints, AimsAtTheBestFishWhollyOnScreenAndNeverAtWhales) {
     aim = autoplayTarget(p);
     ASSERT_TRUE(aim);
     EXPECT_EQ(play::creatureAt(p, *aim), fifteen);
-    p.session().points = currentPlay.pointsTarget;  // won: nothing more is worth a cast
+    winByOneCatch(p);  // nothing more is worth a cast
+    ASSERT_TRUE(p.session().won());
     EXPECT_FALSE(autoplayTarget(p));
 }
 
@@ -602,9 +603,7 @@ TEST_F(PlayBotPoints, WinsWholeLevelsThroughTheInputPath) {
     for (const auto& c : cases) {
         SCOPED_TRACE(model::unlockKey(c.mode, c.level));
         fresh();
-        currentMode = c.mode;
-        currentPlay.choose(currentMode, c.level);
-        engine().director().runWithScene(c.level % 2 ? PlayArea::createScene() : PlayArea1::createScene());
+        engine().director().runWithScene(play::playSceneFor({c.mode, c.level}));
         Autoplay bot;
         double wonAt = -1;
         bool shocked = false;

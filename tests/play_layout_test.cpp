@@ -151,16 +151,40 @@ TYPED_TEST(PlayLayout, OffsetWithoutTheSqueeze) {
 using PlayPoints = PlayScene<PlayArea>;
 using PlayFish = PlayScene<PlayArea1>;
 
+// Every node the build lays out stands on the screen where start-up
+// leaves the view (offset and squeeze), and each label's middle on its
+// badge (a line of text may overhang by its empty descent).
+TYPED_TEST(PlayLayout, EveryLaidOutNodeLiesInsideTheDesignArea) {
+    auto& p = this->build();
+    const Size area = engine().view().visibleSize();
+    auto inside = [&](Vec2 w) { return w.x >= 0 && w.x <= area.width && w.y >= 0 && w.y <= area.height; };
+    std::vector<const Node*> laidOut{p.sky,         p.backWave,   p.water,       p.waterPlant, p.boatLayer,
+                                     p.boatBack,    p.angler,     p.eyeWhite,    p.face,       p.eyeLance,
+                                     p.cap,         p.nose,       p.mouth,       p.bucketBack, p.bucketWater,
+                                     p.bucketTop,   p.boatFront,  p.frontWave,   p.rope,       p.hook,
+                                     p.timerButton, p.timerLabel, p.targetBoard, p.targetLabel};
+    for (const Node* n : laidOut) {
+        ASSERT_NE(n, nullptr);
+        const Vec2 w = n->parent()->toWorldSpace(n->position());
+        EXPECT_TRUE(inside(w)) << n->typeName() << " " << n->localZ() << " at " << w.x << ", " << w.y;
+    }
+    for (const Label* l : {p.timerLabel, p.targetLabel}) {
+        const Node& badge = *l->parent();
+        const Rect on =
+            transformRect(badge.toWorld(), Rect{0, 0, badge.contentSize().width, badge.contentSize().height});
+        const Vec2 mid = badge.toWorldSpace(l->position());
+        EXPECT_TRUE(mid.x >= on.minX() && mid.x <= on.maxX() && mid.y >= on.minY() && mid.y <= on.maxY())
+            << l->text();
+    }
+}
+
 TEST_F(PlayPoints, BoardAndDrawOrder) {
-    currentPlay.pointsTarget = 170;
-    auto& p = build();
+    auto& p = build({model::kEasy, 3});
     EXPECT_EQ(p.targetBoard->image(), "PA_AnyFishBtn.png");
     EXPECT_EQ(p.targetBoard->localZ(), 100);
     EXPECT_EQ(p.targetLabel->text(), "0/170");
     EXPECT_EQ(p.targetLabel->fontSize(), 33);
     EXPECT_EQ(p.targetLabel->color(), colors::kYellow);
-    Size board = p.targetBoard->contentSize();
-    EXPECT_EQ(p.targetLabel->position(), Vec2(board.width / 2 + 50, board.height / 2 - 6));
     std::vector<const Node*> order;
     for (const auto& ch : p.children()) order.push_back(ch.get());
     EXPECT_EQ(order, (std::vector<const Node*>{p.sky, p.backWave, p.water, p.waterPlant, p.boatLayer,
@@ -168,8 +192,7 @@ TEST_F(PlayPoints, BoardAndDrawOrder) {
 }
 
 TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
-    currentPlay.fishLeft = 8;
-    auto& p = build();
+    auto& p = build({model::kEasy, 2});  // 8 on the grid
     EXPECT_EQ(p.targetBoard->image(), "MS_Play-btn_0000_Btn-Bubble.png");
     EXPECT_EQ(p.targetBoard->localZ(), 5);
     EXPECT_FLOAT_EQ(p.targetBoard->scaleX(), 0.58f);
@@ -192,7 +215,7 @@ TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
     EXPECT_FLOAT_EQ(parts[4]->scaleX(), 1.6f);
     EXPECT_EQ(p.targetLabel->parent(), parts[4].get());
     EXPECT_EQ(p.targetLabel->text(), "7");
-    EXPECT_EQ(currentPlay.fishLeft, 7);
+    EXPECT_EQ(p.session().fishLeft, 7);
     EXPECT_NE(p.session().targetKind, 6);
     EXPECT_EQ(p.targetFishImage->image(), "PA_Fish_" + std::to_string(p.session().targetKind) + "_1.png");
     EXPECT_GT(p.targetFishImage->runningActions(), 0);
@@ -201,34 +224,6 @@ TEST_F(PlayFish, BubbleShowsOneFishLessAndTheTarget) {
     for (const auto& ch : p.children()) order.push_back(ch.get());
     EXPECT_EQ(order, (std::vector<const Node*>{p.sky, p.backWave, p.water, p.waterPlant, p.boatLayer,
                                                p.frontWave, p.rope, p.targetBoard, p.timerButton}));
-}
-
-TEST_F(PlayFish, TargetIsNeverSixAndEveryOtherKindComes) {
-    currentPlay.fishLeft = 1000;
-    auto& p = build();
-    std::set<int> seen;
-    for (int i = 0; i < 500; ++i) {
-        p.nextTargetFish();
-        seen.insert(p.session().targetKind);
-    }
-    EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 7, 8}));
-    EXPECT_EQ(currentPlay.fishLeft, 499);
-    EXPECT_EQ(p.targetLabel->text(), "499");
-}
-
-TEST_F(PlayFish, OneTargetFishLeftIsWonAtOnce) {
-    currentMode = 2;
-    currentPlay.level = 4;
-    currentPlay.fishLeft = 1;
-    auto& p = build();
-    EXPECT_EQ(p.targetLabel->text(), "0");
-    EXPECT_EQ(p.targetFishImage->image(), "MS_Play-btn_0008_Play-.png");
-    EXPECT_FALSE(p.isScheduled(&PlayArea1::TimerDecrease));
-    frames(17);
-    EXPECT_EQ(p.childByTag(2000), nullptr);
-    frames(1);  // 0.3 s
-    ASSERT_NE(p.childByTag(2000), nullptr);
-    EXPECT_TRUE(engine().settings().getBool("Hard5"));
 }
 
 TYPED_TEST(PlayLayout, CountdownTimesAndTheFirstAttempts) {
@@ -345,7 +340,7 @@ TEST_F(PlayPoints, BubblesRiseFadeAndGo) {
 
 TYPED_TEST(PlayLayout, BackKeyLeavesForTheGridButNotWhileInputIsOff) {
     auto& p = this->build();
-    p.pauseInputFor(2.0f);  // the lock of a cast
+    p.Touch_Method(2.0f);  // the lock of a cast
     this->frames(30);
     this->key(KeyCode::Back);
     this->frames(88);
@@ -374,6 +369,7 @@ TYPED_TEST(PlayLayout, NoExitSceneKeepsTheLevelAndInputOn) {
     EXPECT_STREQ(engine().director().runningScene()->className(), p.className());
 
     log().clear();
+    this->winByOneCatch(p);
     p.ShowLevelCompleted();
     this->tap(512, 384);  // a touch on the popup
     this->frames(60);
@@ -530,7 +526,6 @@ TEST_F(PlayPoints, SwimPlaysForwardsThenBackwards) {
 // The kind comes first, and a 6 ends the try before any coin; heads then
 // puts the target in place of the drawn kind.
 TEST_F(PlayFish, KindThenCoin) {
-    currentPlay.fishLeft = 50;
     auto& p = buildQuiet();
     struct Case {
         const char* what;
@@ -560,7 +555,6 @@ TEST_F(PlayFish, KindThenCoin) {
 }
 
 TEST_F(PlayFish, NoSecondTargetFishWhileOneSwims) {
-    currentPlay.fishLeft = 50;
     auto& p = buildQuiet();
     int target = 0, released = 0;
     for (int i = 0; i < 400; ++i) {

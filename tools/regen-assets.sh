@@ -34,7 +34,7 @@ CMAKE
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 cmake -S "$wrap" -B "$build/out" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build/out" --parallel >/dev/null
+cmake --build "$build/out" --parallel ${QM_JOBS:-} >/dev/null
 tools=$build/out/tools
 
 assets=$root/assets

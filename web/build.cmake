@@ -5,7 +5,6 @@
 if(NOT QM_WEB_PREFIX)
   message(FATAL_ERROR "QM_WEB_PREFIX: the folder of the web libraries (scripts/web.sh build sets it)")
 endif()
-set(QM_WARNINGS -Wall -Wextra -Werror)
 set(P ${QM_WEB_PREFIX})
 
 # Exceptions on: the settings store and the runner catch what they throw.

@@ -95,8 +95,12 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
         it->rle = SDL_SetSurfaceRLE(it->surface, 1) == 0;
     } else if (!plain && it->rle) {
         // Tints and fades can't use the encoded runs, and SDL would encode
-        // again at the next plain draw: decode once, for good.
-        SDL_SetSurfaceRLE(it->surface, 0);
+        // again at the next plain draw: a plain copy once, for good (SDL
+        // would decode the runs only at its own next blit).
+        SDL_Surface* made = soft::scaledCopy(pixels_, kept_, width(), height(), w, h, mirrored);
+        if (!made) return nullptr;
+        SDL_FreeSurface(it->surface);
+        it->surface = made;
         it->rle = false;
         it->plainOnly = true;
     }
@@ -365,6 +369,13 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         // would scale through a temporary surface).
         const bool scaling = !src && !mirrored && whole && !tex.trimmed();
         if (scaling) src = tex.pixels();
+        // Tinted or faded, our own blend gives SDL's pixels several at once
+        // (its modulated blit goes one by one).
+        if (src && !scaling && paint.blend && !plain && !SDL_HasSurfaceRLE(src) &&
+            soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint)) {
+            ++batches_;
+            return;
+        }
         if (src) {
             SDL_SetSurfaceBlendMode(src, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             SDL_SetSurfaceColorMod(src, q.color.r, q.color.g, q.color.b);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/sdl/blend.h"
+
 namespace eng::sdl::soft {
 
 namespace {
@@ -185,12 +187,32 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
              const Paint& paint) {
     if (!dst) return;
     const SDL_Rect r = within(box, clip, dst);
-    const bool tinted = !(paint.color == colors::kWhite);
+    blend::Flat flat = blend::flatOf(argb, paint.color.r, paint.color.g, paint.color.b, paint.alpha);
+    if (!paint.blend) {
+        // Written as it is: the tinted, faded colour, not premultiplied.
+        std::uint32_t over = 0;
+        paintPixel(over, argb, paint, !(paint.color == colors::kWhite));
+        flat = {over, 0};
+    }
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * dst->pitch);
-        for (int x = r.x; x < r.x + r.w; ++x) paintPixel(out[x], argb, paint, tinted);
+        blend::fillRow(out + r.x, r.w, flat);
     }
+}
+
+bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y, const Paint& paint) {
+    if (!dst || !src || src->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src)) return false;
+    const SDL_Rect r = within({x, y, src->w, src->h}, clip, dst);
+    const blend::Mods mods{paint.color.r, paint.color.g, paint.color.b, paint.alpha};
+    for (int row = r.y; row < r.y + r.h; ++row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
+                                                     static_cast<std::ptrdiff_t>(row) * dst->pitch);
+        const auto* in = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(src->pixels) + static_cast<std::ptrdiff_t>(row - y) * src->pitch);
+        blend::blendRow(out + r.x, in + (r.x - x), r.w, mods);
+    }
+    return true;
 }
 
 SDL_Surface* wholePicture(SDL_Surface* src, const SDL_Rect& kept, int w, int h, bool mirrored) {

@@ -44,6 +44,11 @@ SDL_Rect contentOf(SDL_Surface* s);
 void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb,
              const Paint& paint);
 
+// The whole of `src` (ARGB8888, not encoded) blended over `dst` with its
+// top-left pixel at (x, y), tinted and faded by the paint, inside `clip`;
+// false, drawing nothing, for a picture in another form (encoded runs).
+bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y, const Paint& paint);
+
 // The whole w x h picture in ARGB8888 from its kept part (see mapPicture),
 // mirrored left to right when asked; null when it can't be made.
 SDL_Surface* wholePicture(SDL_Surface* src, const SDL_Rect& kept, int w, int h, bool mirrored);

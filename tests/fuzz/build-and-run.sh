@@ -2,14 +2,15 @@
 # Builds the fuzz targets in this folder with libFuzzer, ASan and UBSan, then
 # runs each one over its corpus.
 #   tests/fuzz/build-and-run.sh [seconds per target, default 120]
-# Binaries, new corpus entries and crash inputs go to $FUZZ_OUT (default
-# /tmp/quillmoor-fuzz); the seeds in corpus/<name>/ are only read.
+# Binaries, new corpus entries and crash inputs go to $FUZZ_OUT (default: a
+# new temporary folder, named at the end); the seeds in corpus/<name>/ are
+# only read.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 seconds=${1:-120}
-out=${FUZZ_OUT:-${TMPDIR:-/tmp}/quillmoor-fuzz}
+out=${FUZZ_OUT:-$(mktemp -d -t quillmoor-fuzz.XXXXXX)}
 cxx=${FUZZ_CXX:-clang++}
 
 # One line per target: its name, then the sources it links (repo-relative)
@@ -50,4 +51,4 @@ for t in "${targets[@]}"; do
     -artifact_prefix="$out/$name/crashes/" -print_final_stats=1 \
     "$out/$name/corpus" "$here/corpus/$name"
 done
-echo "== all fuzz targets ran clean"
+echo "== all fuzz targets ran clean; binaries and finds in $out"

@@ -1,0 +1,176 @@
+// Full-screen dims and fades touch every pixel every frame: these loops are
+// most of a headless frame's time, so they work on 4 (SSE2) or 8 (NEON)
+// pixels at once. A product of two channels is at most 65025, where
+// (x + 1 + (x >> 8)) >> 8 is exactly x / 255 in 16 bits.
+#include "engine/sdl/blend.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define QM_BLEND_SSE2 1
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
+#define QM_BLEND_NEON 1
+#endif
+
+namespace eng::sdl::blend {
+
+namespace {
+
+inline std::uint32_t div255(std::uint32_t x) { return x / 255; }
+
+inline std::uint32_t channel(std::uint32_t p, int shift) { return p >> shift & 0xFF; }
+
+inline std::uint32_t fillPixel(std::uint32_t d, const Flat& f) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= (channel(f.add, shift) + div255(channel(d, shift) * f.keep)) << shift;
+    return out;
+}
+
+inline std::uint32_t blendPixel(std::uint32_t d, std::uint32_t s, const Mods& m) {
+    const std::uint32_t a = div255(channel(s, 24) * m.alpha);
+    const std::uint32_t r = div255(div255(channel(s, 16) * m.r) * a);
+    const std::uint32_t g = div255(div255(channel(s, 8) * m.g) * a);
+    const std::uint32_t b = div255(div255(channel(s, 0) * m.b) * a);
+    const Flat f{a << 24 | r << 16 | g << 8 | b, 255 - a};
+    return fillPixel(d, f);
+}
+
+#if QM_BLEND_SSE2
+// Exact x / 255 in each 16-bit lane, x <= 65025.
+inline __m128i div255x8(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i lanes(std::uint32_t argb) {
+    return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(argb)), _mm_setzero_si128());
+}
+
+// Two pixels as 16-bit lanes, blended over two target pixels.
+inline __m128i blendTwo(__m128i d, __m128i s, __m128i mods, bool plain) {
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    if (!plain) s = div255x8(_mm_mullo_epi16(s, mods));
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    // Colours by their alpha, the alpha by 255 (itself).
+    const __m128i by = _mm_or_si128(_mm_and_si128(a, colourLanes), alphaLane);
+    const __m128i pre = div255x8(_mm_mullo_epi16(s, by));
+    return _mm_add_epi16(pre, div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(c255, a))));
+}
+#endif
+
+#if QM_BLEND_NEON
+// Exact x / 255 in each 16-bit lane, x <= 65025, narrowed to 8 bits.
+inline uint8x8_t div255x8(uint16x8_t x) { return vaddhn_u16(vsraq_n_u16(x, x, 8), vdupq_n_u16(1)); }
+#endif
+
+}  // namespace
+
+Flat flatOf(std::uint32_t argb, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t alpha) {
+    const Mods m{r, g, b, alpha};
+    // Over black with no alpha the blend leaves just the premultiplied colour.
+    const std::uint32_t add = blendPixel(0, argb, m);
+    return {add, 255 - (add >> 24)};
+}
+
+void fillRowPlain(std::uint32_t* row, int n, const Flat& flat) {
+    for (int x = 0; x < n; ++x) row[x] = fillPixel(row[x], flat);
+}
+
+void blendRowPlain(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods) {
+    for (int x = 0; x < n; ++x) dst[x] = blendPixel(dst[x], src[x], mods);
+}
+
+void fillRow(std::uint32_t* row, int n, const Flat& flat) {
+    if (flat.keep == 255 && flat.add == 0) return;
+    if (flat.keep == 0) {
+        for (int x = 0; x < n; ++x) row[x] = flat.add;
+        return;
+    }
+    int x = 0;
+#if QM_BLEND_SSE2
+    const __m128i add = lanes(flat.add), keep = _mm_set1_epi16(static_cast<short>(flat.keep));
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        auto* p = reinterpret_cast<__m128i*>(row + x);
+        const __m128i d = _mm_loadu_si128(p);
+        const __m128i lo = _mm_add_epi16(add, div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep)));
+        const __m128i hi = _mm_add_epi16(add, div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep)));
+        _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+    }
+#elif QM_BLEND_NEON
+    const uint8x8_t keep = vdup_n_u8(static_cast<std::uint8_t>(flat.keep));
+    uint8x8_t add[4];
+    for (int c = 0; c < 4; ++c) add[c] = vdup_n_u8(static_cast<std::uint8_t>(flat.add >> (8 * c)));
+    for (; x + 8 <= n; x += 8) {
+        auto* p = reinterpret_cast<std::uint8_t*>(row + x);
+        uint8x8x4_t d = vld4_u8(p);
+        for (int c = 0; c < 4; ++c) d.val[c] = vadd_u8(add[c], div255x8(vmull_u8(d.val[c], keep)));
+        vst4_u8(p, d);
+    }
+#endif
+    fillRowPlain(row + x, n - x, flat);
+}
+
+void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods) {
+    int x = 0;
+    const bool plain = mods.plain();
+#if QM_BLEND_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i m = lanes(std::uint32_t{mods.alpha} << 24 | std::uint32_t{mods.r} << 16 |
+                            std::uint32_t{mods.g} << 8 | mods.b);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        auto* p = reinterpret_cast<__m128i*>(dst + x);
+        if (plain && mods.runs) {
+            // Mostly clear or opaque runs: no arithmetic for those.
+            const __m128i a = _mm_and_si128(s, opaque);
+            const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, zero));
+            if (clear == 0xFFFF) continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF) {
+                _mm_storeu_si128(p, s);
+                continue;
+            }
+        }
+        const __m128i d = _mm_loadu_si128(p);
+        const __m128i lo = blendTwo(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), m, plain);
+        const __m128i hi = blendTwo(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), m, plain);
+        _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+    }
+#elif QM_BLEND_NEON
+    const uint8x8_t mr = vdup_n_u8(mods.r), mg = vdup_n_u8(mods.g), mb = vdup_n_u8(mods.b),
+                    ma = vdup_n_u8(mods.alpha);
+    for (; x + 8 <= n; x += 8) {
+        uint8x8x4_t s = vld4_u8(reinterpret_cast<const std::uint8_t*>(src + x));
+        auto* p = reinterpret_cast<std::uint8_t*>(dst + x);
+        if (!plain) {
+            s.val[0] = div255x8(vmull_u8(s.val[0], mb));
+            s.val[1] = div255x8(vmull_u8(s.val[1], mg));
+            s.val[2] = div255x8(vmull_u8(s.val[2], mr));
+            s.val[3] = div255x8(vmull_u8(s.val[3], ma));
+        }
+        const uint8x8_t a = s.val[3], keep = vmvn_u8(a);
+        uint8x8x4_t d = vld4_u8(p);
+        for (int c = 0; c < 3; ++c)
+            d.val[c] = vadd_u8(div255x8(vmull_u8(s.val[c], a)), div255x8(vmull_u8(d.val[c], keep)));
+        d.val[3] = vadd_u8(a, div255x8(vmull_u8(d.val[3], keep)));
+        vst4_u8(p, d);
+    }
+#endif
+    blendRowPlain(dst + x, src + x, n - x, mods);
+}
+
+const char* form() {
+#if QM_BLEND_SSE2
+    return "sse2";
+#elif QM_BLEND_NEON
+    return "neon";
+#else
+    return "plain";
+#endif
+}
+
+}  // namespace eng::sdl::blend
