@@ -201,16 +201,21 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
     }
 }
 
-bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y, const Paint& paint) {
+bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y,
+                  const Paint& paint) {
     if (!dst || !src || src->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src)) return false;
     const SDL_Rect r = within({x, y, src->w, src->h}, clip, dst);
     const blend::Mods mods{paint.color.r, paint.color.g, paint.color.b, paint.alpha};
     for (int row = r.y; row < r.y + r.h; ++row) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
                                                      static_cast<std::ptrdiff_t>(row) * dst->pitch);
-        const auto* in = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const std::uint8_t*>(src->pixels) + static_cast<std::ptrdiff_t>(row - y) * src->pitch);
-        blend::blendRow(out + r.x, in + (r.x - x), r.w, mods);
+        const auto* in =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src->pixels) +
+                                                   static_cast<std::ptrdiff_t>(row - y) * src->pitch);
+        if (mods.plain())
+            blend::overRow(out + r.x, in + (r.x - x), r.w);
+        else
+            blend::blendRow(out + r.x, in + (r.x - x), r.w, mods);
     }
     return true;
 }
