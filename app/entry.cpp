@@ -52,8 +52,9 @@ void registerShellHooks() {
     using eng::runner::ExtraOption;
     eng::runner::registerOption({"engine-demo", "Run the engine's own demo scene instead of the game", true,
                                  [](const std::string&, std::string&) { return true; }});
-    eng::runner::registerOption({"start-level", "Open level N (1..24) after start-up", false,
-                                 [](const std::string& v, std::string& err) {
+    eng::runner::registerOption({"start-level",
+                                 "Open level N (1.." + std::to_string(model::kLevels) + ") after start-up",
+                                 false, [](const std::string& v, std::string& err) {
                                      char* end = nullptr;
                                      long n = std::strtol(v.c_str(), &end, 10);
                                      if (!end || *end || n < 1 || n > model::kLevels) {

@@ -224,7 +224,7 @@ private:
         auto& whole = wholePictures_[sprite->image()];
         eng::Image image;
         std::string why;
-        if (!whole && eng::loadPicture(e.textures().pathOf(sprite->image()), image, why))
+        if (!whole && eng::loadPicture(sprite->image(), image, why))
             whole = e.renderBackend()->makePicture(image);
         return whole ? eng::sdl::copyPixelsOf(*whole) : nullptr;
     }

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "engine/log.h"
-#include "engine/storage.h"
+#include "engine/assets.h"
+#include "engine/codec.h"
 
 namespace eng {
 
@@ -31,7 +32,7 @@ std::unique_ptr<AudioBackend> makeNullAudio() { return std::make_unique<NullAudi
 void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
     backend_ = b ? std::move(b) : makeNullAudio();
     if (!music_.empty() && missing_.count(music_) == 0) {
-        backend_->playMusic(assetDir_ + music_, musicLoop_);
+        backend_->playMusic(music_, musicLoop_);
         if (musicPaused_) backend_->pauseMusic();
     }
     backend_->setMusicVolume(musicVolume_);
@@ -41,8 +42,8 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
 
 bool Audio::usable(const std::string& file) {
     if (checked_.insert(file).second) {
-        FileInfo at;
-        if (storage().info(assetDir_ + file, at, true) || at.kind != FileKind::File || at.size == 0) {
+        std::string bytes, why;
+        if (!readAsset(file, kMostSoundBytes, bytes, why)) {
             missing_.insert(file);
             log().warn("Missing or unreadable sound \"%s\": playing nothing for it", file.c_str());
         }
@@ -54,7 +55,7 @@ void Audio::playMusic(const std::string& file, bool loop) {
     music_ = file;
     musicLoop_ = loop;
     musicPaused_ = false;
-    if (usable(file)) backend_->playMusic(assetDir_ + file, loop);
+    if (usable(file)) backend_->playMusic(file, loop);
     backend_->setMusicVolume(musicVolume_);
 }
 
@@ -82,7 +83,7 @@ void Audio::setMusicVolume(float v) {
 void Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     ++effectsStarted_;
     if (effects_.size() < kRecordCap) effects_.push_back({clock_ ? *clock_ : 0.0, file});
-    if (usable(file)) backend_->playEffect(assetDir_ + file, loop, pitch, pan, gain);
+    if (usable(file)) backend_->playEffect(file, loop, pitch, pan, gain);
 }
 
 void Audio::setEffectsVolume(float v) {

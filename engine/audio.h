@@ -21,12 +21,13 @@ struct EffectRecord {
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    virtual void playMusic(const std::string& path, bool loop) = 0;
+    // Sounds by asset name (engine/assets.h).
+    virtual void playMusic(const std::string& name, bool loop) = 0;
     virtual void setMusicVolume(float v) = 0;
     virtual void pauseMusic() = 0;
     virtual void resumeMusic() = 0;
     virtual void stopMusic() = 0;
-    virtual void playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) = 0;
+    virtual void playEffect(const std::string& name, bool loop, float pitch, float pan, float gain) = 0;
     virtual void setEffectsVolume(float v) = 0;
     virtual void pauseEffects() = 0;
     virtual void resumeEffects() = 0;
@@ -42,7 +43,6 @@ public:
     // the music, paused or not, and both volumes.
     void setBackend(std::unique_ptr<AudioBackend> b);
     void setClock(const double* simTime) { clock_ = simTime; }
-    void setAssetDir(std::string dir) { assetDir_ = std::move(dir); }
 
     void playMusic(const std::string& file, bool loop);
     void pauseMusic();
@@ -70,7 +70,6 @@ public:
 private:
     std::unique_ptr<AudioBackend> backend_ = makeNullAudio();
     const double* clock_ = nullptr;
-    std::string assetDir_;
     std::string music_;
     bool musicLoop_ = false;
     bool musicPaused_ = false;

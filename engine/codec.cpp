@@ -1,12 +1,13 @@
-// The rules every backend's assets keep, and the installed codec: regular
-// files only, read without blocking, the one format each kind of asset
-// comes in, and a picture's size bounded before any pixel is decoded.
+// The formats every backend's assets keep, and the installed codec: the one
+// format each kind of asset comes in, and a picture's size bounded before
+// any pixel is decoded.
 #include "engine/codec.h"
 
 #include <array>
 #include <atomic>
 #include <utility>
 
+#include "engine/assets.h"
 #include "engine/files.h"
 #include "engine/storage.h"
 
@@ -38,31 +39,6 @@ std::uint32_t pngCrc(std::string_view bytes) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (unsigned char byte : bytes) c = kCrcTable[(c ^ byte) & 0xFF] ^ (c >> 8);
     return ~c;
-}
-
-bool readAssetFile(const std::string& path, std::size_t most, std::string& bytes, std::string& why) {
-    // The storage reads regular files only and never blocks: a FIFO's open
-    // would wait for a writer forever. Assets may be links (a packaged font).
-    FileRead r = storage().read(path, most, true);
-    bytes = std::move(r.bytes);
-    switch (r.state) {
-        case FileRead::State::Read:
-            if (!bytes.empty()) return true;
-            why = "empty file";
-            return false;
-        case FileRead::State::Missing:
-            why.clear();
-            return false;
-        case FileRead::State::Refused:
-            why = r.kind == FileKind::File     ? "larger than " + std::to_string(most >> 20) + " MiB"
-                  : r.kind == FileKind::Folder ? "a folder, not a file"
-                                               : "not a regular file";
-            return false;
-        case FileRead::State::Failed:
-            break;
-    }
-    why = errorText(r.error);
-    return false;
 }
 
 bool pngSize(std::string_view bytes, int& width, int& height, std::string& why) {
@@ -178,11 +154,11 @@ bool decodePicture(std::string_view bytes, Image& out, std::string& why) {
     return true;
 }
 
-bool loadPicture(const std::string& path, Image& out, std::string& why) {
+bool loadPicture(const std::string& name, Image& out, std::string& why) {
     why.clear();
     out = {};
     std::string bytes;
-    if (!readAssetFile(path, kMostPictureBytes, bytes, why)) return false;
+    if (!readAsset(name, kMostPictureBytes, bytes, why)) return false;
     return decodePicture(bytes, out, why);
 }
 

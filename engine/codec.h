@@ -1,8 +1,8 @@
 // Pictures in memory and the one small codec that turns PNG bytes into
 // pixels and back. The rules every backend keeps are here, written once:
-// an asset is read only when it is a regular file of bounded size, and a
-// picture reaches the backend's decoder only when its header and chunks
-// say it is a whole PNG of a size we load. A backend supplies only the
+// a picture reaches the backend's decoder only when its header and chunks
+// say it is a whole PNG of a size we load (and, from the assets, a regular
+// file of bounded size: engine/assets.h). A backend supplies only the
 // decoding and encoding (the SDL backend's through its image library) and
 // installs it with setCodec(), beside its storage.
 #pragma once
@@ -40,10 +40,6 @@ inline constexpr std::size_t kMostPictureBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMostFontBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMostSoundBytes = std::size_t{64} << 20;
 
-// The whole of a regular file of at most `most` bytes. False, with the
-// reason in why ("" for a file that is not there), otherwise; never blocks.
-bool readAssetFile(const std::string& path, std::size_t most, std::string& bytes, std::string& why);
-
 // A PNG's size as its header gives it, with every chunk whole and as its
 // CRC says. False, with the reason, when the bytes are not such a PNG or
 // the picture is larger than the bounds above.
@@ -75,7 +71,8 @@ void setCodec(Codec* codec);
 // PNG bytes to pixels: pngSize's checks, then the codec, whose picture must
 // have the size the header gave. False with the reason.
 bool decodePicture(std::string_view bytes, Image& out, std::string& why);
-// readAssetFile, then decodePicture; why is "" for a file that is not there.
-bool loadPicture(const std::string& path, Image& out, std::string& why);
+// The asset's bytes (readAsset, engine/assets.h), then decodePicture; why
+// is "" for an asset that is not there.
+bool loadPicture(const std::string& name, Image& out, std::string& why);
 
 }  // namespace eng

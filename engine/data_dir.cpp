@@ -3,12 +3,10 @@
 #include "engine/data_dir.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <system_error>
 
 #include "engine/platform.h"
 #include "engine/storage.h"
-#include "engine/utf8_path.h"
 
 namespace eng {
 
@@ -61,9 +59,8 @@ bool DataFolder::choose(const std::string& asked, bool headless, Platform* platf
             // its full name, so a player who starts elsewhere can find it.
             const std::string why =
                 path_.empty() ? "no home folder to save progress in" : "can't create " + path_;
-            std::error_code ec;
-            const std::filesystem::path here = std::filesystem::current_path(ec);
-            path_ = withSlash(ec ? std::string(".") : genericUtf8Of(here));
+            const std::string here = platform ? platform->workingFolder() : std::string();
+            path_ = here.empty() ? std::string("./") : withSlash(here);
             path_ += app;
             path_ += "-data/";
             std::fprintf(stderr, "%s: %s; saving progress in %s\n", name, why.c_str(), path_.c_str());

@@ -97,6 +97,7 @@ bool Engine::boot(const Options& opts) {
     if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId,
                   opts_.minWidth, opts_.minHeight}))
         return false;
+    p->setAssetRoot(opts_.assetDir);
     if (!r->open(*p, {opts_.headless, opts_.windowWidth, opts_.windowHeight})) {
         p->close();
         return false;
@@ -115,10 +116,8 @@ bool Engine::boot(const Options& opts) {
     wakeUps_ = 0;
     renderer_.setBackend(r);
     textures_.setBackend(r);
-    textures_.setAssetDir(opts_.assetDir);
     audio_.reset();
     audio_.setClock(&time_);
-    audio_.setAssetDir(opts_.assetDir);
     // The sound device opens in the frame after the first one on screen:
     // the splash need not wait for the mixer and its decoders.
     soundPending_ = !opts_.headless;
@@ -150,6 +149,12 @@ void Engine::shutdown() {
     textures_.setBackend(nullptr);
     window_ = false;
     booted_ = false;
+}
+
+void Engine::setAssetRoot(const std::string& folder) {
+    opts_.assetDir = folder;
+    if (Platform* p = platform()) p->setAssetRoot(folder);
+    textures_.forgetListing();
 }
 
 View& Engine::createView(const std::string& title) {

@@ -176,6 +176,9 @@ public:
     // by the installed factories); null when no backend is installed.
     Platform* platform();
     RenderBackend* renderBackend();
+    // Where the assets are kept as files, for a platform that keeps them so
+    // (boot sets Options::assetDir); pictures already loaded stay.
+    void setAssetRoot(const std::string& folder);
     // The app's writable directory, ending with a separator.
     const std::string& writablePath() const { return opts_.dataDir; }
     const std::string& language() const { return language_; }

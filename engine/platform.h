@@ -18,9 +18,13 @@
 //                    the window can be seen at all;
 //   time             now() is the only real clock the engine reads, and
 //                    only its main loop reads it; waitEvents() sleeps;
+//   assets           the game's pictures, sounds and font by name below
+//                    the asset root, never by path (the rules on what comes
+//                    back are the core's: engine/assets.h);
 //   audio            the sound device, or nothing;
-//   files            the user's data folder, and the Storage and Codec the
-//                    backend installs beside its factories;
+//   files            the user's data folder, the working folder, and the
+//                    Storage and Codec the backend installs beside its
+//                    factories;
 //   the program      where its code was loaded from (the asset lookup
 //                    starts there), its CPU time and memory (frame stats).
 // A platform that owns its loop (a browser's animation frame) calls the
@@ -31,7 +35,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "engine/storage.h"
 
 namespace eng {
 
@@ -102,6 +110,17 @@ public:
         return false;
     }
 
+    // --- assets: names below the asset root ("PA_Sky.png"), checked by the core
+    // Where the assets are kept as files (a desktop's asset folder, found by
+    // the entry); a platform that packs its own ignores it.
+    virtual void setAssetRoot(const std::string& folder) = 0;
+    // The asset's bytes when it is a regular file of at most `most` of them;
+    // Refused with what stands there otherwise, Missing when there is none.
+    // Never blocks.
+    virtual FileRead openAsset(const std::string& name, std::size_t most) = 0;
+    // The names in a folder of the assets ("" for the root).
+    virtual std::vector<std::string> listAssets(const std::string& folder) = 0;
+
     // --- audio
     // The sound device, or null when there is none.
     virtual std::unique_ptr<AudioBackend> openAudio() = 0;
@@ -109,6 +128,8 @@ public:
     // --- files
     // The user's writable folder for this app, ending with '/'; empty if none.
     virtual std::string userDataDir(const std::string& org, const std::string& app) = 0;
+    // The folder the program was started in, ending with '/'; empty if unknown.
+    virtual std::string workingFolder() = 0;
 
     // --- the program
     virtual ProgramFolders programFolders() = 0;

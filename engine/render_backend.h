@@ -111,12 +111,13 @@ public:
     // The same for a picture read from the assets, which never changes: the
     // renderer may keep it compactly.
     virtual std::shared_ptr<Texture> makePicture(const Image& image) { return makeTexture(image); }
-    // One line in white, or null (no font, empty text). With outline > 0 the
+    // One line in white in the font asset of that name, or null (no font,
+    // empty text). With outline > 0 the
     // letters get a dark rim that many pixels wide and a soft shadow below,
     // inside the plain line's box, so the picture keeps the plain size. The
     // renderer keeps its fonts; a missing one is logged once.
-    virtual std::shared_ptr<Texture> renderText(const std::string& fontPath, int size,
-                                                const std::string& utf8, int outline) = 0;
+    virtual std::shared_ptr<Texture> renderText(const std::string& font, int size, const std::string& utf8,
+                                                int outline) = 0;
     // Drops every font.
     virtual void releaseFonts() = 0;
     // A w x h picture whose pixels the engine rewrites (a canvas), all

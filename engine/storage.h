@@ -35,6 +35,9 @@ struct FileInfo {
     FileKind kind = FileKind::Missing;
     std::uint64_t size = 0;
     FileId id;
+    // When it was last written, only to put files in order (the newest
+    // last); 0 when unknown.
+    std::int64_t modified = 0;
 };
 
 struct FileRead {

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
+#include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/packed_frames.h"
-#include "engine/utf8_path.h"
 
 namespace eng {
 
@@ -28,13 +27,6 @@ public:
 
 }  // namespace
 
-void TextureCache::setAssetDir(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    assetDir_ = std::move(dir);
-}
-
-std::string TextureCache::pathOf(const std::string& file) const { return assetDir_ + file; }
-
 std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
     if (!backend_ || !image.valid()) return nullptr;
     return backend_->makeTexture(image);
@@ -43,7 +35,7 @@ std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
 std::shared_ptr<Texture> TextureCache::text(const std::string& fontFile, int size, const std::string& utf8,
                                             int outline) {
     if (!backend_ || utf8.empty()) return nullptr;
-    return backend_->renderText(pathOf(fontFile), size, utf8, outline);
+    return backend_->renderText(fontFile, size, utf8, outline);
 }
 
 std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file, const std::string& why) {
@@ -93,7 +85,7 @@ std::shared_ptr<Texture> TextureCache::loadPacked(Image image, const std::string
 
 std::shared_ptr<Texture> TextureCache::load(const std::string& file, std::string& why) {
     Image image;
-    if (!backend_ || !loadPicture(pathOf(file), image, why)) return nullptr;
+    if (!backend_ || !loadPicture(file, image, why)) return nullptr;
     auto packed = packed_.find(file);
     return packed != packed_.end() ? loadPacked(std::move(image), packed->second)
                                    : backend_->makePicture(image);
@@ -107,7 +99,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
         // now, to say what is wrong with it in its place.
         std::string bytes, why;
         int w = 0, h = 0;
-        if (readAssetFile(pathOf(file), kMostPictureBytes, bytes, why) && pngSize(bytes, w, h, why)) {
+        if (readAsset(file, kMostPictureBytes, bytes, why) && pngSize(bytes, w, h, why)) {
             deferred_.push_back(file);
             return cache_[file] = std::make_shared<DeferredPicture>(w, h);
         }
@@ -128,10 +120,8 @@ void TextureCache::queuePreloadFor(const std::string& sceneClass) {
     auto plan = plan_.find(sceneClass);
     if (plan == plan_.end()) return;
     if (assetPngs_.empty()) {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(pathFromUtf8(assetDir_), ec))
-            if (e.path().extension() == ".png") assetPngs_.push_back(utf8Of(e.path().filename()));
-        std::sort(assetPngs_.begin(), assetPngs_.end());
+        for (auto& name : assetNames(""))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) assetPngs_.push_back(name);
     }
     preload_.clear();
     for (auto it = assetPngs_.rbegin(); it != assetPngs_.rend(); ++it)

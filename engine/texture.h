@@ -20,11 +20,7 @@ class FrameSet;
 class TextureCache {
 public:
     void setBackend(RenderBackend* b) { backend_ = b; }
-    void setAssetDir(std::string dir);
-    const std::string& assetDir() const { return assetDir_; }
-    // Path of an asset file by name.
-    std::string pathOf(const std::string& file) const;
-
+    // The picture of an asset name (engine/assets.h).
     std::shared_ptr<Texture> get(const std::string& file);
     // The pictures a format with one %d names over [first, last] are one
     // animation's frames: each loads packed (see packed_frames.h) and they
@@ -58,13 +54,14 @@ public:
     std::size_t preloadPending() const { return preload_.size(); }
 
     void clear();
+    // The assets changed (another asset folder): the preload lists them again.
+    void forgetListing() { assetPngs_.clear(); }
 
 private:
     std::shared_ptr<Texture> placeholder(const std::string& file, const std::string& why);
     std::shared_ptr<Texture> load(const std::string& file, std::string& why);
     std::shared_ptr<Texture> loadPacked(Image image, const std::string& format);
     RenderBackend* backend_ = nullptr;
-    std::string assetDir_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
     std::map<std::string, std::string> packed_;                 // frame file -> its format
     std::map<std::string, std::weak_ptr<FrameSet>> frameSets_;  // by format, while frames live

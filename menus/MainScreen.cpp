@@ -4,13 +4,13 @@
 #include "menus/MainScreen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bridge/KorvoHelper.h"
-#include "engine/utf8_path.h"
+#include "engine/storage.h"
 #include "menus/ExitDialog.h"
 #include "menus/LevelSelection.h"
 #include "menus/TapSound.h"
@@ -114,20 +114,20 @@ namespace {
 constexpr std::size_t kSharePicturesKept = 5;
 
 void dropOldSharePictures(const std::string& dir, const std::string& keep) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<std::pair<fs::file_time_type, fs::path>> found;
-    const fs::path kept = eng::pathFromUtf8(keep);
-    for (const auto& e : fs::directory_iterator(eng::pathFromUtf8(dir), ec)) {
-        std::string name = eng::utf8Of(e.path().filename());
-        if (name.rfind("Image_Save_", 0) != 0 || e.path().extension() != ".png" || e.path() == kept) continue;
-        if (!e.is_regular_file(ec)) continue;
-        found.emplace_back(e.last_write_time(ec), e.path());
+    std::vector<std::pair<std::int64_t, std::string>> found;
+    for (const auto& name : storage().list(dir)) {
+        const std::string path = dir + name;
+        FileInfo info;
+        if (name.rfind("Image_Save_", 0) != 0 || name.size() < 4 ||
+            name.compare(name.size() - 4, 4, ".png") != 0 || path == keep || storage().info(path, info) ||
+            info.kind != FileKind::File)
+            continue;
+        found.emplace_back(info.modified, path);
     }
     if (found.size() < kSharePicturesKept) return;
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
     // The one just written counts among those kept.
-    for (std::size_t i = kSharePicturesKept - 1; i < found.size(); ++i) fs::remove(found[i].second, ec);
+    for (std::size_t i = kSharePicturesKept - 1; i < found.size(); ++i) storage().remove(found[i].second);
 }
 
 }  // namespace

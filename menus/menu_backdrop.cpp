@@ -61,7 +61,7 @@ void releaseFish(Node& layer, int& fishCount, play::SwimFrames& frames) {
     fish->runAction(play::swimLoop(frames.of(kind)));
 }
 
-void changeScene(Node& layer, float wait, SceneFactory next) {
+void changeScene(Node& layer, float wait, SceneMaker next) {
     auto go = [next = std::move(next)] { engine().director().replaceScene(next, tuning::kFade); };
     if (wait > 0)
         layer.runAction(act::seq(act::delay(wait), act::call(go)));

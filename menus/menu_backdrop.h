@@ -55,11 +55,9 @@ play::SeaLayout seaLayout(eng::Size visible);
 void releaseBubble(eng::Node& layer);
 // Nothing while eight swim; the count drops when a fish reaches its last point.
 void releaseFish(eng::Node& layer, int& fishCount, play::SwimFrames& frames);
-// Makes the scene a menu goes to; a level's scene carries its level.
-using SceneFactory = std::function<std::unique_ptr<eng::Scene>()>;
 // A fade of 1 s through black into a new scene; after a wait run on the
 // layer when wait > 0, else at once.
-void changeScene(eng::Node& layer, float wait, SceneFactory next);
+void changeScene(eng::Node& layer, float wait, eng::SceneMaker next);
 // The little press every menu button shows; done runs once it is back.
 void press(eng::Node* button, float scale, std::function<void()> done = {});
 
@@ -163,14 +161,14 @@ protected:
         self().homeButton = addSprite(*this, "LShome.png", {0.5f, 0.5f}, at, 10);
     }
     // Home: a click and a press, then after 0.4 s the fade.
-    void goHome(SceneFactory next) {
+    void goHome(eng::SceneMaker next) {
         TapSounddd();
         press(self().homeButton, tuning::kButtonPress);
         setInput(false);
         changeScene(*this, tuning::kMenuWait, next);
     }
     // The back key: the fade at once, without a click.
-    void goBack(eng::KeyCode key, SceneFactory next) {
+    void goBack(eng::KeyCode key, eng::SceneMaker next) {
         if (key != eng::KeyCode::Back) return;
         setInput(false);
         changeScene(*this, 0.0f, next);

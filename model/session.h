@@ -79,7 +79,8 @@ public:
     // Kind of the creature on the hook, 0 when none.
     int hookedKind = 0;
     // The target scene: the fish to catch next (one the scene releases) and
-    // the target fish still to keep.
+    // the target fish still to keep (the level's number until the start;
+    // 0 in a points play).
     int targetKind = 0;
     int fishLeft = 0;
 

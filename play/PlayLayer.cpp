@@ -31,8 +31,8 @@ struct PlaySea {
 };
 constexpr PlaySea kSea;
 
-SceneMaker& exitScene() {
-    static SceneMaker make;
+eng::SceneMaker& exitScene() {
+    static eng::SceneMaker make;
     return make;
 }
 
@@ -76,7 +76,7 @@ int mainDice(int lo, int hi) { return rng(Stream::Main).range(lo, hi); }
 
 using model::Category;
 
-void setExitScene(SceneMaker make) { exitScene() = std::move(make); }
+void setExitScene(eng::SceneMaker make) { exitScene() = std::move(make); }
 
 bool leaveToLevelGrid() {
     // Input stays on: the player can still play on or try again.
@@ -85,7 +85,7 @@ bool leaveToLevelGrid() {
         return false;
     }
     engine().events().setEnabled(false);
-    engine().director().replaceScene(exitScene(), 1.0f);
+    engine().director().replaceScene(exitScene(), tuning::kFade);
     return true;
 }
 
@@ -187,14 +187,14 @@ void PlayLayer::buildStage() {
 // After the board: the creatures' schedules, the hook's frame step, the
 // squeeze of wide screens, the bubbles.
 void PlayLayer::startSea() {
-    schedule(&PlayLayer::FishGenerate, 1.5f);
-    schedule(&PlayLayer::WhaleGenerate, 4.0f);
-    schedule(&PlayLayer::OtherItems, 6.0f);
+    schedule(&PlayLayer::FishGenerate, tuning::kReleases.fish);
+    schedule(&PlayLayer::WhaleGenerate, tuning::kReleases.whales);
+    schedule(&PlayLayer::OtherItems, tuning::kReleases.items);
     // From the first frame on the hook follows the line; a swing keeps it so.
     scheduleOnce(
         ScheduleKey::of(&PlayLayer::followLine), [this] { followLine(); }, 0.0f);
     if (::wideLayout) setScaleX(0.8f);
-    schedule(&PlayLayer::BubbleEffect, 1.0f);
+    schedule(&PlayLayer::BubbleEffect, tuning::kReleases.bubbles);
 }
 
 void PlayLayer::Enable_Keyback() { listenForKeys(); }
@@ -364,11 +364,12 @@ void PlayLayer::ReleaseCreature(int kind) {
     // drawn with says (a fish is never mirrored by scale: it heads left).
     s->headsRight = item || castScaleX == -1;
     s->setScaleX(static_cast<float>(castScaleX));
-    s->setPosition(619, 595);
+    const tuning::LetGo& g = tuning::kLetGo;
+    s->setPosition(g.from);
     Creature* c = add(std::move(s), item ? 2 : 3);
-    const float side = c->headsRight ? 1000.0f : -1000.0f;
+    const float side = c->headsRight ? g.distance : -g.distance;
     int& counter = counterOf(kind);
-    c->runAction(act::seq(act::moveBy(2.6, {0, -450}), act::moveBy(5.0, {side, 0}),
+    c->runAction(act::seq(act::moveBy(g.sink, {0, -g.depth}), act::moveBy(g.swimOff, {side, 0}),
                           act::call([&counter] { --counter; }), act::removeSelf()));
     if (k.swimFrames > 0) c->runAction(swimLoop(swimFrames.of(kind)));
 }

@@ -1,7 +1,8 @@
 // What the two play scenes share: the stage (sea, boat, line, badge), the
-// creatures' lives, the cast and the outcome. PlayArea and PlayArea1 derive
-// from PlayLayer and add their target board, their fish draw and what a
-// settled catch does.
+// creatures' lives, the cast, and the session whose rules settle each
+// catch and decide the outcome. PlayArea and PlayArea1 derive from
+// PlayLayer and add their target board, their fish draw and how they show
+// a settled catch.
 #pragma once
 
 #include <functional>
@@ -23,8 +24,7 @@ inline constexpr int kMaxItems = 3;
 
 // The scene a play scene goes back to (the level grid). Play sits below the
 // menus and does not know them, so start-up hands it in once.
-using SceneMaker = std::function<std::unique_ptr<eng::Scene>()>;
-void setExitScene(SceneMaker make);
+void setExitScene(eng::SceneMaker make);
 // Input off, then a 1 s fade to the exit scene. With none set it logs one
 // line and the level stays.
 bool leaveToLevelGrid();
@@ -64,6 +64,7 @@ public:
     void onKeyReleased(eng::KeyCode key) override;
 
     void Enable_Keyback();
+    // One more copy of the front wave falls due; the next is planned.
     void addAction();
     void BubbleEffect();
     void TimerDecrease();

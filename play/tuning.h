@@ -32,6 +32,25 @@ inline constexpr Cast kCast;
 inline constexpr float kInputLockPoints = 2.0f;   // PlayArea
 inline constexpr float kInputLockTargets = 2.2f;  // PlayArea1
 
+// How often the sea tries to release one more of each, in seconds.
+struct Releases {
+    float fish = 1.5f;
+    float whales = 4.0f;
+    float items = 6.0f;
+    float bubbles = 1.0f;
+};
+inline constexpr Releases kReleases;
+
+// A creature let go drops from the boat, then swims off to one side.
+struct LetGo {
+    eng::Vec2 from{619, 595};
+    double sink = 2.6;  // seconds to drop
+    float depth = 450;
+    double swimOff = 5.0;  // seconds to swim
+    float distance = 1000;
+};
+inline constexpr LetGo kLetGo;
+
 // --- the outcome ---
 
 // From the winning catch to the completed popup.

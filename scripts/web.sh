@@ -201,7 +201,7 @@ serve() {
 # executable, a killed writer), threads, a FIFO, file locks, or a library
 # loaded at run time (or a sound device). They are not run under node and not counted.
 NOT_ON_THE_PAGE=(
-    "*Golden*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:PowerLoss.*:Soak.*:DataFolder.*:StopSignals.*" # processes
+    "*Golden*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:PowerLoss.*:Soak.*:DataFolder.*:StopSignals.*:Version.*" # processes
     "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
     "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
     "SettingsTest.OddThingsInTheFilesPlaceAreRenamedAsideUnread"                               # a FIFO

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
 #include "engine/codec.h"
+#include "engine/log.h"
+#include "tests/asset_cases.h"
 #include "tests/engine_fixture.h"
 
 namespace {
@@ -121,14 +122,14 @@ TEST_P(HostilePicture, IsAPlaceholderWithOneWarning) {
         out << c.bytes(dir);
     }
     auto& textures = eng::engine().textures();
-    textures.setAssetDir(dir);
+    eng::engine().setAssetRoot(dir);
     eng::log().clear();
     const long before = peakKiB();
 
     // Both readers: a plain picture, and the pixels an animation frame packs.
     eng::Image image;
     std::string why;
-    EXPECT_FALSE(eng::loadPicture(dir + "/" + file, image, why));
+    EXPECT_FALSE(eng::loadPicture(file, image, why));
     EXPECT_FALSE(image.valid());
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
     auto tex = textures.get(file);
@@ -158,7 +159,7 @@ TEST_F(HostileFont, AFontThatIsNotTrueTypeLeavesLabelsBlankWithOneWarning) {
     std::ofstream(dir + "/picture.ttf", std::ios::binary) << realPng(dir, 8, 8);
     std::ofstream(dir + "/type1.ttf", std::ios::binary) << "%!PS-AdobeFont-1.0: Junk 001.000\n";
     auto& textures = eng::engine().textures();
-    textures.setAssetDir(dir);
+    eng::engine().setAssetRoot(dir);
     for (const char* font : {"picture.ttf", "type1.ttf"}) {
         SCOPED_TRACE(font);
         eng::log().clear();
@@ -198,6 +199,18 @@ TEST(SoundFormat, OnlyMp3BytesPass) {
             EXPECT_EQ(why, "not an MP3 file");
         }
     }
+}
+
+// The asset rules on the SDL platform: its asset folder on the real disk.
+TEST_F(EngineTest, AssetsAreRegularFilesByNameBelowTheAssetFolder) {
+    qmtest::checkAssetRules(dataDir_ + "/assets/", [](const std::string& path) {
+#ifdef _WIN32
+        (void)path;
+        return false;
+#else
+        return mkfifo(path.c_str(), 0644) == 0;
+#endif
+    });
 }
 
 }  // namespace

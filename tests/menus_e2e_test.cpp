@@ -84,3 +84,22 @@ TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
     ASSERT_NE(three, nullptr);
     EXPECT_EQ((*three)["opacity"], 150) << "Easy 3 must stay locked on the Easy grid";
 }
+
+// --start-level hands the play scene its level as the grid does: the scene
+// plays Hard 8, and the dump's old global names show that play.
+TEST(MenuE2E, StartLevelPlaysTheLevelHandedInAndTheDumpShowsItsPlay) {
+    std::string dir = qmtest::makeTempDir("qm-e2e-");
+    std::string out;
+    int rc = run("--headless --quiet --data-dir " + dir +
+                     "/data --start-level 8 --mode hard --seed 1 --until 2 --dump 1=" + dir + "/end.json",
+                 out);
+    ASSERT_EQ(rc, 0) << out;
+    json d = json::parse(std::ifstream(dir + "/end.json"));
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(d["scene"], "PlayArea1");
+    const json& g = d["globals"];
+    EXPECT_EQ(g["WhichLevel"], 8);
+    EXPECT_EQ(g["isEasyHard"], 2);
+    EXPECT_EQ(g["TotalScore"], 235);
+    EXPECT_EQ(g["TotalNumberOfFish"], 10);  // 11 on the grid, one fewer to keep
+}

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/sdl/sdl_internal.h"
 #include "tests/process.h"
@@ -77,9 +78,10 @@ TEST_F(Mixer, ASecondDevicePlaysOnAfterTheFirstCloses) {
     auto second = eng::sdl::makeMixerAudio();
     ASSERT_NE(second, nullptr) << SDL_GetError();
     first.reset();
-    second->playMusic(QM_SOURCE_DIR "/assets/BgMusic.mp3", true);
+    eng::engine().setAssetRoot(QM_SOURCE_DIR "/assets/");
+    second->playMusic("BgMusic.mp3", true);
     second->setMusicVolume(0.5f);
-    second->playEffect(QM_SOURCE_DIR "/assets/Fish_Pick.mp3", false, 1.0f, -0.5f, 0.8f);
+    second->playEffect("Fish_Pick.mp3", false, 1.0f, -0.5f, 0.8f);
     second->pauseEffects();
     second->resumeEffects();
     EXPECT_EQ(logText(), std::vector<std::string>{});
@@ -103,12 +105,13 @@ TEST_F(Mixer, SoundsThatAreNotMp3FilesAreOneLineEach) {
 #endif
     auto audio = eng::sdl::makeMixerAudio();
     ASSERT_NE(audio, nullptr) << SDL_GetError();
+    eng::engine().setAssetRoot(dir);
     for (const char* name : names) {
         SCOPED_TRACE(name);
         eng::log().clear();
-        audio->playEffect(dir + "/" + name, false, 1, 0, 1);
-        audio->playEffect(dir + "/" + name, false, 1, 0, 1);
-        audio->playMusic(dir + "/" + name, true);
+        audio->playEffect(name, false, 1, 0, 1);
+        audio->playEffect(name, false, 1, 0, 1);
+        audio->playMusic(name, true);
         auto lines = logText();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].rfind("Can't decode sound", 0), 0u) << lines[0];

@@ -14,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/runner.h"
 #include "engine/null/null_platform.h"
+#include "tests/asset_cases.h"
 #ifdef _WIN32
 #include "engine/win/win.h"
 namespace os = eng::win;
@@ -123,6 +124,37 @@ TEST_F(MemoryFiles, OutputTargetsFollowTheSameRuleInMemory) {
         EXPECT_NE(why.find(c.why), std::string::npos) << c.path << ": " << why;
         EXPECT_FALSE(why.empty()) << c.path;
     }
+}
+
+// The asset rules on the null platform: its asset folder in memory.
+TEST_F(MemoryFiles, AssetsAreRegularFilesByNameBelowTheAssetFolder) {
+    qmtest::checkAssetRules("/assets/",
+                            [](const std::string& path) { return !mem().makeSpecial(path, FileKind::Fifo); });
+}
+
+// Assets put in memory need no folder at all, and stand before a file of
+// their name: what a phone's packaged assets are to the engine.
+TEST_F(MemoryFiles, AssetsInMemoryAreLoadedByName) {
+    std::stringstream png;
+    png << std::ifstream(QM_SOURCE_DIR "/assets/PA_Fish_2_1.png", std::ios::binary).rdbuf();
+    ASSERT_GT(png.str().size(), 100u);
+    eng::null::putAsset("kept.png", png.str());
+    ASSERT_FALSE(mem().makeFolders("/assets"));
+    ASSERT_FALSE(mem().create("/assets/kept.png", "not a picture", false));
+    eng::Options o;
+    o.dataDir = "/data";
+    o.assetDir = "/assets/";
+    o.echoLog = false;
+    auto& e = eng::engine();
+    ASSERT_TRUE(e.boot(o));
+    auto picture = e.textures().get("kept.png");
+    EXPECT_FALSE(picture->placeholder());
+    EXPECT_GT(picture->width(), 1);
+    EXPECT_TRUE(e.textures().get("elsewhere.png")->placeholder());
+    const auto names = eng::assetNames("");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "kept.png"), 1);
+    e.shutdown();
+    eng::null::clearAssets();
 }
 
 TEST(NullBackend, TheEngineBootsAndPlaysFramesWithoutADevice) {

@@ -1,6 +1,7 @@
 // Animation frames held packed draw as their whole pictures would: placed,
 // scaled, mirrored, tinted, several frames of one set on screen at once;
 // frames that can't share the set's canvases load as plain pictures.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/packed_frames.h"
+#include "engine/sdl/sdl_internal.h"
 #include "tests/engine_fixture.h"
 
 using namespace eng;
@@ -70,7 +72,7 @@ protected:
             ASSERT_TRUE(frame(k).savePng(dataDir_ + "/f_" + std::to_string(k) + ".png", true));
         ASSERT_TRUE(frame(4, 80, 40).savePng(dataDir_ + "/f_4.png", true));  // not the set's size
         ASSERT_TRUE(opaque(120, 70).savePng(dataDir_ + "/f_5.png", true));
-        engine().textures().setAssetDir(dataDir_);
+        engine().setAssetRoot(dataDir_);
         engine().textures().packFrames("f_%d.png", 1, 6);  // f_6 is missing
     }
 
@@ -87,7 +89,7 @@ protected:
                 s = std::make_unique<Sprite>();
                 Image image;
                 std::string why;
-                EXPECT_TRUE(loadPicture(engine().textures().pathOf(file), image, why)) << why;
+                EXPECT_TRUE(loadPicture(file, image, why)) << why;
                 s->setTexture(engine().renderBackend()->makePicture(image), file);
             }
             s->setPosition(at.x, at.y);
@@ -176,3 +178,29 @@ TEST_F(PackedFrames, FramesThatCantShareTheCanvasLoadPlain) {
 }
 
 }  // namespace
+
+// Headless, an opaque picture first drawn a little smaller keeps only its
+// copy at that size: drawn so again it looks the same, and drawn turned or
+// larger later it is still there, in its place.
+TEST_F(PackedFrames, AnOpaquePictureDrawnSmallerKeepsOnlyItsCopyAtThatSize) {
+    const Placement smaller{"smaller", 300, 300, 0.8f, 0.8f, 0, false, {255, 255, 255}, 255, 0};
+    const Image first = show({{5, smaller}}, true);
+    const Image again = show({{5, smaller}}, true);
+    EXPECT_EQ(meanDifference(first, again), 0);
+    SDL_Surface* kept = sdl::copyPixelsOf(*engine().textures().get("f_5.png"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->w, 96);
+    EXPECT_EQ(kept->h, 56);
+    SDL_FreeSurface(kept);
+    for (const Placement& later :
+         {Placement{"turned", 500, 400, 1, 1, 30, false, {255, 255, 255}, 255, 0},
+          Placement{"larger", 500, 400, 1.5f, 1.5f, 0, false, {255, 255, 255}, 255, 0}}) {
+        SCOPED_TRACE(later.name);
+        const Image fromCopy = show({{5, later}}, true);
+        const Image fromPicture = show({{5, later}}, false);
+        // The picture takes about 1 % of the screen: apart from nothing, near its own.
+        const double shown = meanDifference(fromCopy, show({}, true));
+        EXPECT_GT(shown, 0.1);
+        EXPECT_LT(meanDifference(fromCopy, fromPicture), 0.25 * shown);
+    }
+}

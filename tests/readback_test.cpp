@@ -52,7 +52,7 @@ TEST_F(Pictures, FullScreenSheetsDrawHeadless) {
         sheet.rgba[i + 3] = 255;
     }
     ASSERT_TRUE(sheet.savePng(dataDir_ + "/sheet.png", true));
-    engine().textures().setAssetDir(dataDir_);
+    engine().setAssetRoot(dataDir_);
     auto* s = p->add(Sprite::create("sheet.png"));
     s->setPosition(512, 384);
     s->setScale(1.0f, 513.0f / 600.0f);

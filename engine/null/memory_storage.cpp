@@ -125,6 +125,8 @@ std::error_code MemoryStorage::info(const std::string& path, FileInfo& out, bool
         out.kind = e->kind;
         out.id = e->id;
         out.size = e->kind == FileKind::File ? e->bytes->size() : e->target.size();
+        // Files are made whole and renamed into place: the newest has the newest inode.
+        out.modified = static_cast<std::int64_t>(e->id.inode);
     }
     return {};
 }

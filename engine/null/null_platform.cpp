@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/null/null_platform.h"
@@ -16,6 +19,13 @@
 namespace eng::null {
 
 namespace {
+
+// Assets put in memory, by name; shared by every null platform.
+struct MemoryAssets {
+    std::mutex lock;
+    std::map<std::string, std::string> bytes;
+};
+MemoryAssets gAssets;
 
 // A canvas: its pixels live here.
 class NullCanvas final : public Texture {
@@ -52,11 +62,36 @@ public:
         if (seconds > 0) clock_ += seconds;
     }
 
+    // --- assets: those put in memory, else the asset folder's on the storage.
+    void setAssetRoot(const std::string& folder) override { folder_.setRoot(folder); }
+    FileRead openAsset(const std::string& name, std::size_t most) override {
+        std::lock_guard<std::mutex> hold(gAssets.lock);
+        auto it = gAssets.bytes.find(name);
+        if (it == gAssets.bytes.end()) return folder_.read(name, most);
+        FileRead r;
+        r.kind = FileKind::File;
+        r.state = it->second.size() > most ? FileRead::State::Refused : FileRead::State::Read;
+        if (r.state == FileRead::State::Read) r.bytes = it->second;
+        return r;
+    }
+    std::vector<std::string> listAssets(const std::string& folder) override {
+        std::vector<std::string> names = folder_.list(folder);
+        std::lock_guard<std::mutex> hold(gAssets.lock);
+        const std::string prefix = folder.empty() ? std::string() : folder + '/';
+        for (const auto& [name, bytes] : gAssets.bytes)
+            if (name.compare(0, prefix.size(), prefix) == 0 &&
+                name.find('/', prefix.size()) == std::string::npos &&
+                std::find(names.begin(), names.end(), name.substr(prefix.size())) == names.end())
+                names.push_back(name.substr(prefix.size()));
+        return names;
+    }
+
     // --- audio: no device.
     std::unique_ptr<AudioBackend> openAudio() override { return nullptr; }
 
     // --- files
     std::string userDataDir(const std::string&, const std::string&) override { return {}; }
+    std::string workingFolder() override { return {}; }
 
     // --- the program
     ProgramFolders programFolders() override { return {}; }
@@ -65,6 +100,7 @@ public:
 private:
     PlatformConfig config_;
     double clock_ = 0.0;
+    FolderAssets folder_;
 };
 
 class NullRenderer final : public RenderBackend {
@@ -88,17 +124,15 @@ public:
         return image.valid() ? std::make_shared<Texture>(image.width, image.height) : nullptr;
     }
     // The outline stays inside the plain box, so it changes no size here.
-    std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
+    std::shared_ptr<Texture> renderText(const std::string& font, int size, const std::string& utf8,
                                         int) override {
-        FileInfo font;
-        if (utf8.empty() || size <= 0 || storage().info(fontPath, font, true) || font.kind != FileKind::File)
-            return nullptr;
+        if (utf8.empty() || size <= 0 || !hasFont(font)) return nullptr;
         // About half an em a letter: labels get a size to lay out with.
         int letters = 0;
         for (unsigned char ch : utf8) letters += (ch & 0xC0) != 0x80;
         return std::make_shared<Texture>(std::max(1, letters * size / 2), size);
     }
-    void releaseFonts() override {}
+    void releaseFonts() override { fonts_.clear(); }
     std::shared_ptr<Texture> makeCanvas(int w, int h) override {
         if (w <= 0 || h <= 0) return nullptr;
         return std::make_shared<NullCanvas>(w, h);
@@ -112,7 +146,18 @@ public:
     void unlockCanvas(Texture&) override {}
 
 private:
+    // The font is an asset of its format; asked once until the fonts go.
+    bool hasFont(const std::string& name) {
+        auto [it, fresh] = fonts_.try_emplace(name, false);
+        if (fresh) {
+            std::string bytes, why;
+            it->second = readAsset(name, kMostFontBytes, bytes, why) && isTrueType(bytes, why);
+        }
+        return it->second;
+    }
+
     int quads_ = 0;
+    std::map<std::string, bool> fonts_;
 };
 
 // Pictures of the size their header gives, all clear: the engine can pack
@@ -133,6 +178,16 @@ public:
 }  // namespace
 
 std::unique_ptr<Platform> makePlatform() { return std::make_unique<NullPlatform>(); }
+
+void putAsset(const std::string& name, std::string bytes) {
+    std::lock_guard<std::mutex> hold(gAssets.lock);
+    gAssets.bytes[name] = std::move(bytes);
+}
+
+void clearAssets() {
+    std::lock_guard<std::mutex> hold(gAssets.lock);
+    gAssets.bytes.clear();
+}
 
 std::unique_ptr<RenderBackend> makeRenderer() { return std::make_unique<NullRenderer>(); }
 

@@ -20,6 +20,11 @@ namespace eng::null {
 std::unique_ptr<Platform> makePlatform();
 std::unique_ptr<RenderBackend> makeRenderer();
 Codec& nullCodec();
+// An asset in memory, by name below the asset root: it stands before the
+// asset folder's file of that name, if any. Any thread.
+void putAsset(const std::string& name, std::string bytes);
+// Forgets every asset put in memory.
+void clearAssets();
 // Makes the null backend the one the engine boots with, on memoryStorage().
 void install();
 

@@ -19,4 +19,7 @@ ProgramFolders programFolders();
 // CPU seconds and peak resident memory of this process.
 ProcessStats processStats();
 
+// The working folder, ending with '/'; empty if it can't be named.
+std::string workingFolder();
+
 }  // namespace eng::posix

@@ -1,5 +1,6 @@
 // Where the program's code was loaded from, and what the process has used:
-// the POSIX answers to the platform's asset lookup and frame statistics.
+// the POSIX answers to the platform's asset lookup and frame statistics,
+// and the working folder.
 #include "engine/posix/posix.h"
 
 #include <dlfcn.h>
@@ -38,6 +39,14 @@ ProcessStats processStats() {
                    static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     s.peakMemoryBytes = static_cast<double>(ru.ru_maxrss) * 1024.0;
     return s;
+}
+
+std::string workingFolder() {
+    std::error_code ec;
+    std::string here = std::filesystem::current_path(ec).string();
+    if (ec || here.empty()) return {};
+    if (here.back() != '/') here += '/';
+    return here;
 }
 
 }  // namespace eng::posix

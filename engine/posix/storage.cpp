@@ -52,6 +52,7 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 FileInfo infoOf(const struct stat& st) {
     FileInfo i;
     i.size = static_cast<std::uint64_t>(st.st_size);
+    i.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     i.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     if (S_ISREG(st.st_mode))
         i.kind = FileKind::File;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/codec.h"
 #include "engine/log.h"
@@ -120,10 +121,10 @@ std::shared_ptr<const MixerLibrary> loadMixer(std::string* why) {
     return lib;
 }
 
-// A sound file's bytes in `bytes`, read as a regular file and checked to be
-// an MP3 before the mixer (which guesses formats) sees them; null with why.
-SDL_RWops* openMp3(const std::string& path, std::string& bytes, std::string& why) {
-    if (!readAssetFile(path, kMostSoundBytes, bytes, why) || !isMp3(bytes, why)) {
+// A sound asset's bytes in `bytes`, read as a regular file and checked to
+// be an MP3 before the mixer (which guesses formats) sees them; null with why.
+SDL_RWops* openMp3(const std::string& name, std::string& bytes, std::string& why) {
+    if (!readAsset(name, kMostSoundBytes, bytes, why) || !isMp3(bytes, why)) {
         if (why.empty()) why = "no such file";
         return nullptr;
     }
@@ -158,17 +159,17 @@ public:
         mix_->Mix_AllocateChannels(16);
         return true;
     }
-    void playMusic(const std::string& path, bool loop) override {
+    void playMusic(const std::string& name, bool loop) override {
         mix_->Mix_HaltMusic();
         if (music_) mix_->Mix_FreeMusic(music_);
         music_ = nullptr;
         // The mixer streams music from these bytes while it plays.
         std::string why;
-        if (SDL_RWops* rw = openMp3(path, musicBytes_, why))
+        if (SDL_RWops* rw = openMp3(name, musicBytes_, why))
             if (!(music_ = mix_->Mix_LoadMUSType_RW(rw, MUS_MP3, 1))) why = SDL_GetError();
         if (!music_) {
             musicBytes_.clear();
-            log().warn("Can't play music \"%s\": %s", path.c_str(), why.c_str());
+            log().warn("Can't play music \"%s\": %s", name.c_str(), why.c_str());
             return;
         }
         mix_->Mix_PlayMusic(music_, loop ? -1 : 1);
@@ -177,14 +178,14 @@ public:
     void pauseMusic() override { mix_->Mix_PauseMusic(); }
     void resumeMusic() override { mix_->Mix_ResumeMusic(); }
     void stopMusic() override { mix_->Mix_HaltMusic(); }
-    void playEffect(const std::string& path, bool loop, float, float pan, float gain) override {
-        auto [it, fresh] = chunks_.try_emplace(path, nullptr);
+    void playEffect(const std::string& name, bool loop, float, float pan, float gain) override {
+        auto [it, fresh] = chunks_.try_emplace(name, nullptr);
         if (fresh) {
             // Decoded whole at load: the bytes can go at once.
             std::string bytes, why;
-            if (SDL_RWops* rw = openMp3(path, bytes, why))
+            if (SDL_RWops* rw = openMp3(name, bytes, why))
                 if (!(it->second = mix_->Mix_LoadWAV_RW(rw, 1))) why = SDL_GetError();
-            if (!it->second) log().warn("Can't decode sound \"%s\": %s", path.c_str(), why.c_str());
+            if (!it->second) log().warn("Can't decode sound \"%s\": %s", name.c_str(), why.c_str());
         }
         Mix_Chunk* c = it->second;
         if (!c) return;

@@ -16,6 +16,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/assets.h"
 #include "engine/codec.h"
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
@@ -35,7 +36,7 @@ SDL_Texture* SdlTexture::sdl() const {
     if (pixels_ && renderer_ && (!tex_ || texVersion_ != version_)) {
         if (!tex_) {
             SDL_Surface* whole =
-                trimmed() ? soft::wholePicture(pixels_, kept_, width(), height(), false) : pixels_;
+                trimmed() ? soft::wholePicture(pixels_, kept_, pixelW(), pixelH(), false) : pixels_;
             if (whole) tex_ = SDL_CreateTextureFromSurface(renderer_, whole);
             if (whole != pixels_) SDL_FreeSurface(whole);
             if (tex_) SDL_SetTextureBlendMode(tex_, blend_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -71,33 +72,51 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
             drop(*oldest);
             scaled_.erase(oldest);
         }
-        SDL_Surface* made = soft::scaledCopy(pixels_, kept_, width(), height(), w, h, mirrored);
+        SDL_Surface* made = soft::scaledCopy(pixels_, kept_, pixelW(), pixelH(), w, h, mirrored);
         if (!made) return nullptr;
+        // An opaque picture first drawn smaller, not far from its own size
+        // (not a picture growing from nothing), keeps only that copy.
+        if (opaque_ && !canvas_ && !uniform_ && !mirrored && !trimmed() && scaled_.empty() &&
+            2 * w >= pixelW() && 2 * h >= pixelH() &&
+            static_cast<long>(w) * h < static_cast<long>(pixelW()) * pixelH()) {
+            SDL_FreeSurface(pixels_);
+            pixels_ = made;
+            kept_ = {0, 0, w, h};
+            resampled_ = true;
+            if (tex_) {
+                SDL_DestroyTexture(tex_);
+                tex_ = nullptr;
+            }
+            return pixels_;
+        }
         budget_->used += bytes;
         scaled_.push_back({made, w, h, mirrored, false, false, version_, frame});
         it = scaled_.end() - 1;
     } else if (it->version != version_) {
         // A canvas drawn anew: its copy follows, in the same pixels unless they are encoded.
         if (it->rle) {
-            SDL_Surface* made = soft::scaledCopy(pixels_, kept_, width(), height(), w, h, mirrored);
+            SDL_Surface* made = soft::scaledCopy(pixels_, kept_, pixelW(), pixelH(), w, h, mirrored);
             if (!made) return nullptr;
             SDL_FreeSurface(it->surface);
             it->surface = made;
             it->rle = false;
-        } else if (!soft::scaleInto(pixels_, kept_, width(), height(), it->surface, mirrored)) {
+        } else if (!soft::scaleInto(pixels_, kept_, pixelW(), pixelH(), it->surface, mirrored)) {
             return nullptr;
         }
         it->version = version_;
     }
     it->lastUse = frame;
-    if (!opaque_ && plain && !it->rle && !it->plainOnly) {
+    // A canvas's copy follows its frames, scaled again in place: encoded,
+    // every new frame would cost a fresh copy and its runs (memory mapped
+    // and unmapped each time).
+    if (!opaque_ && plain && !it->rle && !it->plainOnly && !canvas_) {
         // Clear runs skipped and opaque runs copied: the quickest blend SDL has.
         it->rle = SDL_SetSurfaceRLE(it->surface, 1) == 0;
     } else if (!plain && it->rle) {
         // Tints and fades can't use the encoded runs, and SDL would encode
         // again at the next plain draw: a plain copy once, for good (SDL
         // would decode the runs only at its own next blit).
-        SDL_Surface* made = soft::scaledCopy(pixels_, kept_, width(), height(), w, h, mirrored);
+        SDL_Surface* made = soft::scaledCopy(pixels_, kept_, pixelW(), pixelH(), w, h, mirrored);
         if (!made) return nullptr;
         SDL_FreeSurface(it->surface);
         it->surface = made;
@@ -353,13 +372,17 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
             return;
         }
         const bool mirrored = q.flipX != (m.a < 0);
-        const bool native = dst.w == tex.width() && dst.h == tex.height() && !mirrored;
+        const bool native = dst.w == tex.pixelW() && dst.h == tex.pixelH() && !mirrored;
         SDL_Rect inside{};
         const bool whole = SDL_IntersectRect(&dst, &clip_, &inside) && SDL_RectEquals(&inside, &dst);
-        // An opaque picture copied plain and wholly inside scales on the way
-        // as fast as it copies, to the same pixels: no copy of it is kept.
-        const bool stretch = !native && !mirrored && whole && !paint.blend && plain && !tex.trimmed() &&
-                             tex.pixels()->format->format == SDL_PIXELFORMAT_ARGB8888;
+        // An opaque picture copied plain and wholly inside, larger than its
+        // own pixels, scales on the way as fast as it copies, to the same
+        // pixels: no bigger copy of it is kept. Drawn smaller, the copy
+        // takes its place (see scaled()).
+        const bool stretch =
+            !native && !mirrored && whole && !paint.blend && plain && !tex.trimmed() &&
+            static_cast<long>(dst.w) * dst.h >= static_cast<long>(tex.pixelW()) * tex.pixelH() &&
+            tex.pixels()->format->format == SDL_PIXELFORMAT_ARGB8888;
         SDL_Surface* src = native ? tex.pixels() : nullptr;
         // The kept part sits at its place in the picture.
         if (native) dst.x += tex.kept().x, dst.y += tex.kept().y;
@@ -391,8 +414,8 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
     }
     // Turned, skewed, flipped upside down, or at a size not kept (yet).
     // A uniform picture's tile stands for all of it.
-    const int pw = tex.uniform() ? tex.kept().w : tex.width(),
-              ph = tex.uniform() ? tex.kept().h : tex.height();
+    const int pw = tex.uniform() ? tex.kept().w : tex.pixelW(),
+              ph = tex.uniform() ? tex.kept().h : tex.pixelH();
     soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint,
                      tex.rowSpans());
     ++batches_;
@@ -711,7 +734,7 @@ TTF_Font* SdlRenderer::font(const std::string& path, int size, int outline) {
     const bool fresh = file == fontFiles_.end();
     if (fresh) {
         std::string bytes;
-        if (!readAssetFile(path, kMostFontBytes, bytes, why) || !isTrueType(bytes, why)) bytes.clear();
+        if (!readAsset(path, kMostFontBytes, bytes, why) || !isTrueType(bytes, why)) bytes.clear();
         file = fontFiles_.emplace(path, std::move(bytes)).first;
     }
     const std::string& bytes = file->second;
@@ -722,11 +745,10 @@ TTF_Font* SdlRenderer::font(const std::string& path, int size, int outline) {
     }
     // The plain face says it once; its outlined handle needs no line of its own.
     if (!f && outline == 0 && (fresh || !bytes.empty())) {
-        std::string name = path.substr(path.find_last_of('/') + 1);
         if (why.empty())
-            log().warn("Missing or unreadable font \"%s\": labels in it stay blank", name.c_str());
+            log().warn("Missing or unreadable font \"%s\": labels in it stay blank", path.c_str());
         else
-            log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", name.c_str(),
+            log().warn("Missing or unreadable font \"%s\" (%s): labels in it stay blank", path.c_str(),
                        why.c_str());
     }
     if (f) TTF_SetFontOutline(f, outline);

@@ -67,6 +67,8 @@ std::unique_ptr<RenderBackend> makeRenderer() { return std::make_unique<SdlRende
 
 ProgramFolders SdlPlatform::programFolders() { return os::programFolders(); }
 
+std::string SdlPlatform::workingFolder() { return os::workingFolder(); }
+
 ProcessStats SdlPlatform::processStats() { return os::processStats(); }
 
 void install() {
@@ -96,7 +98,7 @@ SDL_Texture* textureOf(const Texture& t) {
 SDL_Surface* copyPixelsOf(const Texture& t) {
     auto* sdl = dynamic_cast<const SdlTexture*>(&t);
     if (!sdl || !sdl->pixels()) return nullptr;
-    return soft::wholePicture(sdl->pixels(), sdl->kept(), sdl->width(), sdl->height(), false);
+    return soft::wholePicture(sdl->pixels(), sdl->kept(), sdl->pixelW(), sdl->pixelH(), false);
 }
 
 }  // namespace eng::sdl

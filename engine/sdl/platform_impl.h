@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/platform.h"
 #include "engine/render_backend.h"
 #include "engine/sdl/soft_draw.h"
@@ -78,7 +79,14 @@ public:
         if (spans_.empty()) spans_ = soft::rowSpans(pixels_);
         return &spans_;
     }
-    bool trimmed() const { return kept_.x != 0 || kept_.y != 0 || kept_.w != width() || kept_.h != height(); }
+    bool trimmed() const {
+        return kept_.x != 0 || kept_.y != 0 || kept_.w != pixelW() || kept_.h != pixelH();
+    }
+    // The size of the whole picture in pixels: its own, or the size it was
+    // resampled to (see scaled()).
+    int pixelW() const { return resampled_ ? kept_.w : width(); }
+    int pixelH() const { return resampled_ ? kept_.h : height(); }
+
     // The kept pixels' size (a uniform picture's tile).
     const SDL_Rect& stored() const { return stored_; }
     bool uniform() const { return uniform_; }
@@ -120,6 +128,9 @@ public:
     // when it is drawn at the same new size twice in a row (at most two
     // sizes a picture, within the budget); null when not kept. A copy made for plain draws of a picture with
     // clear pixels is run-length encoded, until a tinted or faded draw wants it.
+    // An opaque picture first drawn a little smaller keeps that copy as its
+    // pixels and lets its own go (the headless target's size is fixed: the
+    // size on screen is all it needs; another size scales from the copy).
     SDL_Surface* scaled(int w, int h, bool mirrored, bool plain, std::uint64_t frame);
 
 private:
@@ -152,6 +163,7 @@ private:
     // The last size asked for and not kept: a size asked for twice in a row
     // is kept, one that changes every frame (a picture growing) is not.
     int lastW_ = 0, lastH_ = 0;
+    bool resampled_ = false;  // the pixels are a copy at the size it is drawn at
     // The colour and alpha a texture's copies are multiplied by, as last set.
     struct Mods {
         std::uint8_t r = 255, g = 255, b = 255, a = 255;
@@ -191,9 +203,16 @@ public:
     }
     void waitEvents(double seconds) override;
 
+    void setAssetRoot(const std::string& folder) override { assets_.setRoot(folder); }
+    FileRead openAsset(const std::string& name, std::size_t most) override {
+        return assets_.read(name, most);
+    }
+    std::vector<std::string> listAssets(const std::string& folder) override { return assets_.list(folder); }
+
     std::unique_ptr<AudioBackend> openAudio() override;
 
     std::string userDataDir(const std::string& org, const std::string& app) override;
+    std::string workingFolder() override;
 
     ProgramFolders programFolders() override;
     ProcessStats processStats() override;
@@ -215,6 +234,7 @@ private:
     bool fullscreen_ = false;
     bool fullscreenByHand_ = false;  // no window manager: sized and placed here
     SDL_Rect windowed_{};            // the window before fullscreen
+    FolderAssets assets_;            // the asset folder the entry found
 };
 
 class SdlRenderer : public RenderBackend {
@@ -293,7 +313,7 @@ private:
     bool copies_ = true;
     // By file, size and outline width: an outlined face is a handle of its own.
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
-    std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by path
+    std::map<std::string, std::string> fontFiles_;  // the fonts' bytes, by name
     TTF_Font* font(const std::string& path, int size, int outline);
 };
 

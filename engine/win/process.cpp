@@ -1,5 +1,6 @@
 // Where the program's code was loaded from, and what the process has used:
-// the Windows answers to the platform's asset lookup and frame statistics.
+// the Windows answers to the platform's asset lookup and frame statistics,
+// and the working folder.
 #include <windows.h>
 #include <psapi.h>
 
@@ -54,6 +55,14 @@ ProcessStats processStats() {
     if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
         s.peakMemoryBytes = static_cast<double>(pmc.PeakWorkingSetSize);
     return s;
+}
+
+std::string workingFolder() {
+    std::error_code ec;
+    std::string here = narrow(std::filesystem::current_path(ec).generic_wstring());
+    if (ec || here.empty()) return {};
+    if (here.back() != '/') here += '/';
+    return here;
 }
 
 }  // namespace eng::win

@@ -154,6 +154,9 @@ FileInfo infoOf(HANDLE h) {
         return i;
     }
     i.size = (static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow;
+    i.modified =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(fi.ftLastWriteTime.dwHighDateTime) << 32) |
+                                  fi.ftLastWriteTime.dwLowDateTime);
     i.id = {fi.dwVolumeSerialNumber,
             (static_cast<std::uint64_t>(fi.nFileIndexHigh) << 32) | fi.nFileIndexLow};
     if (fi.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)

@@ -17,6 +17,10 @@ ProgramFolders programFolders();
 // CPU seconds and peak working set of this process.
 ProcessStats processStats();
 
+// The working folder in UTF-8 with '/' between names, ending with '/';
+// empty if it can't be named.
+std::string workingFolder();
+
 // A UTF-8 path as Windows' wide calls take it, and back.
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& wide);
