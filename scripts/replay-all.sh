@@ -64,36 +64,52 @@ play() {
     # the scripts in at the same paths and the screenshot back out.
     wasm) (cd "$(dirname "$web")" && node $(node --no-experimental-fetch -e 0 2>/dev/null &&
         echo --no-experimental-fetch) "$src/tests/web/node_run.cjs" "$(basename "$web")" \
-        --preload "$work/script.txt" --preload "$work/video.txt" --collect "$work/shot.png" \
+        --preload "$work/script.txt" --preload "$work/video.txt" --collect "$work/wasm/shot.png" \
         -- --assets /assets "$@") ;;
     esac
 }
 
 # One run on one platform: its dump lines into $work/NAME.PLATFORM, its
-# last picture into $work/NAME.PLATFORM.png. A run that fails is reported
+# last picture into $work/NAME.PLATFORM.png, in a scratch folder of the
+# platform's own. A run that fails is reported (into NAME.PLATFORM.failed)
 # with its exit code and what it said, even after it wrote its dumps.
 play_run() {
-    local platform=$1 name=$2 seconds=$3 args=$4 rc=0 t dumps=()
+    local platform=$1 name=$2 seconds=$3 args=$4 rc=0 t dumps=() own=$work/$1
     for t in $(seq 1 "$seconds"); do dumps+=(--dump "$t=-"); done
-    rm -rf "$work/data" "$work/shot.png"
+    rm -rf "$own" && mkdir -p "$own"
     # shellcheck disable=SC2086
-    play "$platform" --headless --quiet --data-dir "$work/data" $args --until "$seconds" \
-        "${dumps[@]}" --shot "$seconds=$work/shot.png" >"$work/out" 2>"$work/err" || rc=$?
-    tr -d '\r' <"$work/out" | grep '^qm-dump ' >"$work/$name.$platform" || :
-    [ -f "$work/shot.png" ] && mv "$work/shot.png" "$work/$name.$platform.png"
+    play "$platform" --headless --quiet --data-dir "$own/data" $args --until "$seconds" \
+        "${dumps[@]}" --shot "$seconds=$own/shot.png" >"$own/out" 2>"$own/err" || rc=$?
+    tr -d '\r' <"$own/out" | grep '^qm-dump ' >"$work/$name.$platform" || :
+    [ -f "$own/shot.png" ] && mv "$own/shot.png" "$work/$name.$platform.png"
+    local why=""
     if [ $rc != 0 ]; then
-        echo "replay-all: $name: $platform exited with $rc: $(tr -d '\r' <"$work/err" | head -c 300)"
-        return 1
+        why="exited with $rc: $(tr -d '\r' <"$own/err" | head -c 300)"
+    elif [ ! -s "$work/$name.$platform" ]; then
+        why="wrote no dump: $(tr -d '\r' <"$own/err" | head -c 300)"
+    elif [ ! -f "$work/$name.$platform.png" ]; then
+        why="wrote no screenshot"
     fi
-    if [ ! -s "$work/$name.$platform" ]; then
-        echo "replay-all: $name: $platform wrote no dump: $(tr -d '\r' <"$work/err" | head -c 300)"
-        return 1
-    fi
-    if [ ! -f "$work/$name.$platform.png" ]; then
-        echo "replay-all: $name: $platform wrote no screenshot"
-        return 1
-    fi
+    [ -z "$why" ] || echo "replay-all: $name: $platform $why" >"$work/$name.$platform.failed"
 }
+
+# Every run of one platform, one after another.
+play_platform() {
+    local run name seconds args
+    for run in "${runs[@]}"; do
+        IFS='|' read -r name seconds args <<<"$run"
+        play_run "$1" "$name" "$seconds" "$args"
+    done
+}
+
+# The platforms side by side (each run is one process of one core; an
+# emulated one is the slowest), at most QM_JOBS at once.
+max=${QM_JOBS:-4}
+for platform in "${platforms[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$max" ]; do wait -n || :; done
+    play_platform "$platform" &
+done
+wait
 
 failed=0
 table="run seconds"
@@ -103,7 +119,8 @@ for run in "${runs[@]}"; do
     ref=""
     row="$name $seconds"
     for platform in "${platforms[@]}"; do
-        if ! play_run "$platform" "$name" "$seconds" "$args"; then
+        if [ -f "$work/$name.$platform.failed" ]; then
+            cat "$work/$name.$platform.failed"
             failed=1
             row="$row failed"
             continue
