@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/main_queue.h"
+#include "engine/window_place.h"
 
 namespace eng {
 
@@ -23,17 +24,6 @@ RendererFactory gRendererFactory = nullptr;
 std::atomic<int> gStopCode{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-std::string languageFromEnvironment() {
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX") {
-            std::string code(v, std::min<std::size_t>(2, std::strlen(v)));
-            for (auto& ch : code) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            return code;
-        }
-    }
-    return "en";
-}
 }  // namespace
 
 Application::Application() { gApplication = this; }
@@ -68,14 +58,15 @@ bool Engine::boot(const Options& opts) {
     if (!opts_.dataDir.empty() && opts_.dataDir.back() != '/') opts_.dataDir += '/';
     if (opts_.assetDir.empty()) opts_.assetDir = "./";
     if (opts_.assetDir.back() != '/') opts_.assetDir += '/';
-    language_ = opts_.language.empty() ? languageFromEnvironment() : opts_.language;
     time_ = 0.0;
     frame_ = 0;
     actions_.setFrame(0);
     scheduler_.setFrame(0);
     quitting_ = false;
     inBackground_ = false;
+    surfaceLost_ = false;
     coverText_.clear();
+    noticeText_.clear();
     exitCode_ = 0;
     log().setEcho(opts_.echoLog);
     log().setTime(0.0);
@@ -94,15 +85,24 @@ bool Engine::boot(const Options& opts) {
         log().warn("No platform backend installed");
         return false;
     }
-    if (!p->open({opts_.headless, opts_.title, opts_.windowWidth, opts_.windowHeight, opts_.appId,
-                  opts_.minWidth, opts_.minHeight}))
-        return false;
+    language_ = opts_.language.empty() ? p->preferredLanguage() : opts_.language;
+    PlatformConfig config{opts_.headless,     opts_.title, opts_.windowWidth,
+                          opts_.windowHeight, opts_.appId, opts_.minWidth,
+                          opts_.minHeight,    {},          std::nullopt};
+    if (!opts_.headless) {
+        config.icon = opts_.windowIcon;
+        if (opts_.restorePlacement) config.placement = readWindowPlace(opts_.dataDir);
+    }
+    // The assets first: the window's icon is one.
     p->setAssetRoot(opts_.assetDir);
+    if (!p->open(config)) return false;
     if (!r->open(*p, {opts_.headless, opts_.windowWidth, opts_.windowHeight})) {
         p->close();
         return false;
     }
     window_ = !opts_.headless;
+    // The folder is ours now: a second launch on it brings this window up.
+    if (window_) p->acceptRaiseRequests(opts_.dataDir);
     if (window_) {
         p->outputSize(view_.frameWidth, view_.frameHeight);
         bool shapeGiven = opts_.shapeWidth > 0 && opts_.shapeHeight > 0;
@@ -138,10 +138,16 @@ void Engine::shutdown() {
     events_.clear();
     coverLine_.reset();
     coverText_.clear();
+    noticeLine_.reset();
+    noticeText_.clear();
     textures_.clear();
     audio_.reset();
     frameHooks_.clear();
     afterHooks_.clear();
+    // While the folder's lock is still ours.
+    if (window_ && platform_)
+        if (auto at = platform_->windowPlacement(); at && !writeWindowPlace(opts_.dataDir, *at))
+            log().write("Can't keep the window's place in %s%s", opts_.dataDir.c_str(), kWindowPlaceFile);
     settings_.release();
     if (backend_) backend_->close();
     if (platform_) platform_->close();
@@ -228,6 +234,18 @@ void Engine::dispatchInput() {
             case InputEvent::Kind::Quit:
                 quit(0);
                 break;
+            case InputEvent::Kind::FocusLost:
+                loseFocus();
+                break;
+            case InputEvent::Kind::FocusGained:
+                gainFocus();
+                break;
+            case InputEvent::Kind::SurfaceLost:
+                surfaceLost();
+                break;
+            case InputEvent::Kind::SurfaceRestored:
+                surfaceRestored();
+                break;
             case InputEvent::Kind::KeyDown:
             case InputEvent::Kind::KeyUp:
                 if (coverText_.empty()) events_.dispatchKey(e.kind, e.key);
@@ -245,6 +263,11 @@ void Engine::setCover(const std::string& text, const std::string& fontFile) {
     coverLine_ = text.empty() ? nullptr : textures_.text(fontFile, 40, text);
 }
 
+void Engine::setNotice(const std::string& text, const std::string& fontFile) {
+    noticeText_ = text;
+    noticeLine_ = text.empty() ? nullptr : textures_.text(fontFile, 28, text, 2);
+}
+
 void Engine::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
@@ -257,6 +280,30 @@ void Engine::enterForeground() {
     if (!inBackground_) return;
     inBackground_ = false;
     if (auto* app = Application::instance()) app->applicationWillEnterForeground();
+}
+
+void Engine::loseFocus() {
+    if (auto* app = Application::instance()) app->applicationDidLoseFocus();
+}
+
+void Engine::gainFocus() {
+    if (auto* app = Application::instance()) app->applicationDidGainFocus();
+}
+
+void Engine::surfaceLost() {
+    if (surfaceLost_) return;
+    surfaceLost_ = true;
+    textures_.dropAll();
+    if (backend_) backend_->surfaceLost();
+    log().write("Drawing surface lost: its textures are dropped");
+}
+
+void Engine::surfaceRestored() {
+    if (!surfaceLost_) return;
+    surfaceLost_ = false;
+    if (backend_) backend_->surfaceRestored();
+    textures_.remakeAll();
+    log().write("Drawing surface back: its textures are made again");
 }
 
 void requestStop(int exitCode) { gStopCode.store(exitCode); }
@@ -302,9 +349,12 @@ void Engine::frame(double dt) {
 }
 
 void Engine::draw() {
+    // Nothing to draw into; the next frame after the surface is back is drawn.
+    if (surfaceLost_) return;
     renderer_.setDesign(view_.design, view_.frameWidth, view_.frameHeight, view_.viewport);
     renderer_.drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
     if (!coverText_.empty()) renderer_.drawCover(coverLine_.get(), 170);
+    if (!noticeText_.empty()) renderer_.drawNotice(noticeLine_.get());
     renderer_.present();
     shownOnce_ = true;
 }

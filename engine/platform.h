@@ -14,8 +14,10 @@
 // Duties, in the order the engine uses them:
 //   start and stop   open() once per boot, close() at shutdown;
 //   window, events   pollEvents() turns the platform's events into
-//                    InputEvents; frame size, title, fullscreen, whether
-//                    the window can be seen at all;
+//                    InputEvents (touches, keys, the lifecycle: background,
+//                    focus, the surface lost); frame size, title,
+//                    fullscreen, whether the window can be seen at all; the
+//                    player's language;
 //   time             now() is the only real clock the engine reads, and
 //                    only its main loop reads it; waitEvents() sleeps;
 //   assets           the game's pictures, sounds and font by name below
@@ -58,6 +60,17 @@ struct ProcessStats {
     double peakMemoryBytes = 0;  // peak resident memory; 0 when unknown
 };
 
+// Where a window stands on the desktop (its top-left corner and size in
+// the desktop's pixels), to open it there again; while fullscreen, the
+// place it goes back to.
+struct WindowPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+};
+
 struct PlatformConfig {
     bool headless = true;
     std::string title;
@@ -66,6 +79,9 @@ struct PlatformConfig {
     std::string appId;  // window: its class, by which a desktop matches it to its launcher
     int minWidth = 0;   // window: the smallest size it may be given
     int minHeight = 0;
+    std::string icon;  // window: an asset's name, a PNG for the title bar and the task bar; empty: none
+    // Window: where it stood last time; used only when a display holds it whole.
+    std::optional<WindowPlacement> placement;
 };
 
 class Platform {
@@ -81,8 +97,11 @@ public:
     // --- window and events
     // Moves pending platform events into the queue; never blocks. Background
     // when the window is minimised or hidden (the app is not seen), and
-    // Foreground when it shows again; the fullscreen keys (F11, Alt+Enter)
-    // toggle fullscreen here and reach nobody else.
+    // Foreground when it shows again; FocusLost and FocusGained when it is
+    // seen but not in front; SurfaceLost and SurfaceRestored when the
+    // drawing surface (and every texture on it) went and came back. The
+    // fullscreen keys (F11, Alt+Enter) toggle fullscreen here and reach
+    // nobody else.
     virtual void pollEvents(InputQueue& queue) = 0;
     // The drawable size in pixels (headless: the size it was opened with).
     virtual void outputSize(int& w, int& h) const = 0;
@@ -93,6 +112,31 @@ public:
     // False while the window is minimised or hidden: nothing need be drawn.
     // True headless.
     virtual bool visible() const = 0;
+    // The window's placement now, to open it there next time; nothing headless.
+    virtual std::optional<WindowPlacement> windowPlacement() const { return std::nullopt; }
+
+    // --- one game a data folder
+    // Once this game holds the data folder: a later launch on the same
+    // folder may ask it (askToRaise) to bring its window to the front.
+    virtual void acceptRaiseRequests(const std::string& dataDir) { (void)dataDir; }
+    // Asks the game holding dataDir to bring its window to the front; true
+    // when it answered that it did. Returns within a second or two.
+    virtual bool askToRaise(const std::string& dataDir) {
+        (void)dataDir;
+        return false;
+    }
+
+    // --- asking the player
+    // A yes-or-no question in a box of the platform's own, over the window:
+    // true for yes. Nothing where no box can be shown (headless).
+    virtual std::optional<bool> confirm(const std::string& title, const std::string& question,
+                                        const std::string& yes, const std::string& no) {
+        (void)title, (void)question, (void)yes, (void)no;
+        return std::nullopt;
+    }
+
+    // The player's language, a two-letter code ("en" when it can't say).
+    virtual std::string preferredLanguage() = 0;
 
     // --- time
     // Monotonic seconds.

@@ -89,14 +89,21 @@ void Renderer::drawScene(Node* root, Color overlay, std::uint8_t overlayAlpha) {
 void Renderer::drawCover(const Texture* line, std::uint8_t dim) {
     if (!backend_) return;
     backend_->fill({0, 0, 0}, dim);
-    if (line == nullptr || line->height() <= 0) return;
+    drawLine(line, 0.5f);
+}
+
+void Renderer::drawNotice(const Texture* line) { drawLine(line, 0.92f); }
+
+void Renderer::drawLine(const Texture* line, float down) {
+    if (!backend_ || line == nullptr || line->height() <= 0) return;
     SpriteQuad q;
     q.texture = line->drawn(++pass_, q.flipX);
     if (!q.texture) return;
     q.size = line->size();
     q.clip = {0, 0, q.size.width, q.size.height};
     float s = std::min(outH_ / 20.0f / q.size.height, outW_ * 0.9f / q.size.width);
-    float x = (outW_ - q.size.width * s) / 2, y = (outH_ - q.size.height * s) / 2;
+    // Centred across, its middle `down` of the way down.
+    float x = (outW_ - q.size.width * s) / 2, y = outH_ * down - q.size.height * s / 2;
     // Local y up, pixels y down, as pushQuad maps a sprite.
     q.toScreen = {s, 0, 0, -s, x, y + q.size.height * s};
     backend_->drawSprite(q);

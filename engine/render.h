@@ -31,6 +31,8 @@ public:
     // Dims what drawScene drew and puts line (may be null) in the middle of
     // the output, its height a twentieth of the output's.
     void drawCover(const Texture* line, std::uint8_t dim);
+    // A line of text centred near the bottom of the output, over what is drawn.
+    void drawNotice(const Texture* line);
     void present();
     // What is on screen now, upright.
     Image readScreen();
@@ -40,6 +42,8 @@ public:
     int lastBatches() const { return backend_ ? backend_->lastBatches() : 0; }
 
 private:
+    // A line of text centred across, its middle `down` of the way down the output.
+    void drawLine(const Texture* line, float down);
     struct DrawItem {
         const Node* node;
         Affine world;

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +79,11 @@ void registerBuiltinVerbs() {
     script::registerVerb("background", plainVerb([] { pushKind(InputEvent::Kind::Background); }));
     script::registerVerb("foreground", plainVerb([] { pushKind(InputEvent::Kind::Foreground); }));
     script::registerVerb("quit", plainVerb([] { pushKind(InputEvent::Kind::Quit); }));
+    // What a phone's platform reports: the GL surface gone and back, focus.
+    script::registerVerb("surface-lost", plainVerb([] { pushKind(InputEvent::Kind::SurfaceLost); }));
+    script::registerVerb("surface-restored", plainVerb([] { pushKind(InputEvent::Kind::SurfaceRestored); }));
+    script::registerVerb("focus-lost", plainVerb([] { pushKind(InputEvent::Kind::FocusLost); }));
+    script::registerVerb("focus-gained", plainVerb([] { pushKind(InputEvent::Kind::FocusGained); }));
 }
 
 json nodeJson(const Node& n) {
@@ -270,6 +276,7 @@ struct FrameStats {
     void print(const Engine& e) const {
         if (ms.empty()) {
             if (window) std::printf("frame-stats: start-up %.1f ms; no frame shown\n", startupMs);
+            std::fflush(stdout);
             return;
         }
         std::vector<double> sorted = ms;
@@ -288,12 +295,107 @@ struct FrameStats {
             std::printf("; %d late (over 1.5 frame intervals); %.2f wake-ups a frame", late,
                         static_cast<double>(e.wakeUps()) / static_cast<double>(ms.size()));
         std::printf("\n");
+        // Out at once: after a stop signal a hard stop may follow (timeout's
+        // second signal) before the shutdown and the exit's own flush.
+        std::fflush(stdout);
     }
 };
 
 }  // namespace
 
-std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& out) {
+namespace {
+
+// What the command line said, as given, before it is checked.
+struct Given {
+    std::string window, script, assets, seed;
+    std::string until;  // read as text: parseNumber is the same in every locale
+    std::vector<std::string> dumps, shots;
+    bool quiet = false;
+    std::map<std::string, std::string> extraValues;
+    std::map<std::string, bool> extraFlags;
+    std::vector<std::string> extras;  // the game's options that were given
+};
+
+int greatestDivisor(int a, int b) { return b == 0 ? a : greatestDivisor(b, a % b); }
+
+// "--window"'s help, from the game's size.
+std::string windowHelp(const AppSize& size) {
+    char text[256];
+    std::snprintf(text, sizeof text, "Window size at launch, WxH (%dx%d", size.window.width,
+                  size.window.height);
+    std::string help = text;
+    if (size.smallest.width > 0 && size.smallest.height > 0)
+        help +=
+            ", at least " + std::to_string(size.smallest.width) + "x" + std::to_string(size.smallest.height);
+    help += "; headless " + std::to_string(size.headless.width) + "x" + std::to_string(size.headless.height) +
+            ")";
+    if (size.shape.width > 0 && size.shape.height > 0) {
+        const int d = greatestDivisor(size.shape.width, size.shape.height);
+        help += "; the picture keeps its " + std::to_string(size.shape.width / d) + ":" +
+                std::to_string(size.shape.height / d) + " shape in any window, with black bars";
+    }
+    return help;
+}
+
+void addOptions(CLI::App& cli, const AppInfo& app, RunConfig& config, Given& given) {
+    Options& opts = config.engine;
+    cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
+    cli.add_option("--until", given.until, "Stop after this many simulated seconds")
+        ->check([](const std::string& v) {
+            double t = 0;
+            return script::parseNumber(v, t) && t >= 0
+                       ? std::string()
+                       : std::string("must be a number of seconds, 0 or more");
+        });
+    cli.add_option("--seed", given.seed,
+                   "Seed of every random source of the game, 0 to 2^64-1 (headless default 1; "
+                   "a window without it draws one and logs it)")
+        ->check([](const std::string& v) {
+            std::uint64_t s = 0;
+            return parseSeed(v, s) ? std::string()
+                                   : std::string("expects a whole number from 0 to 18446744073709551615");
+        });
+    cli.add_option("--data-dir", config.dataDir,
+                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken. "
+                   "Headless without it: a fresh temporary folder, removed at exit");
+    cli.add_option("--assets", given.assets, "Folder of the pictures, sounds and font");
+    cli.add_option("--window", given.window, windowHelp(app.size))->check([](const std::string& s) {
+        int w = 0, h = 0;
+        char extra = 0;
+        return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
+                h <= 8192)
+                   ? std::string()
+                   : std::string("expects WxH, e.g. 1024x768");
+    });
+    cli.add_option("--lang", opts.language, "Device language, a two-letter code");
+    cli.add_option("--script", given.script, "Timed input, one event a line");
+    cli.add_option("--dump", given.dumps,
+                   "T=PATH: JSON snapshot at simulated time T (PATH - : on standard output, one line "
+                   "starting \"" +
+                       app.dumpLinePrefix + "\")");
+    cli.add_option("--shot", given.shots, "T=PATH.png: screenshot at simulated time T");
+    cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
+    cli.add_flag("--uncapped", opts.uncapped,
+                 "Window: run frames back to back at the fixed step, no sleeping between them "
+                 "(SDL_RENDER_VSYNC=0 drops vsync too); for measuring frame rates");
+    cli.add_flag(
+        "--quiet", given.quiet,
+        "Print nothing while the game runs (no log, no seed line); an error that stops it still prints");
+    cli.add_flag("--verbose", config.verbose, "Window: echo the whole log to stderr, not just warnings");
+    cli.add_flag("--frame-stats", config.frameStats,
+                 "At exit, print start-up time, frame times (median, max), late frames (window), "
+                 "CPU per frame and peak memory");
+    for (const auto& o : registry().options) {
+        if (o.flag)
+            cli.add_flag("--" + o.name, given.extraFlags[o.name], o.help);
+        else
+            cli.add_option("--" + o.name, given.extraValues[o.name], o.help);
+    }
+}
+
+// The words into `given` and the options they set; the exit code when the
+// run ends here (help, version, a usage error).
+std::optional<int> parseWords(int argc, char** argv, const AppInfo& app, RunConfig& config, Given& given) {
     CLI::App cli{app.version.empty() ? app.about : app.title + " " + app.version + ": " + app.about};
     if (!app.version.empty())
         cli.set_version_flag("--version", app.name + " " + app.version, "Print the version and exit");
@@ -309,74 +411,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
         "SIGTERM, SIGINT and SIGHUP end the game as quitting does (progress saved, window and sound closed) "
         "with exit code 128 + the signal: 143, 130, 129.");
 #endif
+    addOptions(cli, app, config, given);
     const char* name = app.name.c_str();
-    RunConfig config;
-    Options& opts = config.engine;
-    opts.headless = false;
-    opts.title = app.title;
-    opts.appId = app.name;
-    opts.assetDir = app.assetDir;
-    std::string window, script, assets;
-    std::vector<std::string> dumps, shots;
-    std::string seedText;
-    cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
-    cli.add_option("--until", config.until, "Stop after this many simulated seconds")
-        ->check([](const std::string& v) {
-            double t = 0;
-            return script::parseNumber(v, t) && t >= 0
-                       ? std::string()
-                       : std::string("must be a number of seconds, 0 or more");
-        });
-    auto* seedOpt =
-        cli.add_option("--seed", seedText,
-                       "Seed of every random source of the game, 0 to 2^64-1 (headless default 1; "
-                       "a window without it draws one and logs it)")
-            ->check([](const std::string& v) {
-                std::uint64_t s = 0;
-                return parseSeed(v, s) ? std::string()
-                                       : std::string("expects a whole number from 0 to 18446744073709551615");
-            });
-    cli.add_option("--data-dir", config.dataDir,
-                   "Writable directory (settings, screenshots); one running game each, exit code 4 if taken. "
-                   "Headless without it: a fresh temporary folder, removed at exit");
-    cli.add_option("--assets", assets, "Folder of the pictures, sounds and font");
-    cli.add_option("--window", window,
-                   "Window size at launch, WxH (1280x768, at least 320x192; headless 1024x768); "
-                   "the picture keeps its 5:3 shape in any window, with black bars")
-        ->check([](const std::string& s) {
-            int w = 0, h = 0;
-            char extra = 0;
-            return (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 8192 &&
-                    h <= 8192)
-                       ? std::string()
-                       : std::string("expects WxH, e.g. 1024x768");
-        });
-    cli.add_option("--lang", opts.language, "Device language, a two-letter code");
-    cli.add_option("--script", script, "Timed input, one event a line");
-    cli.add_option("--dump", dumps,
-                   "T=PATH: JSON snapshot at simulated time T (PATH - : on standard output, one line "
-                   "starting \"qm-dump \")");
-    cli.add_option("--shot", shots, "T=PATH.png: screenshot at simulated time T");
-    cli.add_flag("--render-every-frame", opts.renderEveryFrame, "Headless: draw every frame");
-    cli.add_flag("--uncapped", opts.uncapped,
-                 "Window: run frames back to back at the fixed step, no sleeping between them "
-                 "(SDL_RENDER_VSYNC=0 drops vsync too); for measuring frame rates");
-    bool quiet = false;
-    cli.add_flag(
-        "--quiet", quiet,
-        "Print nothing while the game runs (no log, no seed line); an error that stops it still prints");
-    cli.add_flag("--verbose", config.verbose, "Window: echo the whole log to stderr, not just warnings");
-    cli.add_flag("--frame-stats", config.frameStats,
-                 "At exit, print start-up time, frame times (median, max), late frames (window), "
-                 "CPU per frame and peak memory");
-    std::map<std::string, std::string> extraValues;
-    std::map<std::string, bool> extraFlags;
-    for (const auto& o : registry().options) {
-        if (o.flag)
-            cli.add_flag("--" + o.name, extraFlags[o.name], o.help);
-        else
-            cli.add_option("--" + o.name, extraValues[o.name], o.help);
-    }
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -397,63 +433,87 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
             }
         }
     }
-    // A window opens 5:3, the shape in which the menus' 0.8 squeeze leaves
-    // circles round; headless keeps the design size the tests' pictures have.
-    if (window.empty()) window = opts.headless ? "1024x768" : "1280x768";
-    std::sscanf(window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
-    if (!opts.headless) {
-        // Every window shows that 5:3 picture, with bars where it is not 5:3.
-        opts.shapeWidth = 1280;
-        opts.shapeHeight = 768;
-        // Below this the buttons are too small to hit.
-        opts.minWidth = 320;
-        opts.minHeight = 192;
-        if (opts.windowWidth < opts.minWidth || opts.windowHeight < opts.minHeight) {
-            std::fprintf(stderr, "%s: --window %s is smaller than the smallest window, %dx%d\n", name,
-                         window.c_str(), opts.minWidth, opts.minHeight);
-            return 2;
-        }
+    for (const auto& o : registry().options)
+        if (cli.get_option("--" + o.name)->count() > 0) given.extras.push_back(o.name);
+    return std::nullopt;
+}
+
+// The window's size, shape and smallest size from the game's; a window
+// smaller than that is a usage error.
+std::optional<int> checkWindow(const AppInfo& app, const Given& given, Options& opts) {
+    const AppSize& size = app.size;
+    const Extent launch = opts.headless ? size.headless : size.window;
+    opts.windowWidth = launch.width;
+    opts.windowHeight = launch.height;
+    if (!given.window.empty())
+        std::sscanf(given.window.c_str(), "%dx%d", &opts.windowWidth, &opts.windowHeight);
+    // A window opens where the last one on its folder closed, unless told a size.
+    opts.restorePlacement = !opts.headless && given.window.empty();
+    opts.windowIcon = app.windowIcon;
+    if (opts.headless) return std::nullopt;
+    opts.shapeWidth = size.shape.width;
+    opts.shapeHeight = size.shape.height;
+    opts.minWidth = size.smallest.width;
+    opts.minHeight = size.smallest.height;
+    if (opts.windowWidth < opts.minWidth || opts.windowHeight < opts.minHeight) {
+        std::fprintf(stderr, "%s: --window %s is smaller than the smallest window, %dx%d\n", app.name.c_str(),
+                     given.window.c_str(), opts.minWidth, opts.minHeight);
+        return 2;
     }
-    if (!seedText.empty()) parseSeed(seedText, opts.seed);
-    // A window is a player's game: a new one each time, unless asked. Read
-    // once here; the game only ever sees the seed.
-    if (!opts.headless && seedOpt->count() == 0) {
+    return std::nullopt;
+}
+
+// --assets names a folder that holds the game's files; without it, the
+// folder the game found, or the reason it found none.
+std::optional<int> checkAssets(const AppInfo& app, const Given& given, Options& opts) {
+    const char* name = app.name.c_str();
+    opts.assetDir = given.assets.empty() ? app.assetDir : given.assets;
+    if (given.assets.empty()) {
+        if (!opts.assetDir.empty() || app.noAssets.empty()) return std::nullopt;
+        std::fprintf(stderr, "%s: %s\n", name, app.noAssets.c_str());
+        return 1;
+    }
+    const std::string shown = script::printable(given.assets, 200);
+    FileInfo at;
+    std::error_code e = storage().info(given.assets, at, true);
+    if (e == std::errc::too_many_symbolic_link_levels) {
+        std::fprintf(stderr, "%s: --assets %s is a link loop\n", name, shown.c_str());
+        return 1;
+    }
+    if (e || at.kind != FileKind::Folder) {
+        std::fprintf(stderr, "%s: --assets %s is not a folder\n", name, shown.c_str());
+        return 1;
+    }
+    // A folder without the game's files would play as checkerboards and no text.
+    // (A broken file in its place is the loaders' to report.)
+    if (FileInfo marker; !app.assetMarker.empty() &&
+                         !storage().info(given.assets + "/" + app.assetMarker, marker, false) &&
+                         marker.kind == FileKind::Missing) {
+        std::fprintf(stderr, "%s: --assets %s has none of the game's files (no %s in it)\n", name,
+                     given.assets.c_str(), app.assetMarker.c_str());
+        return 1;
+    }
+    return std::nullopt;
+}
+
+// The seed given; a window without one is a player's game, a new one each
+// time. Drawn once here: the game only ever sees the seed.
+void chooseSeed(const Given& given, RunConfig& config) {
+    Options& opts = config.engine;
+    if (!given.seed.empty()) {
+        parseSeed(given.seed, opts.seed);
+    } else if (!opts.headless) {
         std::random_device entropy;
         opts.seed = (static_cast<std::uint64_t>(entropy()) << 32 | entropy()) % 1000000000ULL + 1;
         config.announceSeed = true;
     }
-    opts.echoLog = !quiet;
-    if (!assets.empty()) opts.assetDir = assets;
-    FileInfo assetsAt;
-    if (!assets.empty()) {
-        std::error_code e = storage().info(assets, assetsAt, true);
-        if (e == std::errc::too_many_symbolic_link_levels) {
-            std::fprintf(stderr, "%s: --assets %s is a link loop\n", name,
-                         script::printable(assets, 200).c_str());
-            return 1;
-        }
-        if (e || assetsAt.kind != FileKind::Folder) {
-            std::fprintf(stderr, "%s: --assets %s is not a folder\n", name,
-                         script::printable(assets, 200).c_str());
-            return 1;
-        }
-    }
-    // A folder without the game's files would play as checkerboards and no text.
-    // (A broken file in its place is the loaders' to report.)
-    if (FileInfo marker; !assets.empty() && !app.assetMarker.empty() &&
-                         !storage().info(assets + "/" + app.assetMarker, marker, false) &&
-                         marker.kind == FileKind::Missing) {
-        std::fprintf(stderr, "%s: --assets %s has none of the game's files (no %s in it)\n", name,
-                     assets.c_str(), app.assetMarker.c_str());
-        return 1;
-    }
-    if (opts.assetDir.empty() && !app.noAssets.empty()) {
-        std::fprintf(stderr, "%s: %s\n", name, app.noAssets.c_str());
-        return 1;
-    }
+}
 
-    using Pair = std::pair<std::vector<std::string>*, std::vector<TimedOutput>*>;
-    for (Pair pair : {Pair{&dumps, &config.dumps}, Pair{&shots, &config.shots}}) {
+// The dumps and shots asked for, each T=PATH.
+std::optional<int> loadOutputs(const AppInfo& app, const Given& given, RunConfig& config) {
+    const char* name = app.name.c_str();
+    using Pair = std::pair<const std::vector<std::string>*, std::vector<TimedOutput>*>;
+    for (Pair pair : {Pair{&given.dumps, &config.dumps}, Pair{&given.shots, &config.shots}}) {
         for (const auto& s : *pair.first) {
             TimedOutput t;
             if (!parseTimedPath(s, t.t, t.path)) {
@@ -469,21 +529,45 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
             pair.second->push_back(t);
         }
     }
-    if (!script.empty()) {
-        std::string text, err;
-        if (!readScriptFile(script, text, err)) {
-            std::fprintf(stderr, "%s: can't read script %s: %s\n", name,
-                         script::printable(script, 200).c_str(), err.c_str());
-            return 2;
-        }
-        if (!parseScript(text, script, config.script, err)) {
-            std::fprintf(stderr, "%s: %s\n", name, err.c_str());
-            return 2;
-        }
+    return std::nullopt;
+}
+
+// The replay script's events.
+std::optional<int> loadScript(const AppInfo& app, const Given& given, RunConfig& config) {
+    if (given.script.empty()) return std::nullopt;
+    std::string text, err;
+    if (!readScriptFile(given.script, text, err)) {
+        std::fprintf(stderr, "%s: can't read script %s: %s\n", app.name.c_str(),
+                     script::printable(given.script, 200).c_str(), err.c_str());
+        return 2;
     }
+    if (!parseScript(text, given.script, config.script, err)) {
+        std::fprintf(stderr, "%s: %s\n", app.name.c_str(), err.c_str());
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, RunConfig& out) {
+    RunConfig config;
+    config.engine.headless = false;
+    config.engine.title = app.title;
+    config.engine.appId = app.name;
+    Given given;
+    // Parsing, then checking what was given, then loading what it names.
+    if (auto end = parseWords(argc, argv, app, config, given)) return end;
+    if (auto end = checkWindow(app, given, config.engine)) return end;
+    chooseSeed(given, config);
+    if (!given.until.empty()) script::parseNumber(given.until, config.until);
+    config.engine.echoLog = !given.quiet;
+    if (auto end = checkAssets(app, given, config.engine)) return end;
+    if (auto end = loadOutputs(app, given, config)) return end;
+    if (auto end = loadScript(app, given, config)) return end;
     for (const auto& o : registry().options)
-        if (cli.get_option("--" + o.name)->count() > 0)
-            config.extras.emplace_back(o.name, o.flag ? "1" : extraValues[o.name]);
+        if (std::find(given.extras.begin(), given.extras.end(), o.name) != given.extras.end())
+            config.extras.emplace_back(o.name, o.flag ? "1" : given.extraValues[o.name]);
     out = std::move(config);
     return std::nullopt;
 }
@@ -497,6 +581,7 @@ struct Session::Impl {
     // A dump or a picture that could not be written fails the run, loudly
     // even with --quiet: a script that asked for it relies on it.
     bool outputLost = false;
+    bool stdoutEnded = false;
     std::vector<bool> dumpDone, shotDone;
     double last = -1;  // headless: the simulated time the run ends at; < 0: when the app quits
     bool started = false;
@@ -516,9 +601,20 @@ struct Session::Impl {
         const auto replace = nlohmann::json::error_handler_t::replace;
         std::string why;
         if (path == kStandardOutput) {
-            std::string line = std::string(kDumpLinePrefix) + snapshot().dump(-1, ' ', false, replace) + "\n";
-            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
-                outputFailed("dump", path, "standard output is closed");
+            // Once it failed (a reader gone), standard output is over: later
+            // dumps there are lost too, without a line each.
+            if (stdoutEnded) {
+                outputLost = true;
+                return;
+            }
+            std::string line = app.dumpLinePrefix + snapshot().dump(-1, ' ', false, replace) + "\n";
+            errno = 0;
+            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0) {
+                stdoutEnded = true;
+                outputFailed("dump", path,
+                             errno ? "standard output: " + errorText({errno, std::generic_category()})
+                                   : std::string("standard output is closed"));
+            }
             return;
         }
         std::string text = snapshot().dump(1, ' ', false, replace) + "\n";
@@ -594,6 +690,19 @@ std::optional<int> Session::start() {
     const std::string& dataDir = s.data.path();
     opts.dataDir = dataDir;
 
+    // No output may name the store's own files: a dump over the settings
+    // would wipe the unlocks, a picture over the lock let a second game in.
+    using Outputs = std::pair<const char*, const std::vector<TimedOutput>*>;
+    for (Outputs outputs : {Outputs{"--dump", &c.dumps}, Outputs{"--shot", &c.shots}}) {
+        for (const TimedOutput& o : *outputs.second) {
+            if (o.path == kStandardOutput || !Settings::isStoreFile(dataDir, o.path)) continue;
+            std::fprintf(stderr, "%s: %s %s names a file of the game's data folder %s; refused\n", name,
+                         outputs.first, script::printable(o.path, 200).c_str(),
+                         script::printable(dataDir, 200).c_str());
+            return 2;
+        }
+    }
+
     // Benchmarks measure the frames a device would draw: all of them.
     if (c.frameStats && opts.headless) opts.renderEveryFrame = true;
     // Tests read the whole log headless; a player sees only what failed.
@@ -601,6 +710,14 @@ std::optional<int> Session::start() {
     // Before the seed line: --quiet prints nothing at all.
     log().setEcho(opts.echoLog);
     auto& e = engine();
+    // A second launch on a folder in use brings the running game's window
+    // to the front instead (asked before the lock, so no refusal is said).
+    if (Platform* p = e.platform(); p && !opts.headless && p->askToRaise(dataDir)) {
+        if (opts.echoLog)
+            std::fprintf(stderr, "%s: already running on %s; brought its window to the front\n", name,
+                         script::printable(dataDir, 200).c_str());
+        return 0;
+    }
     if (!e.boot(opts)) {
         // 4: another running instance holds the data folder.
         if (e.settings().folderInUse()) {
@@ -678,6 +795,9 @@ int Session::finish() {
     s.finished = true;
     auto& e = engine();
     if (s.config.frameStats) s.stats.print(e);
+    // Outputs due at the time the run ends are written even when no frame
+    // ran (--until 0 --dump 0=-).
+    s.afterFrameHook();
     // Asked for, never written: the run ended first. As loud as a lost file.
     auto late = [&](const TimedOutput& o) {
         char why[96];
@@ -689,6 +809,9 @@ int Session::finish() {
     for (std::size_t i = 0; i < s.config.shots.size(); ++i)
         if (!s.shotDone[i]) s.outputFailed("screenshot", s.config.shots[i].path, late(s.config.shots[i]));
     int rc = e.exitCode();
+    // What was posted before the quit (a reward in the quitting frame) runs
+    // before the last save, as it would have in the next frame.
+    mainQueue().drain();
     e.settings().flush();
     // Headless runs are tests and replays: progress that did not land fails them.
     if (s.config.engine.headless && e.settings().writeFailing()) {

@@ -59,8 +59,19 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
 
 // The snapshot that --dump writes.
 nlohmann::json snapshot();
-// What starts the one line of a dump written to standard output (--dump T=-).
-inline constexpr const char* kDumpLinePrefix = "qm-dump ";
+
+struct Extent {
+    int width = 0;
+    int height = 0;
+};
+
+// The game's size, from its start-up configuration: the engine knows none.
+struct AppSize {
+    Extent window{1024, 768};    // a window at launch, unless --window says otherwise
+    Extent headless{1024, 768};  // the headless target: the design size
+    Extent shape;                // window: the picture's shape, kept with bars; 0 x 0: the window's own
+    Extent smallest;             // window: the smallest it may be; 0 x 0: any
+};
 
 // What the game tells the runner about itself.
 struct AppInfo {
@@ -71,6 +82,9 @@ struct AppInfo {
     std::string assetDir;        // where the pictures, sounds and font are
     std::string noAssets;        // why assetDir is empty: printed with exit code 1 unless --assets is given
     std::string assetMarker;     // a file every asset folder holds: --assets without it is refused
+    AppSize size;
+    std::string dumpLinePrefix = "dump ";  // starts the one line of a dump on standard output (--dump T=-)
+    std::string windowIcon;      // the window's icon, a PNG in the asset folder
 };
 
 // A dump or a screenshot asked for at a simulated time.

@@ -123,9 +123,7 @@ protected:
     void addFrontWave() {
         frontWave = play::addFrontWave(*this, Self::kBackdrop.wave.y, Self::kBackdrop.wave.z);
         // The piece travels and leaves with the strip.
-        if (Self::kBackdrop.leadingPiece)
-            addSprite(*frontWave, frontWave->image().c_str(), {0, 0}, {-frontWave->contentSize().width, 0},
-                      0);
+        if (Self::kBackdrop.leadingPiece) play::addLeadingPiece(*frontWave);
         addAction(frontWave);
     }
     void addOverlay() {

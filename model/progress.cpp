@@ -36,10 +36,9 @@ bool Progress::reward() {
     return true;
 }
 
-void Progress::noReward() {
-    pending_.reset();
-    setFlag(kKeyHintAdded, false);
-}
+// "Not available" only lowers the flag: the ask stays pending, as an ad
+// network may still pay it (they retry).
+void Progress::noReward() { setFlag(kKeyHintAdded, false); }
 
 void Progress::gridShown() { setFlag(kKeyHintAdded, false); }
 
@@ -52,6 +51,22 @@ void Progress::reset() {
     pending_.reset();
     owner_.reset();
     listener_ = nullptr;
+}
+
+int Progress::lockAll() {
+    int locked = 0;
+    for (int mode : {kEasy, kHard}) {
+        for (int level = 2; level <= kLevels + 1; ++level) {
+            const std::string key = unlockKey(mode, level);
+            if (!store_->getBool(key, false)) continue;
+            store_->setBool(key, false);
+            ++locked;
+        }
+    }
+    pending_.reset();
+    store_->setBool(kKeyHintAdded, false);
+    store_->flush();
+    return locked;
 }
 
 void Progress::setFlag(const std::string& key, bool value) {

@@ -1,5 +1,6 @@
 // Owns what is PlayArea's own: the points board, the uniform fish draw and
-// the points that a settled catch brings or costs.
+// how the points a settled catch brings or costs show (the session counts
+// them).
 #include "play/PlayArea.h"
 
 #include <vector>

@@ -1,5 +1,6 @@
 // Owns what is PlayArea1's own: the target bubble, the fish draw biased
-// towards the target, and the count of target fish still to catch.
+// towards the target, and how a settled catch shows on the bubble (the
+// session counts the target fish and draws the next).
 #include "play/PlayArea1.h"
 
 #include <vector>

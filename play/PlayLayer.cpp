@@ -165,6 +165,7 @@ void PlayLayer::buildStage() {
     boatFront = placeSprite(b, "ch_Boat-Up.png", {433, 554}, kCentre, 0);
 
     frontWave = addFrontWave(*this, kSea.waveY, kSea.waveZ);
+    addLeadingPiece(*frontWave);
     driftForever(*frontWave, kSea.wave);
     addAction();
 

@@ -97,6 +97,10 @@ Sprite* addFrontWave(Node& layer, float y, int z) {
     return placeSprite(layer, kFrontWaveStrip, {0, y}, {0, 0}, z);
 }
 
+void addLeadingPiece(Sprite& strip) {
+    placeSprite(strip, strip.image(), {-strip.contentSize().width, 0}, {0, 0}, 0);
+}
+
 void driftForever(Node& strip, const GrowingWave& wave) {
     strip.runAction(act::forever(act::moveBy(wave.travel, {-1024, 0})));
 }

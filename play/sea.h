@@ -69,6 +69,9 @@ eng::Sprite* addPlants(eng::Node& layer, const SeaLayout& at);
 
 // The first strip, from its bottom-left corner at (0, y).
 eng::Sprite* addFrontWave(eng::Node& layer, float y, int z);
+// A copy of the strip just left of it, travelling with it: a layer squeezed
+// about its centre shows x < 0 at the screen's left edge from the first frame.
+void addLeadingPiece(eng::Sprite& strip);
 
 // Play: one strip drifts left for ever and is extended by one copy every
 // half of its travel, copy k at k strip widths. Only copies that can be on

@@ -201,12 +201,13 @@ serve() {
 # executable, a killed writer), threads, a FIFO, file locks, or a library
 # loaded at run time (or a sound device). They are not run under node and not counted.
 NOT_ON_THE_PAGE=(
-    "*Golden*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:PowerLoss.*:Soak.*:DataFolder.*:StopSignals.*:Version.*" # processes
+    "*Golden*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:Crash.*:Durability.*:LaunchReadFaults.*:OutputsNamingTheStore.*:ClosedStreams.*:Soak.*:DataFolder.*:StopSignals.*" # processes
+    "Version.*:PlayWave.*:NativeServices.*:ResetProgress.*:FrameStats.*"                      # processes (the desktop launcher)
     "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
     "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
     "SettingsTest.OddThingsInTheFilesPlaceAreRenamedAsideUnread"                               # a FIFO
-    "OutputTargets.EachKindOfTargetIsWrittenOrRefusedAsItIs"                                   # a FIFO
-    "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo:InstanceLock.AnOddThingAtTheLockIsMovedAsideAndTheLockTaken:InstanceLock.AFolderReplacedWhileTheGameRunsIsNotWrittenOverAnotherGames" # file locks
+    "OutputTargets.EachKindOfTargetIsWrittenOrRefusedAsItIs:EngineTest.AssetsAreRegularFilesByNameBelowTheAssetFolder" # a FIFO
+    "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo:InstanceLock.AnOddThingAtTheLockIsMovedAsideAndTheLockTaken:InstanceLock.AFolderReplacedWhileTheGameRunsIsNotWrittenOverAnotherGames:LockFaults.*:SaveFaults.ALockThatFailsAndThenIsMissingIsTakenAgain" # file locks
     "Mixer.*:Bridge.EveryExportIsADynamicSymbolUnderItsJniName"                                # a loaded library, a sound device
 )
 

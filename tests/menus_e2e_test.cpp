@@ -26,6 +26,22 @@ const json* levelButton(const json& layer, const std::string& text) {
     return nullptr;
 }
 
+// A headless run of seed 1 from a fresh install, and its state at dumpAt;
+// null when the run fails.
+json endState(const std::string& args, double until, double dumpAt) {
+    const std::string dir = qmtest::makeTempDir("qm-e2e-");
+    std::string out;
+    const int rc =
+        run("--headless --quiet --seed 1 --data-dir " + dir + "/data " + args + " --until " +
+                std::to_string(until) + " --dump " + std::to_string(dumpAt) + "=" + dir + "/end.json",
+            out);
+    EXPECT_EQ(rc, 0) << out;
+    json d;
+    if (rc == 0) d = json::parse(std::ifstream(dir + "/end.json"));
+    std::filesystem::remove_all(dir);
+    return d;
+}
+
 }  // namespace
 
 TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelTwoOpen) {
@@ -62,20 +78,16 @@ TEST(MenuE2E, SplashThroughTheMenusIntoEasyLevelOneWonAndBackToTheGridWithLevelT
 // A reward is credited to the level and the mode it was asked for, even
 // when the player has changed mode before it arrives.
 TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
-    std::string dir = qmtest::makeTempDir("qm-e2e-");
-    std::ofstream(dir + "/s.txt") << "3 tap 507 195\n"   // play
-                                     "13 tap 762 384\n"  // Hard
-                                     "18 tap 821 474\n"  // locked Hard 3: a video is asked for
-                                     "19 back\n"         // to the mode choice
-                                     "23 tap 262 384\n"  // Easy
-                                     "27 reward\n";
-    std::string out;
-    int rc = run("--headless --quiet --data-dir " + dir + "/data --script " + dir +
-                     "/s.txt --seed 1 --until 30 --dump 29=" + dir + "/end.json",
-                 out);
-    ASSERT_EQ(rc, 0) << out;
-    json d = json::parse(std::ifstream(dir + "/end.json"));
-    std::filesystem::remove_all(dir);
+    const std::string script = qmtest::makeTempDir("qm-e2e-script-");
+    std::ofstream(script + "/s.txt") << "3 tap 507 195\n"   // play
+                                        "13 tap 762 384\n"  // Hard
+                                        "18 tap 821 474\n"  // locked Hard 3: a video is asked for
+                                        "19 back\n"         // to the mode choice
+                                        "23 tap 262 384\n"  // Easy
+                                        "27 reward\n";
+    json d = endState("--script " + script + "/s.txt", 30, 29);
+    std::filesystem::remove_all(script);
+    ASSERT_FALSE(d.is_null());
     EXPECT_EQ(d["scene"], "LevelScreen");
     EXPECT_EQ(d["globals"]["isEasyHard"], 1);
     EXPECT_EQ(d["settings"].value("Hard3", false), true);
@@ -85,17 +97,31 @@ TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
     EXPECT_EQ((*three)["opacity"], 150) << "Easy 3 must stay locked on the Easy grid";
 }
 
+// A reward that arrives in the frame the game quits in is saved: the quit
+// runs what was posted before it.
+TEST(MenuE2E, ARewardInTheQuittingFrameIsSaved) {
+    std::string dir = qmtest::makeTempDir("qm-e2e-");
+    std::ofstream(dir + "/s.txt") << "3 tap 507 195\n"   // play
+                                     "13 tap 762 384\n"  // Hard
+                                     "18 tap 821 474\n"  // locked Hard 3: a video is asked for
+                                     "19 reward\n"
+                                     "19 quit\n";
+    std::string out;
+    int rc = run(
+        "--headless --quiet --data-dir " + dir + "/data --script " + dir + "/s.txt --seed 1 --until 30", out);
+    ASSERT_EQ(rc, 0) << out;
+    std::ifstream in(dir + "/data/settings.txt");
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(saved.find("b Hard3 1\n"), std::string::npos) << saved;
+}
+
 // --start-level hands the play scene its level as the grid does: the scene
 // plays Hard 8, and the dump's old global names show that play.
 TEST(MenuE2E, StartLevelPlaysTheLevelHandedInAndTheDumpShowsItsPlay) {
-    std::string dir = qmtest::makeTempDir("qm-e2e-");
-    std::string out;
-    int rc = run("--headless --quiet --data-dir " + dir +
-                     "/data --start-level 8 --mode hard --seed 1 --until 2 --dump 1=" + dir + "/end.json",
-                 out);
-    ASSERT_EQ(rc, 0) << out;
-    json d = json::parse(std::ifstream(dir + "/end.json"));
-    std::filesystem::remove_all(dir);
+    json d = endState("--start-level 8 --mode hard", 2, 1);
+    ASSERT_FALSE(d.is_null());
     EXPECT_EQ(d["scene"], "PlayArea1");
     const json& g = d["globals"];
     EXPECT_EQ(g["WhichLevel"], 8);

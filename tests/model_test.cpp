@@ -166,6 +166,21 @@ TEST(Progress, TheRewardedHintWritesItsKeysInTheOrderFilesHaveAlwaysSeen) {
     EXPECT_FALSE(p.pending());
 }
 
+// "Not available" lowers the flag and keeps the ask: ad networks retry,
+// and a reward that follows still opens the level, once.
+TEST(Progress, ANoRewardKeepsTheAskForALaterReward) {
+    RecordingStore store;
+    Progress p(store);
+    p.requestReward(kEasy, 6);
+    store.writes.clear();
+    p.noReward();
+    EXPECT_EQ(store.writes, (Writes{"isHintAdded=false", "flush"}));
+    ASSERT_TRUE(p.pending());
+    EXPECT_TRUE(p.reward());
+    EXPECT_TRUE(p.isOpen(kEasy, 6));
+    EXPECT_FALSE(p.reward());
+}
+
 TEST(Progress, AGridOnScreenHearsTheRewardAndLowersTheFlag) {
     RecordingStore store;
     Progress p(store);
@@ -203,6 +218,23 @@ TEST(Progress, WhatIsOpen) {
     store.writes.clear();
     p.recordWin(kEasy, 24);
     EXPECT_EQ(store.writes, (Writes{"Easy25=true", "flush"}));
+}
+
+TEST(Progress, LockAllLocksWhatWasOpenAndNothingElse) {
+    RecordingStore store;
+    Progress p(store);
+    for (const char* k : {"Easy4", "Hard2", "Hard25"}) store.setBool(k, true);
+    store.setBool("Easy7", false);
+    p.requestReward(kEasy, 9);
+    store.writes.clear();
+    EXPECT_EQ(p.lockAll(), 3);
+    EXPECT_EQ(store.writes,
+              (Writes{"Easy4=false", "Hard2=false", "Hard25=false", "isHintAdded=false", "flush"}));
+    EXPECT_FALSE(p.isOpen(kEasy, 4));
+    EXPECT_TRUE(p.isOpen(kEasy, 1));
+    // A reward asked for before the reset opens nothing after it.
+    EXPECT_FALSE(p.pending());
+    EXPECT_FALSE(p.reward());
 }
 
 // ---- one play ----

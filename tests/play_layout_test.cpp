@@ -275,8 +275,11 @@ TYPED_TEST(PlayLayout, TheFrontWaveStaysSmallAndWholeForAsLongAsTheLevelIsOpen) 
 
 TYPED_TEST(PlayLayout, AmbientMotion) {
     auto& p = this->build();
-    EXPECT_EQ(p.frontWave->childCount(), 1u);
-    auto* first = p.frontWave->children()[0].get();
+    // A piece to the strip's left (a squeezed layer shows x < 0), then the first copy.
+    EXPECT_EQ(p.frontWave->childCount(), 2u);
+    auto* piece = p.frontWave->children()[0].get();
+    EXPECT_EQ(piece->position(), Vec2(-p.frontWave->contentSize().width, 0));
+    auto* first = p.frontWave->children()[1].get();
     EXPECT_EQ(first->position(), Vec2(p.frontWave->contentSize().width, 0));
     EXPECT_EQ(first->anchor(), Vec2(0, 0));
 
@@ -291,18 +294,18 @@ TYPED_TEST(PlayLayout, AmbientMotion) {
     EXPECT_FLOAT_EQ(p.hook->scaleY(), 1.0f / 0.6f);
 
     this->until(7.5 - 1.0 / 60);
-    EXPECT_EQ(p.frontWave->childCount(), 1u);
-    this->frames(1);
     EXPECT_EQ(p.frontWave->childCount(), 2u);
-    EXPECT_EQ(p.frontWave->children()[1]->position(), Vec2(2 * p.frontWave->contentSize().width, 0));
+    this->frames(1);
+    EXPECT_EQ(p.frontWave->childCount(), 3u);
+    EXPECT_EQ(p.frontWave->children()[2]->position(), Vec2(2 * p.frontWave->contentSize().width, 0));
     EXPECT_NEAR(p.frontWave->x(), -512.0f, 1e-2);  // half of its 15 s run
     this->until(15.0 - 1.0 / 60);
-    EXPECT_EQ(p.frontWave->childCount(), 2u);
+    EXPECT_EQ(p.frontWave->childCount(), 3u);
     this->frames(1);
     // The third copy falls due now, but far off to the right: it is made
     // when it comes near.
     EXPECT_EQ(p.waveCopies.due, 3);
-    EXPECT_EQ(p.frontWave->childCount(), 2u);
+    EXPECT_EQ(p.frontWave->childCount(), 3u);
     EXPECT_NEAR(p.frontWave->x(), -1024.0f, 1e-2);
     this->until(15.5);
     EXPECT_NEAR(p.frontWave->x(), -1024.0f - 1024.0f / 30, 1e-2);  // and on, without end

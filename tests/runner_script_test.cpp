@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,4 +79,68 @@ TEST(RunnerScript, NumbersAreDecimalWordsAndNothingElse) {
     EXPECT_FALSE(eng::runner::parseScript("0x10 back", "s", ev, err));
     EXPECT_FALSE(eng::runner::parseScript("1 tap 0x10 5", "s", ev, err));
     EXPECT_TRUE(eng::runner::parseScript("1.5e1 tap -3 +4.25", "s", ev, err)) << err;
+    // A byte-order mark at the start, as the settings reader takes one; not elsewhere.
+    EXPECT_TRUE(
+        eng::runner::parseScript("\xef\xbb\xbf"
+                                 "1 back\n2 back",
+                                 "s", ev, err))
+        << err;
+    EXPECT_EQ(ev.size(), 2u);
+    EXPECT_FALSE(
+        eng::runner::parseScript("1 back\n\xef\xbb\xbf"
+                                 "2 back",
+                                 "s", ev, err));
+}
+
+// The window's size, its shape, the smallest window and the dump's prefix
+// are the game's to say: the engine holds none of its own.
+TEST(RunnerCommandLine, TheGameSaysItsSizeAndItsDumpPrefix) {
+    eng::runner::AppInfo app;
+    app.name = "sizes";
+    app.size.window = {800, 600};
+    app.size.headless = {640, 480};
+    app.size.shape = {800, 600};
+    app.size.smallest = {400, 300};
+    app.dumpLinePrefix = "sz-dump ";
+    struct Case {
+        std::vector<std::string> words;
+        std::optional<int> end;
+        int w, h, shapeW, minW;
+    } cases[] = {
+        {{}, std::nullopt, 800, 600, 800, 400},
+        {{"--headless"}, std::nullopt, 640, 480, 0, 0},
+        {{"--window", "500x300"}, std::nullopt, 500, 300, 800, 400},
+        {{"--window", "399x300"}, 2, 0, 0, 0, 0},
+        {{"--headless", "--window", "200x100"}, std::nullopt, 200, 100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"sizes", "--seed", "3"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        SCOPED_TRACE(testing::PrintToString(words));
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        eng::runner::RunConfig config;
+        testing::internal::CaptureStderr();
+        const auto end =
+            eng::runner::parseCommandLine(static_cast<int>(argv.size()), argv.data(), app, config);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(end, c.end) << said;
+        if (end) {
+            EXPECT_NE(said.find("smaller than the smallest window, 400x300"), std::string::npos) << said;
+            continue;
+        }
+        EXPECT_EQ(config.engine.windowWidth, c.w);
+        EXPECT_EQ(config.engine.windowHeight, c.h);
+        EXPECT_EQ(config.engine.shapeWidth, c.shapeW);
+        EXPECT_EQ(config.engine.minWidth, c.minW);
+    }
+    std::string help = "--help";
+    std::vector<char*> argv = {app.name.data(), help.data()};
+    eng::runner::RunConfig config;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(eng::runner::parseCommandLine(2, argv.data(), app, config), 0);
+    const std::string text = testing::internal::GetCapturedStdout();
+    for (const char* said :
+         {"(800x600, at least 400x300; headless 640x480)", "its 4:3 shape", "\"sz-dump \""})
+        EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
 }

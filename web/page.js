@@ -14,16 +14,26 @@
     status.style.display = text ? 'block' : 'none';
   }
 
-  // "?--seed&7&--start-level&3" gives --seed 7 --start-level 3.
+  // "?--seed&7&--start-level&3" gives --seed 7 --start-level 3, and
+  // "--seed=7" is the same two arguments.
   function queryArguments() {
     const q = location.search.slice(1);
     if (!q) return [];
-    return q.split('&').filter((p) => p !== '').map((p) => decodeURIComponent(p.replace(/\+/g, ' ')));
+    const out = [];
+    for (const p of q.split('&').filter((p) => p !== '')) {
+      const a = decodeURIComponent(p.replace(/\+/g, ' '));
+      const eq = a.indexOf('=');
+      if (a.startsWith('--') && eq > 2) out.push(a.slice(0, eq), a.slice(eq + 1));
+      else out.push(a);
+    }
+    return out;
   }
 
   // A script comes from a file of the page's own folder, never from
-  // elsewhere: the name must stay inside it.
+  // elsewhere: the name, decoded once, must stay inside it (an escape left
+  // in it, as in "..%2f", is refused rather than left to the server).
   function pageFile(name) {
+    if (/[%\\]/.test(name)) return null;
     const base = new URL('./', location.href);
     const url = new URL(name, base);
     if (url.origin !== base.origin || !url.pathname.startsWith(base.pathname) || /(^|\/)\.\.(\/|$)/.test(name)) {
@@ -35,10 +45,14 @@
   const given = queryArguments();
   const args = [];
   if (!given.includes('--assets')) args.push('--assets', '/assets/');
-  if (!given.includes('--data-dir')) args.push('--data-dir', SAVE + '/');
+  // The save folder is the page's own: a link can't choose another.
+  args.push('--data-dir', SAVE + '/');
   let script = null;
   for (let i = 0; i < given.length; ++i) {
-    if (given[i] === '--script' && i + 1 < given.length) {
+    if (given[i] === '--data-dir') {
+      console.error('Quillmoor: the page keeps progress in its own folder; --data-dir ignored');
+      ++i;
+    } else if (given[i] === '--script' && i + 1 < given.length) {
       script = given[i + 1];
       args.push('--script', '/page-script.txt');
       ++i;
@@ -64,28 +78,75 @@
 
   // One sync with the browser's storage at a time; a save asked for during
   // one follows it. IndexedDB applies each sync as one transaction: a page
-  // killed halfway keeps the previous whole state.
+  // killed halfway keeps the previous whole state. Tabs take turns (Web
+  // Locks, where the browser has them), and a save over another tab's
+  // keeps its unlocks: the game merges them before the sync.
   let syncing = false;
   let syncAgain = false;
+  let pushed = null;  // settings.txt as this tab last read or kept it
+  let refused = false;  // the player was told progress can't be kept
+  const SETTINGS = SAVE + '/settings.txt';
+  const RETRY_MS = 3000;
+
+  function localSettings() {
+    try { return FS.readFile(SETTINGS); } catch (_) { return null; }
+  }
+  function same(a, b) {
+    if (!a || !b || a.length !== b.length) return a === b;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  }
+  // The stored settings another tab may have written since; then the game
+  // saves its own merged over them, and next() syncs.
+  function mergeOtherTabs(next) {
+    if (typeof IDBFS === 'undefined' || !IDBFS.getDB) return next();
+    IDBFS.getDB(SAVE, (err, db) => {
+      if (err) return next();
+      const get = db.transaction([IDBFS.DB_STORE_NAME], 'readonly').objectStore(IDBFS.DB_STORE_NAME).get(SETTINGS);
+      get.onerror = () => next();
+      get.onsuccess = () => {
+        const theirs = get.result && get.result.contents;
+        if (theirs && !same(theirs, pushed) && !same(theirs, localSettings()) && Module._qm_web_save_merged) {
+          FS.writeFile(SETTINGS, theirs);
+          Module._qm_web_save_merged();
+        }
+        next();
+      };
+    });
+  }
   function persist() {
     if (syncing) {
       syncAgain = true;
       return;
     }
     syncing = page.syncing = true;
-    FS.syncfs(false, (err) => {
-      syncing = page.syncing = false;
-      if (err) {
-        ++page.savesFailed;
-        console.warn('Quillmoor: progress could not be kept in this browser: ' + err);
-      } else {
-        ++page.saves;
-      }
-      if (syncAgain) {
-        syncAgain = false;
-        persist();
-      }
-    });
+    const sync = (done) => mergeOtherTabs(() => FS.syncfs(false, (err) => { done(); synced(err); }));
+    if (navigator.locks && navigator.locks.request) {
+      navigator.locks.request('quillmoor-save', () => new Promise((resolve) => sync(resolve)))
+        .catch(() => sync(() => {}));
+    } else {
+      sync(() => {});
+    }
+  }
+  function synced(err) {
+    syncing = page.syncing = false;
+    if (err) {
+      ++page.savesFailed;
+      console.warn('Quillmoor: progress could not be kept in this browser: ' + err);
+      // Retried until the browser takes it; the player is told once.
+      if (!refused) say('Progress can\'t be kept in this browser right now; the game keeps trying.');
+      refused = true;
+      setTimeout(persist, RETRY_MS);
+    } else {
+      ++page.saves;
+      pushed = localSettings();
+      if (refused) say('');
+      refused = false;
+    }
+    if (syncAgain) {
+      syncAgain = false;
+      persist();
+    }
   }
 
   function mountSave() {
@@ -96,9 +157,12 @@
       console.warn('Quillmoor: no storage in this browser, progress lasts until the page closes: ' + e);
       return;
     }
+    // Kept unless the browser runs out of room, where it allows that.
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     Module.addRunDependency('qm-save');
     FS.syncfs(true, (err) => {
       if (err) console.warn('Quillmoor: saved progress could not be read: ' + err);
+      pushed = localSettings();
       Module.removeRunDependency('qm-save');
     });
   }

@@ -10,6 +10,11 @@ foreach(exe IN LISTS exes)
   file(RENAME "${exe}" "${root}/games/${name}")
 endforeach()
 file(REMOVE_RECURSE "${root}/bin")
+# The desktop entry follows the launcher to its new folder.
+set(entry "${root}/share/applications/quillmoor.desktop")
+file(READ "${entry}" text)
+string(REPLACE "Exec=${CPACK_PACKAGING_INSTALL_PREFIX}/bin/" "Exec=${CPACK_PACKAGING_INSTALL_PREFIX}/games/" text "${text}")
+file(WRITE "${entry}" "${text}")
 
 set(doc "${root}/share/doc/quillmoor")
 file(MAKE_DIRECTORY "${doc}")

@@ -19,6 +19,13 @@
 #include "engine/platform.h"
 #include "engine/render_backend.h"
 #include "engine/sdl/soft_draw.h"
+#ifdef _WIN32
+#include "engine/win/win.h"
+namespace os = eng::win;
+#else
+#include "engine/posix/posix.h"
+namespace os = eng::posix;
+#endif
 
 namespace eng::sdl {
 
@@ -45,9 +52,13 @@ struct ScaleBudget {
 // surface blits, with its SDL texture made only when a renderer path asks.
 class SdlTexture : public Texture {
 public:
-    SdlTexture(SDL_Texture* tex, int w, int h) : Texture(w, h), tex_(tex), stored_{0, 0, w, h} {}
+    SdlTexture(SDL_Texture* tex, int w, int h)
+        : Texture(w, h), tex_(tex), stored_{0, 0, w, h}, box_{0, 0, w, h} {}
+    // A window texture of only the part `box` of a w x h picture (the rest is clear).
+    SdlTexture(SDL_Texture* tex, int w, int h, SDL_Rect box)
+        : Texture(w, h), tex_(tex), stored_{0, 0, box.w, box.h}, box_(box) {}
     SdlTexture(SDL_Texture* tex, int w, int h, SDL_Rect stored, bool uniform)
-        : Texture(w, h), tex_(tex), stored_(stored), uniform_(uniform) {}
+        : Texture(w, h), tex_(tex), stored_(stored), box_{0, 0, w, h}, uniform_(uniform) {}
     // Takes the surface.
     SdlTexture(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h, SDL_Rect stored, bool uniform,
                std::shared_ptr<ScaleBudget> budget)
@@ -56,6 +67,7 @@ public:
           pixels_(pixels),
           stored_(stored),
           kept_{0, 0, pixels ? pixels->w : 0, pixels ? pixels->h : 0},
+          box_{0, 0, w, h},
           uniform_(uniform),
           budget_(std::move(budget)) {}
     ~SdlTexture() override;
@@ -79,6 +91,14 @@ public:
         if (spans_.empty()) spans_ = soft::rowSpans(pixels_);
         return &spans_;
     }
+    // In a window: the part of the picture its texture holds, clear margins
+    // cut off (a canvas and a tile hold all of it).
+    const SDL_Rect& box() const { return box_; }
+    bool boxed() const { return box_.x != 0 || box_.y != 0 || box_.w != width() || box_.h != height(); }
+    // True when the texture holds the whole picture and the box is the part
+    // of it to draw (a canvas's frame); false when it holds the box only.
+    bool boxInTexture() const { return canvas_; }
+    void setCanvasBox(const SDL_Rect& box) { box_ = box; }
     bool trimmed() const {
         return kept_.x != 0 || kept_.y != 0 || kept_.w != pixelW() || kept_.h != pixelH();
     }
@@ -150,6 +170,7 @@ private:
     SDL_Texture* mirror_ = nullptr;
     SDL_Rect stored_{};
     SDL_Rect kept_{};
+    SDL_Rect box_{};
     bool uniform_ = false;
     bool canvas_ = false;
     bool opaque_ = false;
@@ -196,6 +217,12 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
+    std::string preferredLanguage() override;
+    std::optional<WindowPlacement> windowPlacement() const override;
+    void acceptRaiseRequests(const std::string& dataDir) override;
+    bool askToRaise(const std::string& dataDir) override;
+    std::optional<bool> confirm(const std::string& title, const std::string& question, const std::string& yes,
+                                const std::string& no) override;
 
     double now() const override {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
@@ -220,10 +247,20 @@ public:
     // The window the renderer opens on; null headless.
     SDL_Window* window() const { return window_; }
     // The renderer drawing into the window, whose output size is the
-    // drawable size; null when none is open.
-    void attach(SDL_Renderer* renderer) { renderer_ = renderer; }
+    // drawable size; null when none is open. Once it exists the window
+    // gets what its making may have dropped (minimum, icon).
+    void attach(SDL_Renderer* renderer);
 
 private:
+    // The window's minimum, again (SDL forgets it when it rebuilds the window).
+    void keepMinimum();
+    void setIcon(const std::string& path);
+    // Some display holds the whole placement, and it is no smaller than the minimum.
+    bool fitsADisplay(const WindowPlacement& p) const;
+    bool fullscreenNow() const;
+    // Keeps the window's place and size while it is a plain window.
+    void noteWindowed();
+    void raiseWindow();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;  // the paired renderer's, not owned
     bool videoInit_ = false;
@@ -232,9 +269,15 @@ private:
     std::int64_t finger_ = -1;
     bool shown_ = true;  // not minimised, not hidden
     bool fullscreen_ = false;
-    bool fullscreenByHand_ = false;  // no window manager: sized and placed here
-    SDL_Rect windowed_{};            // the window before fullscreen
-    FolderAssets assets_;            // the asset folder the entry found
+    bool fullscreenByHand_ = false;   // no window manager: sized and placed here
+    bool fullscreenAtStart_ = false;  // the last window closed fullscreen
+    SDL_Rect windowed_{};             // the window as a plain window, last seen
+    SDL_Point border_{};              // its frame's left and top widths then
+    int minW_ = 0;
+    int minH_ = 0;
+    std::string icon_;
+    std::unique_ptr<os::RaiseListener> raise_;  // a second launch's requests
+    FolderAssets assets_;             // the asset folder the entry found
 };
 
 class SdlRenderer : public RenderBackend {
@@ -243,6 +286,7 @@ public:
 
     bool open(Platform& platform, const RenderConfig& config) override;
     void close() override;
+    void surfaceLost() override;
 
     void beginFrame(int outW, int outH) override;
     void clipTo(const Rect& box) override;
@@ -264,6 +308,7 @@ public:
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
+    void canvasContent(Texture& canvas, int x, int y, int w, int h) override;
     std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
                                         int outline) override;
     void releaseFonts() override;

@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/codec.h"
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
@@ -24,28 +27,84 @@ namespace eng::sdl {
 
 namespace {
 
+// In the data folder: where a second launch asks this game to raise its window.
+constexpr const char* kRaiseSocket = "raise.sock";
+
+#ifdef QM_X11_WM_CHECK
+struct X11Window {
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+std::optional<X11Window> x11Of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    return X11Window{info.info.x11.display, info.info.x11.window};
+}
+
+// The atoms of a property, or none.
+std::vector<Atom> atomsOf(Display* d, ::Window w, const char* property, Atom type) {
+    Atom got = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 64, False, type, &got, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32)
+        out.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+    if (data) XFree(data);
+    return out;
+}
+
+// A request to the window manager about our window, as the desktop
+// standards word it (source 2: the user asked).
+void tellWindowManager(const X11Window& x, const char* message, long a0, long a1) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = x.window;
+    ev.xclient.message_type = XInternAtom(x.display, message, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = a0;
+    ev.xclient.data.l[1] = a1;
+    ev.xclient.data.l[2] = 0;
+    ev.xclient.data.l[3] = 2;
+    XSendEvent(x.display, DefaultRootWindow(x.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(x.display);
+}
+#endif
+
 // Without a window manager nobody acts on SDL's fullscreen request: the
 // window keeps its size while SDL believes it covers the display.
 bool windowManaged(SDL_Window* window) {
 #ifdef QM_X11_WM_CHECK
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    Display* d = info.info.x11.display;
-    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                      &count, &after, &data) == Success &&
-                   data && count == 1;
-    if (data) XFree(data);
-    return managed;
+    auto x = x11Of(window);
+    if (!x) return true;
+    return atomsOf(x->display, DefaultRootWindow(x->display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).size() ==
+           1;
 #else
     (void)window;
     return true;
 #endif
+}
+
+// Fullscreen as the window stands, whoever made it so: under X the window
+// manager's state (its own key or menu may have changed it), elsewhere SDL's.
+std::optional<bool> managedFullscreen(SDL_Window* window) {
+#ifdef QM_X11_WM_CHECK
+    if (auto x = x11Of(window)) {
+        Atom full = XInternAtom(x->display, "_NET_WM_STATE_FULLSCREEN", False);
+        for (Atom a : atomsOf(x->display, x->window, "_NET_WM_STATE", XA_ATOM))
+            if (a == full) return true;
+        return false;
+    }
+#else
+    (void)window;
+#endif
+    return std::nullopt;
 }
 
 // The video drivers that can show a window, in SDL's order of preference.
@@ -107,10 +166,17 @@ bool SdlPlatform::open(const PlatformConfig& config) {
         videoInit_ = true;
         shown_ = true;
         fullscreen_ = false;
-        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-        if (window_ && config.minWidth > 0 && config.minHeight > 0)
-            SDL_SetWindowMinimumSize(window_, config.minWidth, config.minHeight);
+        minW_ = config.minWidth;
+        minH_ = config.minHeight;
+        icon_ = config.icon;
+        SDL_Rect at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width, config.height};
+        bool restored = config.placement && fitsADisplay(*config.placement);
+        if (restored)
+            at = {config.placement->x, config.placement->y, config.placement->width,
+                  config.placement->height};
+        fullscreenAtStart_ = restored && config.placement->fullscreen;
+        window_ = SDL_CreateWindow(config.title.c_str(), at.x, at.y, at.w, at.h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!window_) {
             log().warn("Renderer unavailable: %s", SDL_GetError());
             return false;
@@ -119,7 +185,116 @@ bool SdlPlatform::open(const PlatformConfig& config) {
     return true;
 }
 
+void SdlPlatform::attach(SDL_Renderer* renderer) {
+    renderer_ = renderer;
+    if (!renderer_ || !window_) return;
+    // After the renderer: making it may rebuild the window (for OpenGL),
+    // which forgets a minimum and an icon set before.
+    keepMinimum();
+    setIcon(icon_);
+    noteWindowed();
+    if (fullscreenAtStart_) toggleFullscreen();
+    fullscreenAtStart_ = false;
+}
+
+void SdlPlatform::keepMinimum() {
+    if (window_ && minW_ > 0 && minH_ > 0) SDL_SetWindowMinimumSize(window_, minW_, minH_);
+}
+
+void SdlPlatform::setIcon(const std::string& path) {
+    if (!window_ || path.empty()) return;
+    std::string why;
+    Image picture;
+    if (!loadPicture(path, picture, why)) {
+        log().warn("No window icon %s%s%s", path.c_str(), why.empty() ? "" : ": ", why.c_str());
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), picture.width, picture.height,
+                                                           32, picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
+bool SdlPlatform::fitsADisplay(const WindowPlacement& p) const {
+    if (p.width < minW_ || p.height < minH_) return false;
+    SDL_Rect want{p.x, p.y, p.width, p.height};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect b, both;
+        if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_IntersectRect(&want, &b, &both) &&
+            SDL_RectEquals(&both, &want))
+            return true;
+    }
+    return false;
+}
+
+std::optional<WindowPlacement> SdlPlatform::windowPlacement() const {
+    if (!window_) return std::nullopt;
+    // A window opens with its frame's corner where it is asked to: the
+    // frame's corner is what comes back next time, or the window would
+    // creep down by its title bar each run.
+    WindowPlacement p{windowed_.x - border_.x, windowed_.y - border_.y, windowed_.w, windowed_.h,
+                      fullscreenNow()};
+    return p;
+}
+
+bool SdlPlatform::fullscreenNow() const {
+    if (!window_) return false;
+    if (fullscreenByHand_) return fullscreen_;
+    if (auto managed = managedFullscreen(window_)) return *managed;
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlPlatform::noteWindowed() {
+    // The size and place to go back to (and to open at next time): only
+    // as a plain window has them, not fullscreen, maximised or minimised.
+    if (!window_ || fullscreenNow() ||
+        (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    if (SDL_GetWindowBordersSize(window_, &border_.y, &border_.x, nullptr, nullptr) != 0) border_ = {};
+}
+
+void SdlPlatform::acceptRaiseRequests(const std::string& dataDir) {
+    if (window_ && !raise_) {
+        raise_ = std::make_unique<os::RaiseListener>();
+        if (!raise_->listen(dataDir + kRaiseSocket)) raise_.reset();
+    }
+}
+
+bool SdlPlatform::askToRaise(const std::string& dataDir) {
+    return os::askToRaise(dataDir + kRaiseSocket, 2.0);
+}
+
+std::optional<bool> SdlPlatform::confirm(const std::string& title, const std::string& question,
+                                         const std::string& yes, const std::string& no) {
+    if (!window_) return std::nullopt;
+    // Return takes yes, Escape no; no stays the first choice shown.
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, no.c_str()},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yes.c_str()},
+    };
+    SDL_MessageBoxData box{
+        SDL_MESSAGEBOX_WARNING, window_, title.c_str(), question.c_str(), 2, buttons, nullptr};
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return std::nullopt;
+    return chosen == 1;
+}
+
+void SdlPlatform::raiseWindow() {
+    if (!window_) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+#ifdef QM_X11_WM_CHECK
+    // Asked as the user's own act, so a window manager that guards focus
+    // still hands it over.
+    if (auto x = x11Of(window_)) tellWindowManager(*x, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+#endif
+}
+
 void SdlPlatform::close() {
+    raise_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO);
@@ -134,9 +309,11 @@ void SdlPlatform::outputSize(int& w, int& h) const {
 
 void SdlPlatform::toggleFullscreen() {
     if (!window_) return;
-    if (!fullscreen_) {
-        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    // Read from the window each time: the window manager's own key or menu
+    // may have changed it since the last toggle.
+    const bool full = fullscreenNow();
+    if (!full) {
+        noteWindowed();
         fullscreenByHand_ = !windowManaged(window_);
         if (fullscreenByHand_) {
             // Cover the display ourselves; X obeys a window nobody manages.
@@ -144,17 +321,43 @@ void SdlPlatform::toggleFullscreen() {
             if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &b) != 0) return;
             SDL_SetWindowPosition(window_, b.x, b.y);
             SDL_SetWindowSize(window_, b.w, b.h);
-        } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            fullscreen_ = true;
+            return;
+        }
+#ifdef QM_X11_WM_CHECK
+        // Through the window manager's state, as its own key does: then
+        // both always read the same state, and it gives the size back.
+        if (auto x = x11Of(window_)) {
+            tellWindowManager(*x, "_NET_WM_STATE", 1,
+                              XInternAtom(x->display, "_NET_WM_STATE_FULLSCREEN", False));
+            fullscreen_ = true;
+            return;
+        }
+#endif
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             log().warn("Can't go fullscreen: %s", SDL_GetError());
             return;
         }
         fullscreen_ = true;
-    } else {
-        if (!fullscreenByHand_) SDL_SetWindowFullscreen(window_, 0);
+        return;
+    }
+    fullscreen_ = false;
+    if (fullscreenByHand_) {
+        fullscreenByHand_ = false;
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
-        fullscreen_ = false;
+        return;
     }
+#ifdef QM_X11_WM_CHECK
+    if (auto x = x11Of(window_)) {
+        tellWindowManager(*x, "_NET_WM_STATE", 0, XInternAtom(x->display, "_NET_WM_STATE_FULLSCREEN", False));
+        return;
+    }
+#endif
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    keepMinimum();
 }
 
 void SdlPlatform::waitEvents(double seconds) {
@@ -184,6 +387,7 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
             my = static_cast<float>(oh) / static_cast<float>(wh);
         }
     }
+    if (raise_ && raise_->takeRequest()) raiseWindow();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         InputEvent ie;
@@ -244,13 +448,27 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
                 // Only a window nobody can see goes to the background. A
                 // mere focus loss does not: on a desktop an unfocused window
                 // is still watched (a second screen, a chat beside it), and
-                // the background handler silences the music and pauses.
+                // the background handler silences the music and pauses; it
+                // is a focus loss, which the game plays through.
                 switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_MOVED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        fullscreen_ = fullscreenNow();
+                        noteWindowed();
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         if (!shown_) break;
                         shown_ = false;
                         ie.kind = InputEvent::Kind::Background;
+                        queue.push(ie);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        ie.kind = InputEvent::Kind::FocusLost;
+                        queue.push(ie);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        ie.kind = InputEvent::Kind::FocusGained;
                         queue.push(ie);
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
@@ -264,6 +482,13 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
                     default:
                         break;
                 }
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                // Every texture is gone; the renderer is SDL's to mend.
+                ie.kind = InputEvent::Kind::SurfaceLost;
+                queue.push(ie);
+                ie.kind = InputEvent::Kind::SurfaceRestored;
+                queue.push(ie);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 ie.kind = InputEvent::Kind::Background;

@@ -111,6 +111,12 @@ void install() {
 // Called by the page script.
 extern "C" {
 
+// The page put another tab's settings file in place: save ours merged over it.
+EMSCRIPTEN_KEEPALIVE int qm_web_save_merged() {
+    if (!eng::engine().booted()) return 0;
+    return eng::engine().settings().saveMerged() ? 1 : 0;
+}
+
 // The page was hidden (0: visibilitychange or pagehide) or shown again (1).
 // Hidden runs the background handler now, since no animation frame comes
 // while hidden; shown plays none of the time it was away.

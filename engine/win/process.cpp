@@ -66,3 +66,21 @@ std::string workingFolder() {
 }
 
 }  // namespace eng::win
+
+namespace eng::win {
+
+// No second-launch channel on Windows yet: a second launch keeps its
+// refusal (exit 4).
+RaiseListener::~RaiseListener() = default;
+bool RaiseListener::listen(const std::string& path) {
+    (void)path;
+    return false;
+}
+bool RaiseListener::takeRequest() { return false; }
+bool askToRaise(const std::string& path, double seconds) {
+    (void)path;
+    (void)seconds;
+    return false;
+}
+
+}  // namespace eng::win

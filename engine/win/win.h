@@ -14,6 +14,29 @@ Storage& storage();
 // The folders of the DLL holding this code and of the executable.
 ProgramFolders programFolders();
 
+// The running game's end of a second launch's request to bring its window
+// to the front: a socket only its user can reach (on POSIX, in the data
+// folder). Main thread; never blocks.
+class RaiseListener {
+public:
+    RaiseListener() = default;
+    ~RaiseListener();
+    RaiseListener(const RaiseListener&) = delete;
+    RaiseListener& operator=(const RaiseListener&) = delete;
+    // Listens at path, taking the place of a socket a stopped game left
+    // there. False where that can't be done (a path too long, no sockets).
+    bool listen(const std::string& path);
+    // True when a request came since the last call; each is answered.
+    bool takeRequest();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+// Asks the game listening at path to raise its window; true when it said
+// it did, within `seconds`.
+bool askToRaise(const std::string& path, double seconds);
+
 // CPU seconds and peak working set of this process.
 ProcessStats processStats();
 

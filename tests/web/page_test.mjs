@@ -164,6 +164,76 @@ const cases = {
     });
   },
 
+  async 'two tabs each winning a level keep both unlocks'(browser, server) {
+    const context = await browser.createBrowserContext();
+    try {
+      const tab = async () => {
+        const page = await context.newPage();
+        await page.setViewport(PHONE);
+        return new Game(page);
+      };
+      // Tab A starts (and reads the store), then waits behind tab B.
+      const a = await tab();
+      await a.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1', '--dump', '26=-']);
+      const b = await tab();
+      await b.page.bringToFront();
+      await b.open(server.url, ['--start-level', '1', '--mode', 'hard', '--autoplay', '--seed', '1', '--dump', '31=-']);
+      expect((await b.dump(0, 90000)).state.settings.Hard2 === true, 'tab B should win Hard 1');
+      await b.saved();
+      await a.page.bringToFront();
+      expect((await a.dump(0, 90000)).state.settings.Easy2 === true, 'tab A should win Easy 1');
+      await a.saved();
+      await a.page.waitForFunction(() => !qmPage.syncing, { timeout: 10000 });
+      await a.open(server.url, ['--dump', '1=-']);
+      const after = (await a.dump(0)).state.settings;
+      expect(after.Easy2 === true && after.Hard2 === true, 'both unlocks should be kept: ' + JSON.stringify(after));
+    } finally {
+      await context.close();
+    }
+  },
+
+  async 'a save the browser refuses is retried and the player is told'(browser, server) {
+    await withGame(browser, PHONE, async (game, page) => {
+      // A full quota: IndexedDB refuses every write while qmFull is set.
+      await page.evaluateOnNewDocument(() => {
+        window.qmFull = true;
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...a) {
+          if (window.qmFull) throw new DOMException('the quota is full', 'QuotaExceededError');
+          return put.apply(this, a);
+        };
+      });
+      await game.open(server.url, ['--seed', '1', '--dump', '1=-']);
+      await page.waitForFunction(() => qmPage.savesFailed > 0, { timeout: 10000 });
+      const said = await page.evaluate(() => document.getElementById('status').textContent);
+      expect(/can't be kept/.test(said), 'the player should be told: ' + said);
+      await page.evaluate(() => { window.qmFull = false; });
+      await page.waitForFunction(() => qmPage.saves > 0 && !qmPage.syncing, { timeout: 10000 });
+      const after = await page.evaluate(() => getComputedStyle(document.getElementById('status')).display);
+      expect(after === 'none', 'the line should go once a save lands');
+    });
+  },
+
+  async 'the query string can not choose or name the store'(browser, server) {
+    await withGame(browser, PHONE, async (game) => {
+      // --name=value works, and --data-dir is the page's own.
+      await game.open(server.url, ['--seed=1', '--data-dir=/elsewhere', '--dump=1=-']);
+      await game.dump(0);
+      expect(game.log.some((l) => /--data-dir ignored/.test(l)), 'a --data-dir should be ignored');
+      // These stop before a frame: the page is loaded, and its log read.
+      const said = async (args, line) => {
+        await game.page.goto(server.url + 'index.html?' + args.map(encodeURIComponent).join('&'));
+        for (const until = Date.now() + 20000; Date.now() < until; await sleep(100))
+          if (game.log.some((l) => line.test(l))) return true;
+        return false;
+      };
+      expect(await said(['--dump', '1=/save/settings.txt'], /names a file of the game's data folder/),
+        'a dump over the store should be refused');
+      expect(await said(['--script', '..%2fsecret.txt', '--dump', '1=-'], /is not a file of the page's folder/),
+        'an escaped .. should be refused');
+    });
+  },
+
   async 'a page hidden for a few seconds has not run its countdown'(browser, server) {
     await withGame(browser, PHONE, async (game, page) => {
       await game.open(server.url, ['--start-level', '1', '--mode', 'easy', '--seed', '1', '--dump', '3=-', '--dump', '6=-']);

@@ -1,6 +1,7 @@
-// The page's home-screen icons: a fish in open water, full bleed so a
-// launcher may cut any shape out of it; and the Windows program's icon, the
-// same picture on a rounded square at the sizes Windows shows.
+// The icons (the page's home screen, the desktop's menu and window): a
+// fish in open water, full bleed so a launcher may cut any shape out of it;
+// and the Windows program's icon, the same picture on a rounded square at
+// the sizes Windows shows.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -89,7 +90,7 @@ bool write_windows_icon(const std::string& path) {
 }
 
 void add_icons(Assets& out) {
-    for (int size : {192, 512})
+    for (int size : {48, 64, 128, 192, 256, 512})
         out.push_back({"Icon_" + std::to_string(size) + ".png", [size] { return icon(size); }});
 }
 
