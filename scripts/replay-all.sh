@@ -59,13 +59,12 @@ play() {
     linux-x86_64) "$native" "$@" ;;
     linux-arm64) scripts/cross.sh arm64 run "$@" ;;
     windows) scripts/cross.sh windows run "$@" ;;
-    # The page's build under node from its own folder (its data package
-    # loads from there), its assets packed in at /assets; the harness copies
-    # the scripts in at the same paths and the screenshot back out.
+    # The page's build under node: the harness copies the assets and the
+    # scripts into its own files, at the same paths, and the screenshot back out.
     wasm) (cd "$(dirname "$web")" && node $(node --no-experimental-fetch -e 0 2>/dev/null &&
         echo --no-experimental-fetch) "$src/tests/web/node_run.cjs" "$(basename "$web")" \
-        --preload "$work/script.txt" --preload "$work/video.txt" --collect "$work/wasm/shot.png" \
-        -- --assets /assets "$@") ;;
+        --preload "$src/assets" --preload "$work/script.txt" --preload "$work/video.txt" \
+        --collect "$work/wasm/shot.png" -- --assets "$src/assets" "$@") ;;
     esac
 }
 

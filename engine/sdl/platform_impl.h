@@ -162,6 +162,7 @@ private:
         bool plainOnly = false;     // faded or tinted once: never encoded again
         std::uint64_t version = 0;  // of the canvas it was scaled from
         std::uint64_t lastUse = 0;
+        int still = 0;  // frames drawn since the canvas last changed
     };
     void drop(Scaled& s);
     mutable SDL_Texture* tex_ = nullptr;
@@ -218,7 +219,7 @@ public:
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
     std::string preferredLanguage() override;
-    std::optional<WindowPlacement> windowPlacement() const override;
+    std::optional<WindowPlacement> windowPlacement() override;
     void acceptRaiseRequests(const std::string& dataDir) override;
     bool askToRaise(const std::string& dataDir) override;
     std::optional<bool> confirm(const std::string& title, const std::string& question, const std::string& yes,
@@ -250,11 +251,14 @@ public:
     // drawable size; null when none is open. Once it exists the window
     // gets what its making may have dropped (minimum, icon).
     void attach(SDL_Renderer* renderer);
+    // A window opened after this has a backing store of the screen's own
+    // pixels, not of its layout size (a page at a device pixel ratio above 1).
+    void setScreenPixels(bool on) { screenPixels_ = on; }
 
 private:
     // The window's minimum, again (SDL forgets it when it rebuilds the window).
     void keepMinimum();
-    void setIcon(const std::string& path);
+    void setIcon(const std::string& name);
     // Some display holds the whole placement, and it is no smaller than the minimum.
     bool fitsADisplay(const WindowPlacement& p) const;
     bool fullscreenNow() const;
@@ -262,6 +266,7 @@ private:
     void noteWindowed();
     void raiseWindow();
     SDL_Window* window_ = nullptr;
+    bool screenPixels_ = false;
     SDL_Renderer* renderer_ = nullptr;  // the paired renderer's, not owned
     bool videoInit_ = false;
     int outW_ = 1024;
@@ -275,9 +280,9 @@ private:
     SDL_Point border_{};              // its frame's left and top widths then
     int minW_ = 0;
     int minH_ = 0;
-    std::string icon_;
+    std::string icon_;                          // an asset's name
     std::unique_ptr<os::RaiseListener> raise_;  // a second launch's requests
-    FolderAssets assets_;             // the asset folder the entry found
+    FolderAssets assets_;                       // the asset folder the entry found
 };
 
 class SdlRenderer : public RenderBackend {
