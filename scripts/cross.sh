@@ -111,7 +111,8 @@ run_ctest() {
     in_root ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 "$@" >"$log" 2>&1
     local rc=$?
     set -e
-    grep -av '^ *[0-9]*/[0-9]* Test *#' "$log" | sed -n '/tests passed\|The following tests\|Failed\|\*\*\*/,$p' | head -80
+    grep -av '^ *[0-9]*/[0-9]* Test *#\|^ *Start  *[0-9]*:' "$log" |
+        sed -n '/tests passed\|The following tests\|\*\*\*/,$p' | head -80
     echo "$name: $(grep -ac ' Passed ' "$log") passed, $(grep -ac '\*\*\*Skipped\| Not Run' "$log") skipped," \
         "$(grep -ac '\*\*\*Failed\|\*\*\*Exception\|\*\*\*Timeout' "$log") failed"
     rm -f "$log"

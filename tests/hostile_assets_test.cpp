@@ -188,9 +188,12 @@ TEST_F(EngineTest, ThePictureReadersOwnLinesGoToTheLog) {
     char said[256] = "";
     EXPECT_EQ(std::fgets(said, sizeof said, err), nullptr) << said;
     std::fclose(err);
+#ifndef _WIN32
+    // (Windows' SDL_image reads PNGs with its stb backend, which says nothing of its own.)
     bool logged = false;
     for (const auto& line : eng::log().lines()) logged = logged || line.text.rfind("libpng", 0) == 0;
     EXPECT_TRUE(logged);
+#endif
 }
 
 using HostileFont = EngineTest;
