@@ -10,6 +10,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/MainScreen.h"
 #include "menus/SplashScreen.h"
+#include "model/levels.h"
 #include "play/PlayArea.h"
 #include "play/PlayArea1.h"
 #include "play/PlayLayer.h"
@@ -71,6 +72,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     view->contentScale = heightRatio > widthRatio ? widthRatio : heightRatio;
 
     auto& settings = e.settings();
+    // A level once unlocked stays unlocked, whoever saved the store since.
+    settings.setKeepTrue(model::isUnlockKey);
     if (!settings.getBool(kKeyGameLaunchFirstTime, false)) {
         currentLanguage = languageIndex(e.language());
         settings.setInt(kKeyCurrentLanguage, currentLanguage);

@@ -5,8 +5,12 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include "bridge/native_services.h"
@@ -49,6 +53,21 @@ extern "C" void onStopSignal(int sig) {
     signal(sig, SIG_DFL);
     raise(sig);
 }
+
+// Standard input, output and error always name something (/dev/null when
+// they came closed), so no file the game opens takes their numbers: a dump
+// to "-" or the log must never land in the settings' lock.
+void keepStandardStreamsOpen() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number: fd itself, as the ones below it are open.
+        int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
 #endif
 
 }  // namespace
@@ -64,6 +83,10 @@ int main(int argc, char** argv) {
     sigemptyset(&stop.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stop.sa_mask, sig);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &stop, nullptr);
+    keepStandardStreamsOpen();
+    // A closed pipe is an error on that output (EPIPE), not the end of the
+    // game: the run goes on, saves and cleans up.
+    signal(SIGPIPE, SIG_IGN);
 #endif
     useNativeServices();
     return quillmoor_main(argc, argv);

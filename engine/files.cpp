@@ -5,6 +5,11 @@
 
 #include "engine/storage.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
 namespace eng::files {
 
 namespace {
@@ -14,18 +19,14 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// What a refused target is, for the one line that says so.
-const char* kindName(FileKind kind) {
-    switch (kind) {
-        case FileKind::Folder:
-            return "a folder";
-        case FileKind::BlockDevice:
-            return "a block device";
-        case FileKind::Socket:
-            return "a socket";
-        default:
-            return "not a file";
-    }
+// A temporary name of its own in folder, short whatever the target's
+// length, never one derived from the target (whose ".part" may be anyone's).
+std::string partName(const std::string& folder) {
+    static std::atomic<std::uint64_t> counter{std::random_device{}()};
+    char name[40];
+    std::snprintf(name, sizeof name, ".quillmoor-%016llx.part",
+                  static_cast<unsigned long long>(counter.fetch_add(0x9E3779B97F4A7C15ull)));
+    return folder + name;
 }
 
 bool replaceWhole(const std::string& path, const std::string& data, std::string& why) {
@@ -34,18 +35,22 @@ bool replaceWhole(const std::string& path, const std::string& data, std::string&
         return false;
     }
     Storage& st = storage();
-    const std::string tmp = path + ".part";
-    // Made here, exclusively and never through a link. A stale temp (or a
-    // link someone left there) goes first: removing a link leaves its target.
-    st.remove(tmp);
-    std::error_code e = st.create(tmp, data, true);
+    // Made here, exclusively and never through a link: a name taken (by
+    // anyone) is passed over, never removed.
+    std::string tmp;
+    std::error_code e = std::make_error_code(std::errc::file_exists);
+    for (int tries = 0; tries < 16 && e == std::errc::file_exists; ++tries) {
+        tmp = partName(folderOf(path));
+        e = st.create(tmp, data, true);
+    }
+    const bool made = !e;
     FileInfo at;
     // Never replace a folder (rename would fail anyway, but say so plainly).
     if (!e && !st.info(path, at, true) && at.kind == FileKind::Folder)
         e = std::make_error_code(std::errc::is_a_directory);
     if (!e) e = st.rename(tmp, path);
     if (e) {
-        st.remove(tmp);
+        if (made) st.remove(tmp);
         why = errorText(e);
         return false;
     }
@@ -85,7 +90,7 @@ bool writeOutput(const std::string& path, const std::string& data, std::string& 
         case FileKind::Link:
             break;
         default:
-            why = kindName(at.kind);
+            why = kindWords(at.kind);
             return false;
     }
     FileInfo end;
@@ -115,7 +120,7 @@ bool writeOutput(const std::string& path, const std::string& data, std::string& 
             why = "a link to nothing";
             return false;
         default:
-            why = std::string("a link to ") + kindName(end.kind);
+            why = std::string("a link to ") + kindWords(end.kind);
             return false;
     }
 }

@@ -6,9 +6,13 @@
 // build turns fused multiply-adds off, so the bits are the same everywhere.
 #include "engine/maths.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 namespace eng::maths {
 
@@ -209,6 +213,55 @@ float atan2(float y, float x) {
         default:
             return (z - kPiLo) - kPi;
     }
+}
+
+namespace {
+
+// from_chars where the library has it for floating point (the web
+// toolchain's lacks it), else a stream in the classic locale.
+template <class T>
+std::errc parseIn(std::string_view text, T& out) {
+    if (text.empty()) return std::errc::invalid_argument;
+    // Neither takes blanks; from_chars takes no '+', and "+-1" is no number.
+    if (text[0] == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text[0] == '+' || text[0] == '-') return std::errc::invalid_argument;
+    }
+    if (std::isspace(static_cast<unsigned char>(text[0]))) return std::errc::invalid_argument;
+#if defined(__cpp_lib_to_chars)
+    T v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc()) return ec;
+    if (end != text.data() + text.size()) return std::errc::invalid_argument;
+#else
+    std::istringstream in{std::string(text)};
+    in.imbue(std::locale::classic());
+    T v{};
+    in >> v;
+    if (in.fail()) return std::fabs(v) > 1 ? std::errc::result_out_of_range : std::errc::invalid_argument;
+    if (in.peek() != std::char_traits<char>::eof()) return std::errc::invalid_argument;
+#endif
+    out = v;
+    return {};
+}
+
+}  // namespace
+
+std::errc parseDecimal(std::string_view text, double& out) { return parseIn(text, out); }
+std::errc parseDecimal(std::string_view text, float& out) { return parseIn(text, out); }
+
+std::string formatFloat9(float v) {
+#if defined(__cpp_lib_to_chars)
+    char buf[32];
+    auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9).ptr;
+    return std::string(buf, end);
+#else
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(9);
+    out << static_cast<double>(v);
+    return out.str();
+#endif
 }
 
 }  // namespace eng::maths

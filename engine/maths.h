@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <type_traits>
 
 namespace eng::maths {
@@ -27,5 +30,14 @@ float sin(float x);
 float cos(float x);
 // The angle of (x, y) from the positive x axis in radians, in [-pi, pi].
 float atan2(float y, float x);
+
+// Decimal text to a number, as the "C" locale reads it whatever the
+// process's locale is (a JVM sets it from the environment, where 2.5 may
+// be written 2,5). The whole text is the number, an optional sign first.
+// result_out_of_range beyond the type's range, invalid_argument for anything else.
+std::errc parseDecimal(std::string_view text, double& out);
+std::errc parseDecimal(std::string_view text, float& out);
+// A float as printf's "%.9g" writes it in the "C" locale.
+std::string formatFloat9(float v);
 
 }  // namespace eng::maths

@@ -59,6 +59,23 @@ PackedFrame::PackedFrame(const Image& image, std::shared_ptr<FrameSet> set)
     }
     pixels_.shrink_to_fit();
     runs_.shrink_to_fit();
+    boxX0_ = image.width, boxY0_ = image.height;
+    std::uint32_t run = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (; run < rowEnd_[static_cast<std::size_t>(y)]; ++run) {
+            boxX0_ = std::min<int>(boxX0_, runs_[run].x);
+            boxX1_ = std::max<int>(boxX1_, runs_[run].x + runs_[run].length);
+            boxY0_ = std::min(boxY0_, y);
+            boxY1_ = y + 1;
+        }
+    if (boxX1_ <= boxX0_) boxX0_ = boxY0_ = boxX1_ = boxY1_ = 0;
+}
+
+void PackedFrame::contentBox(bool mirrored, int& x, int& y, int& w, int& h) const {
+    x = mirrored ? width() - boxX1_ : boxX0_;
+    y = boxY0_;
+    w = boxX1_ - boxX0_;
+    h = boxY1_ - boxY0_;
 }
 
 std::shared_ptr<PackedFrame> PackedFrame::pack(const Image& image, std::shared_ptr<FrameSet> set) {
@@ -133,6 +150,9 @@ const Texture* FrameSet::show(const PackedFrame& frame, bool mirrored, std::uint
     }
     frame.compose(pixels, pitch, mirrored);
     backend_->unlockCanvas(*pick->canvas);
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    frame.contentBox(mirrored, bx, by, bw, bh);
+    backend_->canvasContent(*pick->canvas, bx, by, bw, bh);
     pick->serial = frame.serial();
     pick->mirrored = mirrored;
     return use(*pick);

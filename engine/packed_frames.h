@@ -29,6 +29,9 @@ public:
     // Writes the frame into w x h RGBA8 rows `pitch` bytes apart, mirrored
     // left to right when asked.
     void compose(std::uint8_t* rgba, int pitch, bool mirrored) const;
+    // The box (from the top left) outside which the frame is clear, as
+    // composed, mirrored or not.
+    void contentBox(bool mirrored, int& x, int& y, int& w, int& h) const;
     // Bytes the packed pixels and their runs take.
     std::size_t packedBytes() const;
     // Tells frames apart for the set's canvases, even at a reused address.
@@ -45,6 +48,7 @@ private:
     std::vector<std::uint32_t> rowEnd_;  // runs_ of row y end at rowEnd_[y]
     std::shared_ptr<FrameSet> set_;
     std::uint64_t serial_ = 0;
+    int boxX0_ = 0, boxY0_ = 0, boxX1_ = 0, boxY1_ = 0;  // around the runs
 };
 
 // The canvases one animation's frames are drawn through, all of one size.
@@ -59,6 +63,9 @@ public:
     // it drew in one pass meanwhile.
     const Texture* show(const PackedFrame& frame, bool mirrored, std::uint64_t pass);
     std::size_t canvases() const { return slots_.size(); }
+    // The drawing surface was lost: every canvas goes, and is made again
+    // when a frame is next shown.
+    void dropCanvases() { slots_.clear(); }
 
 private:
     struct Slot {

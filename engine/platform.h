@@ -14,8 +14,13 @@
 // Duties, in the order the engine uses them:
 //   start and stop   open() once per boot, close() at shutdown;
 //   window, events   pollEvents() turns the platform's events into
-//                    InputEvents; frame size, title, fullscreen, whether
-//                    the window can be seen at all;
+//                    InputEvents (touches, keys, the lifecycle: background,
+//                    focus, the surface lost); frame size, title,
+//                    fullscreen, whether the window can be seen at all, and
+//                    where it stands (optional: the window's place kept
+//                    between runs); the player's language;
+//   one a folder     a later launch's request to raise the window, and a
+//                    yes-or-no box (optional, both: a headless default);
 //   time             now() is the only real clock the engine reads, and
 //                    only its main loop reads it; waitEvents() sleeps;
 //   assets           the game's pictures, sounds and font by name below
@@ -95,8 +100,11 @@ public:
     // --- window and events
     // Moves pending platform events into the queue; never blocks. Background
     // when the window is minimised or hidden (the app is not seen), and
-    // Foreground when it shows again; the fullscreen keys (F11, Alt+Enter)
-    // toggle fullscreen here and reach nobody else.
+    // Foreground when it shows again; FocusLost and FocusGained when it is
+    // seen but not in front; SurfaceLost and SurfaceRestored when the
+    // drawing surface (and every texture on it) went and came back. The
+    // fullscreen keys (F11, Alt+Enter) toggle fullscreen here and reach
+    // nobody else.
     virtual void pollEvents(InputQueue& queue) = 0;
     // The drawable size in pixels (headless: the size it was opened with).
     virtual void outputSize(int& w, int& h) const = 0;
@@ -107,8 +115,9 @@ public:
     // False while the window is minimised or hidden: nothing need be drawn.
     // True headless.
     virtual bool visible() const = 0;
-    // The window's placement now, to open it there next time; nothing headless.
-    virtual std::optional<WindowPlacement> windowPlacement() const { return std::nullopt; }
+    // The window's placement now (after the events still queued, which may
+    // have moved it), to open it there next time; nothing headless.
+    virtual std::optional<WindowPlacement> windowPlacement() { return std::nullopt; }
 
     // --- one game a data folder
     // Once this game holds the data folder: a later launch on the same
@@ -129,6 +138,9 @@ public:
         (void)title, (void)question, (void)yes, (void)no;
         return std::nullopt;
     }
+
+    // The player's language, a two-letter code ("en" when it can't say).
+    virtual std::string preferredLanguage() = 0;
 
     // --- time
     // Monotonic seconds.

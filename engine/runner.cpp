@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +79,11 @@ void registerBuiltinVerbs() {
     script::registerVerb("background", plainVerb([] { pushKind(InputEvent::Kind::Background); }));
     script::registerVerb("foreground", plainVerb([] { pushKind(InputEvent::Kind::Foreground); }));
     script::registerVerb("quit", plainVerb([] { pushKind(InputEvent::Kind::Quit); }));
+    // What a phone's platform reports: the GL surface gone and back, focus.
+    script::registerVerb("surface-lost", plainVerb([] { pushKind(InputEvent::Kind::SurfaceLost); }));
+    script::registerVerb("surface-restored", plainVerb([] { pushKind(InputEvent::Kind::SurfaceRestored); }));
+    script::registerVerb("focus-lost", plainVerb([] { pushKind(InputEvent::Kind::FocusLost); }));
+    script::registerVerb("focus-gained", plainVerb([] { pushKind(InputEvent::Kind::FocusGained); }));
 }
 
 json nodeJson(const Node& n) {
@@ -302,6 +308,7 @@ namespace {
 // What the command line said, as given, before it is checked.
 struct Given {
     std::string window, script, assets, seed;
+    std::string until;  // read as text: parseNumber is the same in every locale
     std::vector<std::string> dumps, shots;
     bool quiet = false;
     std::map<std::string, std::string> extraValues;
@@ -333,7 +340,7 @@ std::string windowHelp(const AppSize& size) {
 void addOptions(CLI::App& cli, const AppInfo& app, RunConfig& config, Given& given) {
     Options& opts = config.engine;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
-    cli.add_option("--until", config.until, "Stop after this many simulated seconds")
+    cli.add_option("--until", given.until, "Stop after this many simulated seconds")
         ->check([](const std::string& v) {
             double t = 0;
             return script::parseNumber(v, t) && t >= 0
@@ -544,6 +551,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, const AppInfo& app, R
     if (auto end = parseWords(argc, argv, app, config, given)) return end;
     if (auto end = checkWindow(app, given, config.engine)) return end;
     chooseSeed(given, config);
+    if (!given.until.empty()) script::parseNumber(given.until, config.until);
     config.engine.echoLog = !given.quiet;
     if (auto end = checkAssets(app, given, config.engine)) return end;
     if (auto end = loadOutputs(app, given, config)) return end;
@@ -564,6 +572,7 @@ struct Session::Impl {
     // A dump or a picture that could not be written fails the run, loudly
     // even with --quiet: a script that asked for it relies on it.
     bool outputLost = false;
+    bool stdoutEnded = false;
     std::vector<bool> dumpDone, shotDone;
     double last = -1;  // headless: the simulated time the run ends at; < 0: when the app quits
     bool started = false;
@@ -583,9 +592,20 @@ struct Session::Impl {
         const auto replace = nlohmann::json::error_handler_t::replace;
         std::string why;
         if (path == kStandardOutput) {
+            // Once it failed (a reader gone), standard output is over: later
+            // dumps there are lost too, without a line each.
+            if (stdoutEnded) {
+                outputLost = true;
+                return;
+            }
             std::string line = app.dumpLinePrefix + snapshot().dump(-1, ' ', false, replace) + "\n";
-            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
-                outputFailed("dump", path, "standard output is closed");
+            errno = 0;
+            if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0) {
+                stdoutEnded = true;
+                outputFailed("dump", path,
+                             errno ? "standard output: " + errorText({errno, std::generic_category()})
+                                   : std::string("standard output is closed"));
+            }
             return;
         }
         std::string text = snapshot().dump(1, ' ', false, replace) + "\n";
@@ -660,6 +680,19 @@ std::optional<int> Session::start() {
     s.data.choose(c.dataDir, opts.headless, engine().platform(), s.app.title, s.app.name, name);
     const std::string& dataDir = s.data.path();
     opts.dataDir = dataDir;
+
+    // No output may name the store's own files: a dump over the settings
+    // would wipe the unlocks, a picture over the lock let a second game in.
+    using Outputs = std::pair<const char*, const std::vector<TimedOutput>*>;
+    for (Outputs outputs : {Outputs{"--dump", &c.dumps}, Outputs{"--shot", &c.shots}}) {
+        for (const TimedOutput& o : *outputs.second) {
+            if (o.path == kStandardOutput || !Settings::isStoreFile(dataDir, o.path)) continue;
+            std::fprintf(stderr, "%s: %s %s names a file of the game's data folder %s; refused\n", name,
+                         outputs.first, script::printable(o.path, 200).c_str(),
+                         script::printable(dataDir, 200).c_str());
+            return 2;
+        }
+    }
 
     // Benchmarks measure the frames a device would draw: all of them.
     if (c.frameStats && opts.headless) opts.renderEveryFrame = true;
@@ -753,6 +786,9 @@ int Session::finish() {
     s.finished = true;
     auto& e = engine();
     if (s.config.frameStats) s.stats.print(e);
+    // Outputs due at the time the run ends are written even when no frame
+    // ran (--until 0 --dump 0=-).
+    s.afterFrameHook();
     // Asked for, never written: the run ended first. As loud as a lost file.
     auto late = [&](const TimedOutput& o) {
         char why[96];
@@ -764,6 +800,9 @@ int Session::finish() {
     for (std::size_t i = 0; i < s.config.shots.size(); ++i)
         if (!s.shotDone[i]) s.outputFailed("screenshot", s.config.shots[i].path, late(s.config.shots[i]));
     int rc = e.exitCode();
+    // What was posted before the quit (a reward in the quitting frame) runs
+    // before the last save, as it would have in the next frame.
+    mainQueue().drain();
     e.settings().flush();
     // Headless runs are tests and replays: progress that did not land fails them.
     if (s.config.engine.headless && e.settings().writeFailing()) {

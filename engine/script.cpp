@@ -1,14 +1,17 @@
 // The replay script reader: numbers, points and lines, strictly.
 #include "engine/script.h"
 
+#include "engine/maths.h"
+
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace eng::script {
 
@@ -30,10 +33,8 @@ bool parseNumber(const std::string& s, double& out) {
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
               c == 'E'))
             return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+    // Not strtod: the same in every locale.
+    return maths::parseDecimal(s, out) == std::errc() && std::isfinite(out);
 }
 
 std::string printable(const std::string& s, std::size_t most) {
@@ -75,7 +76,9 @@ bool parseNone(const std::vector<std::string>& args, std::string& error) {
 
 bool parse(const std::string& text, const std::string& name, std::vector<Event>& out, std::string& error) {
     out.clear();
-    std::istringstream in(text);
+    // A byte-order mark, as an editor may write one (the settings reader takes one too).
+    constexpr std::string_view kBom = "\xef\xbb\xbf";
+    std::istringstream in(std::string_view(text).starts_with(kBom) ? text.substr(kBom.size()) : text);
     std::string line;
     int no = 0;
     while (std::getline(in, line)) {

@@ -28,6 +28,12 @@ constexpr std::string_view kTaggedStem = "-settings";
 constexpr std::string_view kVersion = "1";
 // A damaged file's log line names this many problems, then counts the rest.
 constexpr std::size_t kProblemsNamed = 4;
+// Set-aside numbers above this are not ours (nobody sets aside a billion
+// files): counting on from one would wrap and never find a free name.
+constexpr unsigned long kLargestAside = 1000000000ul;
+// An I/O error is not damage: a store file is read this many times before
+// it counts as unreadable, and the lock taken as often.
+constexpr int kTries = 3;
 
 using Map = std::map<std::string, Settings::Value>;
 
@@ -88,10 +94,11 @@ std::string parseValue(std::string_view type, std::string_view text, Settings::V
         // strtof also takes spaces, hex, inf and nan; none of those are ours.
         for (char ch : text)
             if (!std::strchr("0123456789.eE+-", ch)) return "not a finite float";
-        std::string buf(text);
-        char* end = nullptr;
-        float v = std::strtof(buf.c_str(), &end);
-        if (end != buf.c_str() + buf.size()) return "not a float";
+        // Not strtof: the same in every locale, where strtof may want "0,5".
+        float v = 0;
+        std::errc ec = maths::parseDecimal(text, v);
+        if (ec == std::errc::result_out_of_range) return "float out of range";
+        if (ec != std::errc()) return "not a float";
         if (!std::isfinite(v)) return "float out of range";
         out = v;
         return {};
@@ -131,25 +138,7 @@ std::string joined(const std::vector<std::string_view>& f) {
 }
 
 // What stands at a store file's name, when it is not a file we may read.
-std::string oddKind(FileKind kind) {
-    switch (kind) {
-        case FileKind::Folder:
-            return "a folder";
-        case FileKind::Link:
-            return "a symbolic link";
-        case FileKind::Fifo:
-            return "a FIFO";
-        case FileKind::CharDevice:
-        case FileKind::BlockDevice:
-            return "a device";
-        case FileKind::Socket:
-            return "a socket";
-        case FileKind::File:
-            return "larger than 1 MiB";
-        default:
-            return "not a regular file";
-    }
-}
+std::string oddKind(FileKind kind) { return kind == FileKind::File ? "larger than 1 MiB" : kindWords(kind); }
 
 struct Source {
     enum State { Missing, Read, Refused, Failed } state = Missing;
@@ -158,9 +147,12 @@ struct Source {
 };
 
 // Reads a store file without ever following a link, blocking on a FIFO or
-// reading more than kMaxBytes: those are Refused before a byte is read.
+// reading more than kMaxBytes: those are Refused before a byte is read. An
+// error (EIO, no descriptors left) is tried again before it is Failed.
 Source readSource(const std::string& path) {
     FileRead r = storage().read(path, kMaxBytes);
+    for (int tries = 1; tries < kTries && r.state == FileRead::State::Failed; ++tries)
+        r = storage().read(path, kMaxBytes);
     Source s;
     switch (r.state) {
         case FileRead::State::Missing:
@@ -196,7 +188,8 @@ std::vector<unsigned long> asideNumbers(const std::string& dir, const std::strin
         if (n.empty()) {
             out.push_back(0);
         } else if (n.size() > 1 && n[0] == '.' && n[1] != '0' &&
-                   std::from_chars(n.data() + 1, n.data() + n.size(), k).ptr == n.data() + n.size()) {
+                   std::from_chars(n.data() + 1, n.data() + n.size(), k).ptr == n.data() + n.size() &&
+                   k <= kLargestAside) {
             out.push_back(k);
         }
     }
@@ -227,23 +220,31 @@ bool exists(const std::string& path) {
     return !storage().info(path, i) && i.kind != FileKind::Missing;
 }
 
-// Moves whatever is at dir/name aside by rename (never a copy: it may be a
-// FIFO, a device or a huge sparse file). The new name in aside.
-bool moveAside(const std::string& dir, const std::string& name, std::string& aside, std::string& why) {
-    const std::string path = dir + name;
-    std::error_code e;
-    for (int tries = 0; tries < 3; ++tries) {
+// Puts something aside under the next free set-aside name of dir/name:
+// put(aside) renames or copies it there, and a name taken meanwhile (by
+// another process) moves on to the next.
+template <class Put>
+bool putAside(const std::string& dir, const std::string& name, std::string& aside, std::string& why,
+              Put put) {
+    std::error_code e = std::make_error_code(std::errc::file_exists);
+    for (int tries = 0; tries < 3 && e == std::errc::file_exists; ++tries) {
         aside = nextAside(dir, name);
-        if (exists(aside)) continue;  // raced: take the next
-        e = storage().rename(path, aside);
-        if (!e) {
-            fsyncDir(dir);
-            return true;
-        }
-        break;
+        e = put(aside);
+    }
+    if (!e) {
+        fsyncDir(dir);
+        return true;
     }
     why = errorText(e);
     return false;
+}
+
+// Moves whatever is at dir/name aside by rename (never a copy: it may be a
+// FIFO, a device or a huge sparse file). The new name in aside.
+bool moveAside(const std::string& dir, const std::string& name, std::string& aside, std::string& why) {
+    return putAside(dir, name, aside, why, [&](const std::string& to) {
+        return exists(to) ? std::make_error_code(std::errc::file_exists) : storage().rename(dir + name, to);
+    });
 }
 
 // Keeps a damaged file's bytes aside as a copy (at most kMaxBytes; a hard
@@ -252,25 +253,13 @@ bool moveAside(const std::string& dir, const std::string& name, std::string& asi
 bool keepCopy(const std::string& dir, const std::string& name, const std::string& bytes, std::string& aside,
               std::string& why) {
     std::vector<unsigned long> nums = asideNumbers(dir, name);
-    const std::string path = dir + name;
     if (!nums.empty()) {
-        aside = asideName(path, nums.back());
+        aside = asideName(dir + name, nums.back());
         Source newest = readSource(aside);
         if (newest.state == Source::Read && newest.bytes == bytes) return true;
     }
-    std::error_code e;
-    for (int tries = 0; tries < 3; ++tries) {
-        aside = nextAside(dir, name);
-        e = storage().create(aside, bytes, true);
-        if (e == std::errc::file_exists) continue;
-        if (!e) {
-            fsyncDir(dir);
-            return true;
-        }
-        break;
-    }
-    why = errorText(e);
-    return false;
+    return putAside(dir, name, aside, why,
+                    [&](const std::string& to) { return storage().create(to, bytes, true); });
 }
 
 // Makes dir/name free for an exclusive create: a file or link there is
@@ -503,7 +492,8 @@ std::string Settings::serialise(const std::map<std::string, Value>& values, cons
         else if (auto i = std::get_if<int>(&v))
             std::snprintf(buf, sizeof buf, "i %d", *i);
         else
-            std::snprintf(buf, sizeof buf, "f %.9g", static_cast<double>(std::get<float>(v)));
+            // As %.9g in the "C" locale, whatever the process's is.
+            std::snprintf(buf, sizeof buf, "f %s", maths::formatFloat9(std::get<float>(v)).c_str());
         // Type, key, value: buf is "<type> <value>".
         s.append(buf, 2);
         s += key;
@@ -513,6 +503,35 @@ std::string Settings::serialise(const std::map<std::string, Value>& values, cons
     }
     std::snprintf(buf, sizeof buf, "end %08x\n", static_cast<unsigned>(crc32(s)));
     return s + buf;
+}
+
+bool Settings::isStoreFile(const std::string& dir, const std::string& target) {
+    Storage& st = storage();
+    // Where the bytes would land: a link is written through to its file.
+    std::string end = target;
+    FileInfo at;
+    if (!st.info(target, at) && at.kind == FileKind::Link) {
+        std::string resolved;
+        if (!st.resolve(target, resolved)) end = resolved;
+    }
+    const std::size_t slash = end.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : end.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? end : end.substr(slash + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    FileInfo there, ours;
+    if (!st.info(folder, there, true) && !st.info(dir.empty() ? "." : dir, ours, true) &&
+        there.kind == FileKind::Folder && there.id == ours.id && name.starts_with(kFileName))
+        return true;
+    // Another name of one of the store's files.
+    FileInfo file;
+    if (st.info(end, file, true) || file.kind != FileKind::File) return false;
+    std::string d = dir;
+    if (!d.empty() && d.back() != '/') d += '/';
+    for (const std::string& entry : st.list(d.empty() ? "." : d)) {
+        FileInfo mine;
+        if (entry.starts_with(kFileName) && !st.info(d + entry, mine) && mine.id == file.id) return true;
+    }
+    return false;
 }
 
 Settings::Batch::~Batch() {
@@ -541,39 +560,59 @@ bool Settings::takeLock(const std::string& d) {
     const std::string name = std::string(kFileName) + ".lock";
     const std::string lockPath = d + name;
     std::error_code e;
-    lock_ = storage().lock(lockPath, e);
-    if (!lock_ && e != std::errc::operation_would_block) {
+    for (int tries = 0; tries < kTries && !lock_; ++tries) {
+        lock_ = storage().lock(lockPath, e);
         FileInfo at;
-        storage().info(lockPath, at);
-        // Missing: the folder can't hold a lock file; play on unlocked.
-        if (at.kind != FileKind::Missing) {
-            const std::string what = at.kind == FileKind::File
-                                         ? "a file that can't be opened (" + errorText(e) + ")"
-                                     : at.kind == FileKind::Link ? "a symbolic link"
-                                                                 : oddKind(at.kind);
-            std::string aside, why;
-            if (!moveAside(d, name, aside, why)) {
-                refusal_ = "can't take the lock " + lockPath + ": it is " + what +
-                           " and can't be moved aside (" + why + ")";
-            } else {
-                log().warn("Settings: %s was %s; moved it to %s", lockPath.c_str(), what.c_str(),
-                           aside.c_str());
-                lock_ = storage().lock(lockPath, e);
-                if (!lock_ && e != std::errc::operation_would_block)
-                    refusal_ = "can't take the lock " + lockPath + " (" + errorText(e) + ")";
-            }
-            if (!refusal_.empty()) {
-                log().warn("Settings: %s; not using the data folder %s", refusal_.c_str(), d.c_str());
-                return false;
-            }
+        if (lock_) {
+            // Under the lock, the name must still be the file locked: one
+            // moved aside meanwhile is nobody's lock.
+            if (storage().info(lockPath, at) || at.kind != FileKind::File || at.id != lock_->id())
+                lock_.reset();
+            continue;
         }
+        if (e == std::errc::operation_would_block) {
+            log().warn("Settings: the data folder %s is in use by another running instance", d.c_str());
+            return false;
+        }
+        if (e == std::errc::no_lock_available || e == std::errc::read_only_file_system) break;
+        if (storage().info(lockPath, at) || at.kind == FileKind::Missing) continue;  // look again
+        if (at.kind == FileKind::File && tries + 1 < kTries) continue;               // an error may pass
+        if (at.kind == FileKind::File) {
+            // Never moved aside: it may be the lock of a game we can't see
+            // (another user's, in a shared folder).
+            refusal_ = "can't take the lock " + lockPath + ": it is a file that can't be opened (" +
+                       errorText(e) + ")";
+            log().warn("Settings: %s; not using the data folder %s", refusal_.c_str(), d.c_str());
+            return false;
+        }
+        // Not a lock anyone can hold (a folder, a link, a FIFO): set aside.
+        std::string aside, why;
+        if (!moveAside(d, name, aside, why)) {
+            refusal_ = "can't take the lock " + lockPath + ": it is " + oddKind(at.kind) +
+                       " and can't be moved aside (" + why + ")";
+            log().warn("Settings: %s; not using the data folder %s", refusal_.c_str(), d.c_str());
+            return false;
+        }
+        log().warn("Settings: %s was %s; moved it to %s", lockPath.c_str(), oddKind(at.kind).c_str(),
+                   aside.c_str());
     }
-    if (!lock_ && e == std::errc::operation_would_block) {
-        log().warn("Settings: the data folder %s is in use by another running instance", d.c_str());
-        return false;
+    if (!lock_) {
+        // Locking is impossible here: the folder is used unlocked. One that
+        // can't hold a lock file (missing, unwritable) can't be saved in
+        // either, and saving says why; a file system without locks says so here.
+        if (e == std::errc::no_lock_available || e == std::errc::read_only_file_system)
+            log().warn("Settings: can't lock the data folder %s (%s); using it unlocked", d.c_str(),
+                       errorText(e).c_str());
+        folderId_ = {};
+        return true;
     }
+    // The folder's identity, to notice it replaced; unknown after errors,
+    // then the first save learns it.
     FileInfo folder;
-    folderId_ = lock_ && !storage().info(d.empty() ? "." : d, folder, true) ? folder.id : FileId{};
+    std::error_code fe;
+    for (int tries = 0; tries < kTries && (fe = storage().info(d.empty() ? "." : d, folder, true)); ++tries) {
+    }
+    folderId_ = fe ? FileId{} : folder.id;
     return true;
 }
 
@@ -581,6 +620,11 @@ bool Settings::stillOurFolder(std::string& why) {
     if (!lock_) return true;  // played unlocked from the start
     const std::string lockPath = dir_ + kFileName + ".lock";
     FileInfo folder, lockFile;
+    if (folderId_ == FileId{}) {
+        // Launch could not look at the folder: the lock we hold says it is ours.
+        if (!storage().info(dir_.empty() ? "." : dir_, folder, true)) folderId_ = folder.id;
+        return true;
+    }
     bool same = !storage().info(dir_.empty() ? "." : dir_, folder, true) && folder.id == folderId_ &&
                 !storage().info(lockPath, lockFile) && lockFile.kind == FileKind::File &&
                 lockFile.id == lock_->id();
@@ -609,7 +653,8 @@ void Settings::release() { lock_.reset(); }
 void Settings::load(const std::string& dir) {
     values_.clear();
     diskBytes_.clear();
-    dirty_ = writeFailing_ = mainValid_ = asidePending_ = writeWanted_ = false;
+    dirty_ = writeFailing_ = mainValid_ = asidePending_ = writeWanted_ = syncPending_ = false;
+    blocked_.clear();
     dir_ = dir;
     if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
     path_ = dir_ + kFileName;
@@ -636,17 +681,21 @@ void Settings::load(const std::string& dir) {
                 asidePending_ = true, mainNote = "no copy could be kept (" + why + ")";
             mainNote = "is damaged (" + problemList(r.problems) + "); kept " +
                        std::to_string(values_.size()) + " entries; " + mainNote;
-        } else if (main.state != Source::Missing) {
+        } else if (main.state == Source::Refused) {
             // Never read: renamed aside so that saving can take the name.
             std::string aside, why;
-            std::string what =
-                main.state == Source::Refused ? "is " + main.why : "can't be read (" + main.why + ")";
+            std::string what = "is " + main.why;
             if (moveAside(dir_, name, aside, why)) {
                 mainNote = what + "; moved it to " + aside;
             } else {
                 asidePending_ = true;
                 mainNote = what + "; could not move it aside (" + why + ")";
             }
+        } else if (main.state == Source::Failed) {
+            // An error is not damage: the file may be whole, so it stays as
+            // it is and nothing is saved over it in this run.
+            blocked_ = path_ + " can't be read (" + main.why + ")";
+            mainNote = "can't be read (" + main.why + "); progress will not be saved over it";
         }
 
         Source bak = readSource(path_ + ".bak");
@@ -656,11 +705,18 @@ void Settings::load(const std::string& dir) {
             b = read(bak.bytes, tag_);
             if (tag_.empty() && main.state != Source::Read) fileTag_ = b.tag;
             if (!b.problems.empty()) bakNote = "is damaged (" + problemList(b.problems) + ")";
-        } else if (bak.state != Source::Missing) {
+        } else if (bak.state == Source::Refused) {
             std::string aside, why;
-            bakNote = bak.state == Source::Refused ? "is " + bak.why : "can't be read (" + bak.why + ")";
-            if (bak.state == Source::Refused && moveAside(dir_, name + ".bak", aside, why))
-                bakNote += "; moved it to " + aside;
+            bakNote = "is " + bak.why;
+            if (moveAside(dir_, name + ".bak", aside, why)) bakNote += "; moved it to " + aside;
+        } else if (bak.state == Source::Failed) {
+            // Needed, as the main file is not whole: what it holds must not be
+            // lost by saving the rest.
+            bakNote = "can't be read (" + bak.why + ")";
+            if (blocked_.empty()) {
+                blocked_ = path_ + ".bak can't be read (" + bak.why + ")";
+                bakNote += "; progress will not be saved over it";
+            }
         }
         const int fromBak = fillFrom(values_, b.values);
         if (main.state != Source::Missing) dirty_ = true;  // the next flush writes a healthy file
@@ -680,6 +736,29 @@ void Settings::load(const std::string& dir) {
     } catch (const std::exception& e) {
         values_.clear();
         log().warn("Settings: %s is unreadable (%s); using defaults", path_.c_str(), e.what());
+    }
+    if (!blocked_.empty()) {
+        writeFailing_ = true;  // said once, above
+        failure_ = blocked_;
+    }
+}
+
+// Another writer of the folder (a game on a folder that can't be locked,
+// another tab) may have saved since: what it unlocked stays unlocked.
+void Settings::adoptStoredTrues() {
+    Source now = readSource(path_);
+    if (now.state != Source::Read || (mainValid_ && now.bytes == diskBytes_)) return;
+    Reading stored = read(now.bytes, tag_);
+    // The file is another writer's now: equal bytes to our last write no
+    // longer mean it holds our values, and a whole one may become the backup.
+    mainValid_ = stored.problems.empty();
+    diskBytes_ = mainValid_ ? std::move(now.bytes) : std::string();
+    for (const auto& [key, v] : stored.values) {
+        const bool* theirs = std::get_if<bool>(&v);
+        if (!theirs || !*theirs || !keepTrue_(key)) continue;
+        auto it = values_.find(key);
+        if (it == values_.end() || !std::holds_alternative<bool>(it->second) || !std::get<bool>(it->second))
+            values_.insert_or_assign(key, true);
     }
 }
 
@@ -711,6 +790,11 @@ bool Settings::fail(const std::string& why) {
     return false;
 }
 
+bool Settings::saveMerged() {
+    dirty_ = true;
+    return flushNow();
+}
+
 bool Settings::flush() {
     if (batchDepth_ == 0) return flushNow();
     writeWanted_ = writeWanted_ || dirty_;
@@ -730,11 +814,20 @@ bool Settings::flushNow() {
 // load ignores). The folder fsync makes the rename durable before we report
 // success, so a value flush() returned true for is never lost.
 bool Settings::write() {
+    if (!blocked_.empty()) return fail(blocked_);
     if (!dirty_) return true;
     if (path_.empty()) return fail("no data folder (load() was not called)");
     try {
+        if (keepTrue_) adoptStoredTrues();
         std::string bytes = serialise(values_, fileTag_);
         if (mainValid_ && bytes == diskBytes_) {
+            // Written already; saved only once its folder is synced too.
+            if (syncPending_) {
+                if (std::error_code e = storage().syncFolder(dir_)) return fail(errorText(e));
+                syncPending_ = false;
+                storage().afterDurableWrite(dir_);
+                ++saves_;
+            }
             dirty_ = writeFailing_ = false;
             return true;
         }
@@ -772,7 +865,9 @@ bool Settings::write() {
         }
         mainValid_ = true;
         diskBytes_ = std::move(bytes);
+        syncPending_ = true;
         if (std::error_code e = storage().syncFolder(dir_)) return fail(errorText(e));
+        syncPending_ = false;
         storage().afterDurableWrite(dir_);
         ++saves_;
     } catch (const std::exception& e) {

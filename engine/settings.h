@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,13 +56,16 @@ public:
 
     // The engine's way in: takes the data folder for this process (an
     // exclusive lock on "<dir>/settings.txt.lock", held until release()),
-    // then loads. Something at the lock's name that is not a plain file we
-    // can open (a folder, a link, a FIFO, a file we may not open) is moved
-    // aside like a stray store file, and the lock taken then. False, with
-    // one log line naming the folder, when another process holds the lock
-    // or it can't be taken at all; then nothing is loaded. A folder that
-    // can't hold a lock file (unwritable, missing) is used unlocked: saving
-    // will say why it fails.
+    // then loads. An error is tried again before it counts. Something at
+    // the lock's name that is not a regular file (a folder, a link, a FIFO)
+    // is moved aside like a stray store file, and the lock taken then; a
+    // regular file never is, whatever its mode (it may be another user's
+    // running game's lock). False, with one log line naming the folder,
+    // when another process holds the lock or it can't be taken at all;
+    // then nothing is loaded. A folder where locking is impossible is used
+    // unlocked: one that can't hold a lock file (unwritable, missing) says
+    // why when saving fails, a file system without locks (or a read-only
+    // one) in one line.
     bool open(const std::string& dir, const std::string& tag);
     // Drops the folder lock, if held. Values stay in memory.
     void release();
@@ -74,10 +78,19 @@ public:
 
     // Loads "<dir>/settings.txt" (dir ends with a separator or not). Replaces
     // what is in memory. A missing file is a fresh install: empty, no log line.
+    // An I/O error is not damage: a file that can't be read (again and
+    // again) is left as it is, and nothing is saved in this run (flush
+    // fails, failure() says why), so what it holds is never written over.
     // Takes no lock: a second reader of a folder in use may load it.
     void load(const std::string& dir);
     // The tag written in the header. Empty: read any tag, write the one read.
     void setTag(const std::string& tag) { tag_ = tag; }
+    // Booleans that only ever turn true (a level's unlock): a save keeps
+    // every one of them that is true in the file on disk, whoever wrote it
+    // there since. The other keys: the last write wins.
+    void setKeepTrue(std::function<bool(const std::string& key)> keepTrue) {
+        keepTrue_ = std::move(keepTrue);
+    }
 
     bool getBool(const std::string& key, bool def = false) const;
     int getInt(const std::string& key, int def = 0) const;
@@ -95,6 +108,10 @@ public:
     // written are not written again. Returns false (and logs once per
     // failure streak) if it could not write.
     bool flushNow();
+
+    // Saves now after another writer replaced the file (a second tab): its
+    // unlocks are kept (see setKeepTrue), ours written over it.
+    bool saveMerged();
 
     // While one lives, flush() defers to its end: however many callbacks
     // flush in a frame, the frame makes at most one durable write.
@@ -117,6 +134,12 @@ public:
     const std::string& failure() const { return failure_; }
     // Saves that reached the disk (each one fsynced file and folder).
     std::uint64_t saveCount() const { return saves_; }
+
+    // True when writing at target would touch a file of the store kept in
+    // dir (the settings, its backup, lock, temporary or set-aside files),
+    // named by any path: relative, with "..", through links, in any case,
+    // or as another name (a hard link) of one of them.
+    static bool isStoreFile(const std::string& dir, const std::string& target);
 
     // What a settings file's bytes hold, read the forgiving way above.
     struct Reading {
@@ -150,6 +173,12 @@ private:
     bool asidePending_ = false;
     bool warnedBadSet_ = false;  // bad keys are logged once, not every frame
     bool folderInUse_ = false;
+    // The file was renamed into place but its folder sync failed: not saved yet.
+    bool syncPending_ = false;
+    // Why nothing may be saved in this run (a store file that could not be
+    // read may hold what a save would lose); empty when saving is allowed.
+    std::string blocked_;
+    std::function<bool(const std::string&)> keepTrue_;
     int batchDepth_ = 0;
     bool writeWanted_ = false;  // a flush came inside a batch
     std::uint64_t saves_ = 0;
@@ -166,6 +195,7 @@ private:
     bool stillOurFolder(std::string& why);
 
     void set(const std::string& key, Value v);
+    void adoptStoredTrues();
     bool write();
     bool fail(const std::string& why);
 };

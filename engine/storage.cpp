@@ -55,4 +55,27 @@ void setStorage(Storage* s) { gStorage.store(s, std::memory_order_release); }
 
 std::string errorText(const std::error_code& error) { return error.message(); }
 
+const char* kindWords(FileKind kind) {
+    switch (kind) {
+        case FileKind::Missing:
+            return "missing";
+        case FileKind::File:
+            return "a file";
+        case FileKind::Folder:
+            return "a folder";
+        case FileKind::Link:
+            return "a symbolic link";
+        case FileKind::Fifo:
+            return "a FIFO";
+        case FileKind::CharDevice:
+            return "a character device";
+        case FileKind::BlockDevice:
+            return "a block device";
+        case FileKind::Socket:
+            return "a socket";
+        default:
+            return "not a regular file";
+    }
+}
+
 }  // namespace eng

@@ -71,8 +71,9 @@ public:
     virtual std::error_code create(const std::string& path, std::string_view bytes, bool durable) = 0;
     // Replaces what an existing regular file at path holds with bytes.
     virtual std::error_code overwrite(const std::string& path, std::string_view bytes) = 0;
-    // Writes bytes into what stands at path as it is (a FIFO, a device, a
-    // terminal, a file), following a link; creates nothing, and never waits
+    // Writes bytes into the FIFO, device or terminal at path, following a
+    // link; creates nothing, refuses (invalid_argument) what it opened when
+    // that is anything else (a file swapped in meanwhile), and never waits
     // for a FIFO's reader (no_such_device_or_address when there is none).
     virtual std::error_code writeThrough(const std::string& path, std::string_view bytes) = 0;
     // The path with every link in it followed, to what it names at last.
@@ -118,5 +119,8 @@ void setStorage(Storage* storage);
 
 // The message of an error, as strerror gives it.
 std::string errorText(const std::error_code& error);
+
+// What a kind of file is, in a few words for a message: "a folder", "a FIFO".
+const char* kindWords(FileKind kind);
 
 }  // namespace eng

@@ -36,10 +36,9 @@ bool Progress::reward() {
     return true;
 }
 
-void Progress::noReward() {
-    pending_.reset();
-    setFlag(kKeyHintAdded, false);
-}
+// "Not available" only lowers the flag: the ask stays pending, as an ad
+// network may still pay it (they retry).
+void Progress::noReward() { setFlag(kKeyHintAdded, false); }
 
 void Progress::gridShown() { setFlag(kKeyHintAdded, false); }
 

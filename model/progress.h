@@ -51,7 +51,8 @@ public:
     // in and tells the listener. False, and nothing written, when nothing
     // is pending (a stray callback, or one for an ask of an earlier run).
     bool reward();
-    // The video did not pay out: the pending ask is over.
+    // The video is not available (yet): lowers the hint flag; the ask stays
+    // pending, so a reward that follows (an ad network retries) still opens it.
     void noReward();
     // A level grid is shown: an old reward is already in the unlock keys.
     void gridShown();

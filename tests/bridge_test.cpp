@@ -256,7 +256,9 @@ const RewardCase kRewards[] = {
     {"AnyModeButOneIsHard", 3, 4, 3, {kGive}, {"Hard4"}, true, 0},
     {"NothingAskedFor", 0, 0, 1, {kGive}, {}, std::nullopt, 1},
     {"RewardTwice", 2, 7, 2, {kGive, kGive}, {"Hard7"}, true, 1},
-    {"RewardAfterNoReward", 2, 3, 2, {kNoReward, kGive}, {}, false, 1},
+    // "Not available" only lowers the flag; the network may still pay.
+    {"RewardAfterNoReward", 2, 3, 2, {kNoReward, kGive}, {"Hard3"}, true, 0},
+    {"NoRewardThenTwoRewards", 2, 3, 2, {kNoReward, kGive, kGive}, {"Hard3"}, true, 1},
     {"NoRewardAfterAReward", 2, 7, 2, {kGive, kNoReward}, {"Hard7"}, false, 0},
     {"RewardAfterAModeChange", 2, 3, 1, {kGive}, {"Hard3"}, true, 0},
 };
@@ -265,7 +267,7 @@ class Reward : public Bridge, public ::testing::WithParamInterface<RewardCase> {
 
 }  // namespace
 
-// Only a video asked for in this run, and not yet answered, pays out; any
+// Only a video asked for in this run, and not yet paid, pays out; any
 // other reward is logged and writes nothing.
 TEST_P(Reward, CountsOnlyForTheVideoAskedForInThisRun) {
     const RewardCase& c = GetParam();

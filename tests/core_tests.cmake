@@ -2,6 +2,7 @@
 # the native build and the page's.
 set(QM_CORE_TESTS
   tests/settings_test.cpp
+  tests/save_faults_test.cpp
   tests/null_backend_test.cpp
   tests/engine_test.cpp
   tests/instance_lock_test.cpp

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "engine/codec.h"
+#include "engine/log.h"
 #include "engine/settings.h"
 #include "tests/process.h"
 
@@ -52,15 +55,6 @@ int run(const std::string& args, std::string* out = nullptr, int seconds = 0) {
     return shell("cd " + cwd + " && env " + env + " " + qmtest::gameCommand() + " " + args, out);
 }
 
-std::set<std::string> unlocked(const eng::Settings& s) {
-    std::set<std::string> keys;
-    for (const auto& [k, v] : s.entries())
-        if ((k.rfind("Easy", 0) == 0 || k.rfind("Hard", 0) == 0) && std::get_if<bool>(&v) &&
-            std::get<bool>(v))
-            keys.insert(k);
-    return keys;
-}
-
 double envSeconds(const char* name, double def) {
     const char* v = std::getenv(name);
     return v ? std::atof(v) : def;
@@ -83,59 +77,332 @@ TEST(Soak, MonkeyDrivesTheWholeAppWithoutAProblem) {
     }
 }
 
-TEST(PowerLoss, KilledAtRandomMomentsTheSettingsStayWhole) {
+#ifndef _WIN32
+namespace {
+
+// strace, with the game's leak checker off: a sanitized build's checker
+// can't run under a tracer and would fail the run for its own sake.
+const std::string kStrace = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace";
+
+// strace, where it is installed and may trace: it kills or fails the game
+// at the very system call a test names.
+bool canTrace() {
+    static const bool ok = shell("strace -f -o /dev/null true", nullptr) == 0;
+    return ok;
+}
+
+// strace's -P words for the store's files in dir (and the folder itself).
+std::string storePaths(const std::string& dir) {
+    std::string p = " -P " + dir + " -P " + dir + "/";
+    for (const char* f : {"settings.txt", "settings.txt.tmp", "settings.txt.bak", "settings.txt.bak.tmp",
+                          "settings.txt.lock"})
+        p += " -P " + dir + "/" + f;
+    return p;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The menus into locked Hard 3 and a reward for its video: a short run
+// whose last save is the one that unlocks a level.
+constexpr const char* kUnlockScript = "3 tap 507 195\n13 tap 762 384\n18 tap 821 474\n19 reward\n";
+constexpr const char* kUnlockArgs = "--headless --quiet --seed 1 --until 21";
+
+}  // namespace
+
+// A crash (SIGKILL: the page cache survives, so this is not power loss) at
+// each system call of the save that unlocks a level, from a folder that
+// already holds progress and its backup: the store is whole every time,
+// nothing is set aside, the old unlock stays, and the new one is there
+// exactly when the rename that publishes it ran.
+TEST(Crash, KilledAtEachSystemCallOfTheSaveThatUnlocksALevel) {
+    if (!canTrace()) GTEST_SKIP() << "needs strace, allowed to trace";
     TempDir d;
-    std::mt19937 gen(20261223);
-    // One whole run first: it wins a level, and its length sets the window
-    // the kills fall in, however fast this build is.
-    auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(
-        run("--headless --quiet --autoplay --start-level 1 --mode easy --seed 1 --until 120 --data-dir " +
-            d.path),
-        0);
-    auto window =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-    std::set<std::string> seen;
+    std::ofstream(d.path + "/s.txt") << kUnlockScript;
+    const std::string seed = d.path + "/seed";
+    ASSERT_EQ(run("--headless --quiet --seed 1 --until 2 --data-dir " + seed), 0);
     {
         eng::Settings s;
-        s.load(d.path);
-        seen = unlocked(s);
+        ASSERT_TRUE(s.open(seed, "quillmoor"));
+        s.setBool("Easy2", true);
+        ASSERT_TRUE(s.flushNow());
     }
-    ASSERT_TRUE(seen.count("Easy2"));
-    int kills = static_cast<int>(envSeconds("QM_POWERLOSS_KILLS", 100));
-    for (int i = 0; i < kills; ++i) {
-        int level = i % 22 + 2;
-        std::string mode = (i / 23) % 2 ? "hard" : "easy";
-        {
-            qmtest::GameProcess game({"--headless", "--quiet", "--autoplay", "--start-level",
-                                      std::to_string(level), "--mode", mode, "--seed", std::to_string(i + 1),
-                                      "--until", "120", "--data-dir", d.path});
-            ASSERT_TRUE(game.started());
-            auto wait = std::uniform_int_distribution<long>(0, window.count() * 6 / 5)(gen);
-            std::this_thread::sleep_for(std::chrono::microseconds(wait));
-            game.kill();
-            game.wait();
-        }
+    auto fresh = [&](const std::string& name) {
+        const std::string dir = d.path + "/" + name;
+        fs::copy(seed, dir);
+        return dir;
+    };
+    auto game = [&](const std::string& dir) {
+        return qmtest::gameCommand() + " " + kUnlockArgs + " --script " + d.path + "/s.txt --data-dir " + dir;
+    };
 
-        std::string file = d.path + "/settings.txt";
-        if (fs::exists(file)) {
-            std::ifstream in(file, std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            std::map<std::string, eng::Settings::Value> parsed;
-            ASSERT_TRUE(eng::Settings::parse(ss.str(), parsed)) << "after kill " << i;
+    // The system calls on the store's files, in order, from a whole run.
+    const std::string traced = fresh("traced");
+    ASSERT_EQ(
+        shell(kStrace + " -f -o " + d.path + "/calls" + storePaths(traced) + " " + game(traced), nullptr), 0);
+    struct Call {
+        std::string name, line;
+        int nth;  // of its name, from 1
+    };
+    std::vector<Call> calls;
+    {
+        std::map<std::string, int> seen;
+        std::istringstream in(slurp(d.path + "/calls"));
+        for (std::string line; std::getline(in, line);) {
+            std::size_t at = line.find_first_not_of("0123456789 ");
+            std::size_t paren = line.find('(', at);
+            if (at == std::string::npos || paren == std::string::npos || line[at] == '+' || line[at] == '-')
+                continue;
+            std::string name = line.substr(at, paren - at);
+            calls.push_back({name, line, ++seen[name]});
         }
-        for (const auto& e : fs::directory_iterator(d.path))
-            ASSERT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << "after kill " << i;
-        eng::Settings s;
-        s.load(d.path);
-        auto now = unlocked(s);
-        for (const auto& k : seen) ASSERT_TRUE(now.count(k)) << k << " lost after kill " << i;
-        seen = now;
     }
-    RecordProperty("unlocks", static_cast<int>(seen.size()));
-    EXPECT_GT(seen.size(), 1u) << "no level was won between kills: the test proved little";
+    // The save that unlocks: the one whose rename publishes the last new
+    // file, from after the folder sync of the save before it to its own.
+    auto folderSync = [&](std::size_t i) {
+        return calls[i].name == "fsync" && calls[i].line.find("settings.txt") == std::string::npos;
+    };
+    std::size_t publish = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].name == "rename" && calls[i].line.find("settings.txt.tmp\", \"") != std::string::npos)
+            publish = i;
+    ASSERT_LT(publish, calls.size());
+    std::size_t from = 0, end = publish;
+    for (std::size_t i = 0; i < publish; ++i)
+        if (folderSync(i)) from = i + 2;  // after its close
+    while (end < calls.size() && !folderSync(end)) ++end;
+    ASSERT_LT(end + 1, calls.size());
+    ++end;  // the folder's close
+
+    int withUnlock = 0;
+    for (std::size_t i = from; i <= end; ++i) {
+        const Call& c = calls[i];
+        SCOPED_TRACE("killed at " + c.name + " #" + std::to_string(c.nth) + ": " + c.line.substr(0, 160));
+        const std::string dir = fresh("kill" + std::to_string(i));
+        const int rc =
+            shell(kStrace + " -f -o /dev/null" + storePaths(dir) + " -e trace=" + c.name +
+                      " -e inject=" + c.name + ":signal=KILL:when=" + std::to_string(c.nth) + " " + game(dir),
+                  nullptr);
+        EXPECT_EQ(rc, 128 + SIGKILL);
+        std::map<std::string, eng::Settings::Value> onDisk;
+        ASSERT_TRUE(eng::Settings::parse(slurp(dir + "/settings.txt"), onDisk, "quillmoor"));
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
+        eng::log().clear();
+        eng::Settings s;
+        s.load(dir);
+        EXPECT_TRUE(eng::log().lines().empty()) << eng::log().lines()[0].text;
+        EXPECT_TRUE(s.getBool("Easy2"));
+        EXPECT_EQ(s.getBool("Hard3"), i > publish);
+        withUnlock += s.getBool("Hard3");
+        fs::remove_all(dir);
+    }
+    EXPECT_GT(withUnlock, 0) << "no kill came after the save landed";
 }
+
+// The real path of an I/O error at launch: the error on the open of the
+// settings file itself, once (read again: the newest unlock plays) and
+// always (left as it is, nothing saved over it, the run fails).
+TEST(LaunchReadFaults, AnErrorOpeningTheSettingsIsNotDamage) {
+    if (!canTrace()) GTEST_SKIP() << "needs strace, allowed to trace";
+    const struct {
+        const char* name;
+        const char* error;
+        const char* when;  // strace's: the first, or every one
+        int rc;
+    } cases[] = {
+        {"EIO once", "EIO", "1", 0},
+        {"EIO always", "EIO", "1+", 1},
+        {"ENFILE once", "ENFILE", "1", 0},
+        {"ENFILE always", "ENFILE", "1+", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string data = d.path + "/data", file = data + "/settings.txt";
+        fs::create_directories(data);
+        {
+            eng::Settings s;
+            ASSERT_TRUE(s.open(data + "/", "quillmoor"));
+            s.setBool("Easy2", true);
+            ASSERT_TRUE(s.flushNow());
+            s.setBool("Easy3", true);  // the newest save; the backup lacks it
+            ASSERT_TRUE(s.flushNow());
+        }
+        const std::string before = slurp(file);
+        std::string out;
+        const int rc = shell(
+            kStrace + " -f -o /dev/null -P " + file + " -e trace=openat -e inject=openat:error=" + c.error +
+                ":when=" + c.when + " " + qmtest::gameCommand() +
+                " --headless --seed 1 --until 1 --dump 1=" + d.path + "/end.json --data-dir " + data,
+            &out);
+        EXPECT_EQ(rc, c.rc) << out;
+        if (c.rc != 0) {
+            EXPECT_EQ(slurp(file), before);  // never saved over
+        }
+        for (const auto& e : fs::directory_iterator(data))
+            EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
+        if (c.rc == 0) {
+            EXPECT_NE(slurp(d.path + "/end.json").find("\"Easy3\": true"), std::string::npos);
+        } else {
+            EXPECT_NE(out.find("progress was not saved to " + file + ": " + file + " can't be read"),
+                      std::string::npos)
+                << out;
+        }
+    }
+}
+
+// Every sync of the data folder failing: the renames may not be on the
+// disk, so the run is not saved, and says so (it exited 0).
+TEST(Durability, AFailingFolderSyncFailsTheRun) {
+    if (!canTrace()) GTEST_SKIP() << "needs strace, allowed to trace";
+    TempDir d;
+    std::string out;
+    const int rc = shell(kStrace + " -f -o /dev/null -P " + d.path + " -P " + d.path +
+                             "/ -e trace=fsync -e inject=fsync:error=EIO " + qmtest::gameCommand() +
+                             " --headless --quiet --seed 1 --until 1 --data-dir " + d.path,
+                         &out);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find("progress was not saved to " + d.path + "/settings.txt: Input/output error"),
+              std::string::npos)
+        << out;
+}
+
+// Another user's game on a shared folder: its lock file (theirs, 0644)
+// is never moved aside; while they play, this game is refused (4); once
+// they quit, it plays on their lock. A folder we may only read is played
+// unlocked (its save fails, exit 1), not refused.
+TEST(AnotherUsersFolder, TheirLockIsNeverTakenAndAReadOnlyFolderIsPlayed) {
+    if (::geteuid() != 0 || shell("command -v setpriv", nullptr) != 0)
+        GTEST_SKIP() << "needs root to play as another user (setpriv)";
+    TempDir d;
+    const std::string data = d.path + "/data";
+    fs::create_directories(data);
+    fs::permissions(d.path, fs::perms::all);
+    fs::permissions(data, fs::perms::all);  // shared: anyone may make files here
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                 qmtest::gameCommand() +
+                                 " --headless --quiet --seed 1 --until 1 --data-dir " + data;
+    eng::FileInfo lock;
+    {
+        eng::Settings theirs;  // their running game
+        ASSERT_TRUE(theirs.open(data, "quillmoor"));
+        ASSERT_FALSE(eng::storage().info(data + "/settings.txt.lock", lock));
+        std::string out;
+        EXPECT_EQ(shell(asNobody, &out), 4) << out;
+    }
+    std::string out;
+    EXPECT_EQ(shell(asNobody, &out), 0) << out;  // they quit: the folder is free
+    eng::FileInfo after;
+    ASSERT_FALSE(eng::storage().info(data + "/settings.txt.lock", after));
+    EXPECT_EQ(after.id, lock.id);
+    for (const auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
+
+    // A folder only its owner may write, with its lock and nothing saved yet.
+    for (const char* f : {"settings.txt", "settings.txt.bak", "settings.txt.lock"})
+        fs::remove(data + "/" + f);
+    std::ofstream(data + "/settings.txt.lock").close();
+    fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(data + "/settings.txt.lock", fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(shell(asNobody, &out), 1) << out;
+    EXPECT_NE(out.find("progress was not saved"), std::string::npos) << out;
+}
+
+// No output may name the store: each is refused with one line, exit 2,
+// before the game starts, and the store is as it was.
+TEST(OutputsNamingTheStore, AreRefusedBeforeTheGameStarts) {
+    TempDir d;
+    const std::string data = d.path + "/data/";
+    ASSERT_EQ(run("--headless --quiet --seed 1 --until 1 --data-dir " + data), 0);
+    fs::create_directories(d.path + "/data/sub");
+    fs::create_symlink(data + "settings.txt", d.path + "/link.json");
+    const std::string before = slurp(data + "settings.txt");
+    const struct {
+        const char* name;
+        std::string output;
+    } cases[] = {
+        {"plain", "--dump 1=" + data + "settings.txt"},
+        {"backup", "--dump 1=" + data + "settings.txt.bak"},
+        {"lock", "--shot 0.5=" + data + "settings.txt.lock"},
+        {"through a link", "--dump 1=" + d.path + "/link.json"},
+        {"with ..", "--dump 1=" + data + "sub/../settings.txt"},
+        {"other case", "--dump 1=" + data + "SETTINGS.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_EQ(run("--headless --seed 1 --until 2 --data-dir " + data + " " + c.output, &out), 2) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find("names a file of the game's data folder"), std::string::npos) << out;
+        EXPECT_EQ(slurp(data + "settings.txt"), before);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "settings.txt.lock")));
+    }
+    // Relative to the working folder.
+    std::string out;
+    EXPECT_EQ(runWith(data, "", "--headless --seed 1 --until 2 --data-dir . --dump 1=settings.txt", &out), 2)
+        << out;
+}
+
+// Closed standard streams take no file's place: the game's own files
+// (the lock above all) never receive a dump or the log.
+TEST(ClosedStreams, NeverLetOutputLandInTheGamesFiles) {
+    const struct {
+        const char* name;
+        const char* redirect;
+    } cases[] = {{"stdout closed", ">&-"},
+                 {"stderr closed", "2>&-"},
+                 {"stdin closed", "<&-"},
+                 {"all closed", "<&- >&- 2>&-"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const int rc = shell("sh -c 'exec " + qmtest::gameCommand() +
+                                 " --headless --seed 1 --until 2 --dump 1=- --data-dir " + d.path + " " +
+                                 c.redirect + "'",
+                             nullptr);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(slurp(d.path + "/settings.txt.lock"), "");
+        std::map<std::string, eng::Settings::Value> saved;
+        EXPECT_TRUE(eng::Settings::parse(slurp(d.path + "/settings.txt"), saved, "quillmoor"));
+    }
+}
+
+// Standard output a pipe nobody reads: the dumps there end with one line,
+// the run goes on (its picture is written), fails, and cleans up its
+// temporary data folder; no SIGPIPE.
+TEST(ClosedStreams, APipeWithoutAReaderEndsThatOutputNotTheRun) {
+    TempDir d;
+    fs::create_directories(d.path + "/tmp");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);  // nobody will ever read
+    const std::string cmd =
+        "exec env TMPDIR=" + d.path + "/tmp " + qmtest::gameCommand() +
+        " --headless --quiet --seed 1 --until 3 --dump 1=- --dump 2=- --shot 2.5=" + d.path +
+        "/after.png 2>" + d.path + "/err";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = slurp(d.path + "/err");
+    EXPECT_EQ(err, "quillmoor: can't write dump -: standard output: Broken pipe\n");
+    EXPECT_TRUE(fs::exists(d.path + "/after.png"));
+    EXPECT_TRUE(fs::is_empty(d.path + "/tmp"));
+}
+#endif
 
 // The game plays on, says so once while it plays, and a headless run (a
 // test, a replay) ends with exit 1 naming the progress that did not land.

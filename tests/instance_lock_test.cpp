@@ -68,17 +68,9 @@ TEST_F(InstanceLock, AnOddThingAtTheLockIsMovedAsideAndTheLockTaken) {
         {"dangling link", [](const std::string& l) { fs::create_symlink("/nowhere/at/all", l); },
          "a symbolic link"},
         {"FIFO", [](const std::string& l) { ASSERT_EQ(::mkfifo(l.c_str(), 0600), 0); }, "a FIFO"},
-        {"file nobody may open",
-         [](const std::string& l) {
-             std::ofstream(l) << "";
-             fs::permissions(l, fs::perms::none);
-         },
-         "a file that can't be opened (Permission denied)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) == "file nobody may open" && ::geteuid() == 0)
-            continue;  // root opens anything
         const std::string d = fresh(c.what);
         const std::string lock = d + "settings.txt.lock";
         c.make(lock);
@@ -94,6 +86,22 @@ TEST_F(InstanceLock, AnOddThingAtTheLockIsMovedAsideAndTheLockTaken) {
         EXPECT_TRUE(second.refusal().empty());
     }
     EXPECT_EQ(readBytes(outside), "keep");
+}
+
+// A regular file is never moved aside, whatever its mode: one we may not
+// open may be another user's running game's lock.
+TEST_F(InstanceLock, AFileNobodyMayOpenAtTheLockIsLeftAndTheGameRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens anything";
+    const std::string d = fresh("theirs");
+    const std::string lock = d + "settings.txt.lock";
+    std::ofstream(lock) << "";
+    fs::permissions(lock, fs::perms::none);
+    Settings s;
+    EXPECT_FALSE(s.open(d, kTag));
+    EXPECT_EQ(s.refusal(),
+              "can't take the lock " + lock + ": it is a file that can't be opened (Permission denied)");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+    EXPECT_FALSE(fs::exists(lock + ".corrupt"));
 }
 
 // Storage in memory whose renames of the lock fail, as in a folder whose

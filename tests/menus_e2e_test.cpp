@@ -97,6 +97,26 @@ TEST(MenuE2E, ARewardOpensTheLevelItWasAskedForInTheModeItWasAskedIn) {
     EXPECT_EQ((*three)["opacity"], 150) << "Easy 3 must stay locked on the Easy grid";
 }
 
+// A reward that arrives in the frame the game quits in is saved: the quit
+// runs what was posted before it.
+TEST(MenuE2E, ARewardInTheQuittingFrameIsSaved) {
+    std::string dir = qmtest::makeTempDir("qm-e2e-");
+    std::ofstream(dir + "/s.txt") << "3 tap 507 195\n"   // play
+                                     "13 tap 762 384\n"  // Hard
+                                     "18 tap 821 474\n"  // locked Hard 3: a video is asked for
+                                     "19 reward\n"
+                                     "19 quit\n";
+    std::string out;
+    int rc = run(
+        "--headless --quiet --data-dir " + dir + "/data --script " + dir + "/s.txt --seed 1 --until 30", out);
+    ASSERT_EQ(rc, 0) << out;
+    std::ifstream in(dir + "/data/settings.txt");
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(saved.find("b Hard3 1\n"), std::string::npos) << saved;
+}
+
 // --start-level hands the play scene its level as the grid does: the scene
 // plays Hard 8, and the dump's old global names show that play.
 TEST(MenuE2E, StartLevelPlaysTheLevelHandedInAndTheDumpShowsItsPlay) {

@@ -166,6 +166,21 @@ TEST(Progress, TheRewardedHintWritesItsKeysInTheOrderFilesHaveAlwaysSeen) {
     EXPECT_FALSE(p.pending());
 }
 
+// "Not available" lowers the flag and keeps the ask: ad networks retry,
+// and a reward that follows still opens the level, once.
+TEST(Progress, ANoRewardKeepsTheAskForALaterReward) {
+    RecordingStore store;
+    Progress p(store);
+    p.requestReward(kEasy, 6);
+    store.writes.clear();
+    p.noReward();
+    EXPECT_EQ(store.writes, (Writes{"isHintAdded=false", "flush"}));
+    ASSERT_TRUE(p.pending());
+    EXPECT_TRUE(p.reward());
+    EXPECT_TRUE(p.isOpen(kEasy, 6));
+    EXPECT_FALSE(p.reward());
+}
+
 TEST(Progress, AGridOnScreenHearsTheRewardAndLowersTheFlag) {
     RecordingStore store;
     Progress p(store);

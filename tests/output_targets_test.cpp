@@ -13,6 +13,8 @@
 #include <string>
 
 #include "engine/files.h"
+#include "engine/settings.h"
+#include "engine/storage.h"
 
 namespace {
 
@@ -91,6 +93,92 @@ TEST(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsItIs) {
     EXPECT_TRUE(ok) << why;
     EXPECT_EQ(reader.get().size(), big.size());
     EXPECT_TRUE(fs::is_fifo(fifo));
+    fs::remove_all(tmpl);
+}
+
+// The partial file of an output has a name of its own: what stands at
+// "<target>.part" is someone else's, and a target as long as the system
+// allows still works.
+TEST(OutputTargets, ThePartialFileIsNamedOnItsOwnNeverAfterTheTarget) {
+    char tmpl[] = "/tmp/qm-out-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string d = std::string(tmpl) + "/";
+    fs::create_directory(d + "elsewhere");
+    std::ofstream(d + "x.json.part") << "theirs";
+    std::ofstream(d + "elsewhere/kept") << "kept";
+    fs::create_symlink(d + "elsewhere/kept", d + "y.json.part");
+    std::string why;
+    EXPECT_TRUE(eng::files::writeOutput(d + "x.json", "data", why)) << why;
+    EXPECT_TRUE(eng::files::writeOutput(d + "y.json", "data", why)) << why;
+    EXPECT_EQ(readBytes(d + "x.json.part"), "theirs");
+    EXPECT_TRUE(fs::is_symlink(d + "y.json.part"));
+    EXPECT_EQ(readBytes(d + "elsewhere/kept"), "kept");
+    const std::string longest = d + std::string(255 - 5, 'n') + ".json";
+    EXPECT_TRUE(eng::files::writeOutput(longest, "data", why)) << why;
+    EXPECT_EQ(readBytes(longest), "data");
+    for (const auto& e : fs::directory_iterator(d))
+        EXPECT_EQ(e.path().filename().string().rfind(".quillmoor-", 0), std::string::npos) << e.path();
+    fs::remove_all(tmpl);
+}
+
+// Written through means a FIFO or a device as opened: a regular file
+// swapped in for the FIFO (or a link to one) is refused, not written in place.
+TEST(OutputTargets, WriteThroughRefusesARegularFileAsOpened) {
+    char tmpl[] = "/tmp/qm-out-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string d = std::string(tmpl) + "/";
+    std::ofstream(d + "file") << "keep these bytes";
+    fs::create_symlink(d + "file", d + "link");
+    for (const char* name : {"file", "link"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(eng::storage().writeThrough(d + name, "data"), std::errc::invalid_argument);
+    }
+    EXPECT_EQ(readBytes(d + "file"), "keep these bytes");
+    fs::remove_all(tmpl);
+}
+
+// Every way of naming a file of the store's folder is the store's; other
+// names are not.
+TEST(OutputTargets, TheStoresFilesAreKnownByAnyName) {
+    char tmpl[] = "/tmp/qm-out-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    const std::string data = root + "/data/";
+    fs::create_directories(data + "sub");
+    fs::create_directories(root + "/other");
+    std::ofstream(data + "settings.txt") << "store";
+    std::ofstream(data + "settings.txt.lock") << "";
+    fs::create_symlink(data + "settings.txt", root + "/other/link.json");
+    fs::create_symlink(data, root + "/folder-link");
+    std::error_code noHardLinks;  // the page's file system has none
+    fs::create_hard_link(data + "settings.txt", root + "/other/hard.json", noHardLinks);
+    const char* cwd = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(data.c_str()), 0);
+    const struct {
+        const char* name;
+        std::string target;
+        bool store;
+    } cases[] = {
+        {"plain", data + "settings.txt", true},
+        {"backup", data + "settings.txt.bak", true},
+        {"lock", data + "settings.txt.lock", true},
+        {"set-aside copy", data + "settings.txt.corrupt.3", true},
+        {"relative", "settings.txt", true},
+        {"dot dot", data + "sub/../settings.txt", true},
+        {"other case", data + "Settings.TXT", true},
+        {"through a folder link", root + "/folder-link/settings.txt", true},
+        {"a link to it", root + "/other/link.json", true},
+        {"a hard link to it", root + "/other/hard.json", true},
+        {"another file of the folder", data + "end.json", false},
+        {"its name in another folder", root + "/other/settings.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (noHardLinks && std::string(c.name) == "a hard link to it") continue;
+        EXPECT_EQ(eng::Settings::isStoreFile(data, c.target), c.store) << c.target;
+    }
+    ASSERT_EQ(::chdir(cwd), 0);
+    std::free(const_cast<char*>(cwd));
     fs::remove_all(tmpl);
 }
 

@@ -204,3 +204,29 @@ TEST_F(PackedFrames, AnOpaquePictureDrawnSmallerKeepsOnlyItsCopyAtThatSize) {
         EXPECT_LT(meanDifference(fromCopy, fromPicture), 0.25 * shown);
     }
 }
+
+// A frame's content box (a window draws only it) holds every pixel that is
+// not clear, and its edges touch one, mirrored or not.
+TEST_F(PackedFrames, AFramesContentBoxIsTightAroundItsPixels) {
+    auto set = std::make_shared<FrameSet>(*engine().renderBackend(), 120, 70);
+    for (int k = 1; k <= 3; ++k)
+        for (bool mirrored : {false, true}) {
+            SCOPED_TRACE(std::to_string(k) + (mirrored ? " mirrored" : ""));
+            auto f = PackedFrame::pack(frame(k), set);
+            ASSERT_NE(f, nullptr);
+            std::vector<std::uint32_t> rows(120 * 70, 0);
+            f->compose(reinterpret_cast<std::uint8_t*>(rows.data()), 120 * 4, mirrored);
+            int x = 0, y = 0, w = 0, h = 0;
+            f->contentBox(mirrored, x, y, w, h);
+            ASSERT_GT(w, 0);
+            ASSERT_GT(h, 0);
+            bool left = false, right = false, top = false, bottom = false;
+            for (int py = 0; py < 70; ++py)
+                for (int px = 0; px < 120; ++px) {
+                    if (rows[py * 120 + px] == 0) continue;
+                    ASSERT_TRUE(px >= x && px < x + w && py >= y && py < y + h) << px << "," << py;
+                    left |= px == x, right |= px == x + w - 1, top |= py == y, bottom |= py == y + h - 1;
+                }
+            EXPECT_TRUE(left && right && top && bottom);
+        }
+}

@@ -79,6 +79,17 @@ TEST(RunnerScript, NumbersAreDecimalWordsAndNothingElse) {
     EXPECT_FALSE(eng::runner::parseScript("0x10 back", "s", ev, err));
     EXPECT_FALSE(eng::runner::parseScript("1 tap 0x10 5", "s", ev, err));
     EXPECT_TRUE(eng::runner::parseScript("1.5e1 tap -3 +4.25", "s", ev, err)) << err;
+    // A byte-order mark at the start, as the settings reader takes one; not elsewhere.
+    EXPECT_TRUE(
+        eng::runner::parseScript("\xef\xbb\xbf"
+                                 "1 back\n2 back",
+                                 "s", ev, err))
+        << err;
+    EXPECT_EQ(ev.size(), 2u);
+    EXPECT_FALSE(
+        eng::runner::parseScript("1 back\n\xef\xbb\xbf"
+                                 "2 back",
+                                 "s", ev, err));
 }
 
 // The window's size, its shape, the smallest window and the dump's prefix

@@ -96,6 +96,8 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
         // Timed after the run ends: named, not silently skipped.
         {quit + " --dump 5=" + dir + "/late.json", 1,
          "can't write dump " + dir + "/late.json: the run ended at 0.100 s, before 5 s"},
+        // Due at the end of a run of no frames: written, not late.
+        {"--until 0 --dump 0=" + dir + "/zero.json", 0, ""},
         {"--until 1 --shot 2=" + dir + "/late.png", 1,
          "can't write screenshot " + dir + "/late.png: the run ended at 1.000 s, before 2 s"},
     };
@@ -163,5 +165,36 @@ TEST(RunnerCommandLine, DumpToStandardOutputAndShotThroughALink) {
         runGame("--headless --quiet --engine-demo --data-dir " + dir + "/data --until 1 --shot 0.5=-", &out),
         2);
     EXPECT_NE(out.find("name a file"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
+}
+
+// A phone's GL surface can go mid-level and come back: every texture is
+// dropped and made again, and the next picture is the one the run would
+// have shown without the loss; the run plays on alike.
+TEST(RunnerLifecycle, ASurfaceLostMidLevelLeavesTheNextShotAsItWas) {
+    const std::string dir = qmtest::makeTempDir("qm-surface-");
+    std::ofstream(dir + "/lost.txt") << "8 surface-lost\n8.5 surface-restored\n";
+    std::ofstream(dir + "/none.txt") << "# no loss\n";
+    const std::string level =
+        "--headless --quiet --start-level 3 --mode easy --autoplay --seed 1 --until 10 "
+        "--render-every-frame ";
+    for (const char* run : {"lost", "none"}) {
+        std::string out;
+        const std::string d = dir + "/" + run;
+        ASSERT_EQ(runGame(level + "--data-dir " + d + " --script " + d + ".txt --shot 9.5=" + d +
+                              ".png --dump 10=" + d + ".json",
+                          &out),
+                  0)
+            << out;
+    }
+    const std::string lost = slurp(dir + "/lost.png");
+    ASSERT_GT(lost.size(), 1000u);
+    EXPECT_TRUE(lost == slurp(dir + "/none.png")) << "the picture after the loss differs";
+    json a = json::parse(slurp(dir + "/lost.json")), b = json::parse(slurp(dir + "/none.json"));
+    EXPECT_EQ(a["scene"], "PlayArea");
+    EXPECT_EQ(a["tree"], b["tree"]);
+    int said = 0;
+    for (const auto& l : a["log"]) said += l["text"].get<std::string>().rfind("Drawing surface", 0) == 0;
+    EXPECT_EQ(said, 2);
     std::filesystem::remove_all(dir);
 }

@@ -759,7 +759,7 @@ TEST_F(SettingsTest, UnwritableFolderFailsQuietlyAndKeepsValues) {
 // child reported flushed, or the one it was writing.
 TEST_F(SettingsTest, SurvivesBeingKilledMidFlush) {
 #ifdef _WIN32
-    GTEST_SKIP() << "needs fork; PowerLoss kills the whole game at random moments on every system";
+    GTEST_SKIP() << "needs fork; Crash kills the whole game at each system call of a save";
 #else
     constexpr int kLevels = 4;
     std::mt19937 rng(1234);

@@ -1,6 +1,7 @@
 -- The peer of our engine for benchmarks: draws a list of quads exported
 -- from a dump of the game's scene (export_scene.py), with the game's own
--- pictures, sampled linearly as our window samples them. Usage: love FOLDER busy FRAMES | love FOLDER splash
+-- pictures, sampled linearly as our window samples them.
+-- Usage: love FOLDER busy FRAMES [WxH] | love FOLDER splash
 --   busy:   FRAMES frames back to back at 60 steps a second of scene
 --           time, each quad nudged a little every frame and the game's
 --           frame animations (fish, plants) running; prints the median
@@ -91,6 +92,9 @@ end
 function love.run()
     mode = arg[2] or mode
     frames = tonumber(arg[3]) or frames
+    -- Another window size than conf.lua's, as our --window gives it.
+    local w, h = (arg[4] or ""):match("^(%d+)x(%d+)$")
+    if w then love.window.setMode(tonumber(w), tonumber(h), { vsync = 0, resizable = false }) end
     load(mode == "splash" and "splash_scene.lua" or "busy_scene.lua")
     if mode == "splash" then
         return function()

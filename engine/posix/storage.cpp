@@ -179,6 +179,12 @@ public:
         // blocking to write, so a slow reader gets every byte.
         Fd f(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (f.fd < 0) return lastError();
+        // What was opened, not what stood there a moment ago: a file swapped
+        // in (or a link to one) is never written over in place.
+        struct stat st;
+        if (::fstat(f.fd, &st) != 0) return lastError();
+        if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode))
+            return std::make_error_code(std::errc::invalid_argument);
         int flags = ::fcntl(f.fd, F_GETFL);
         if (flags < 0 || ::fcntl(f.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return lastError();
         bool ok = writeAll(f.fd, bytes.data(), bytes.size());
@@ -259,8 +265,15 @@ public:
 
     std::unique_ptr<FileLock> lock(const std::string& path, std::error_code& error) override {
         error.clear();
-        int fd =
-            ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+            // Another user's lock file, or a read-only folder: flock takes a
+            // file opened for reading as well.
+            const int first = errno;
+            fd = ::open(path.c_str(), O_RDONLY | kFlags);
+            if (fd < 0 && errno == ENOENT) errno = first;
+        }
         if (fd < 0) {
             error = lastError();
             return nullptr;

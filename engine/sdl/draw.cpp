@@ -104,12 +104,16 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
             return nullptr;
         }
         it->version = version_;
+        it->still = 0;
+    } else if (it->lastUse != frame) {
+        ++it->still;
     }
     it->lastUse = frame;
     // A canvas's copy follows its frames, scaled again in place: encoded,
     // every new frame would cost a fresh copy and its runs (memory mapped
-    // and unmapped each time).
-    if (!opaque_ && plain && !it->rle && !it->plainOnly && !canvas_) {
+    // and unmapped each time). One that stopped changing is encoded.
+    constexpr int kStillFrames = 30;
+    if (!opaque_ && plain && !it->rle && !it->plainOnly && (!canvas_ || it->still >= kStillFrames)) {
         // Clear runs skipped and opaque runs copied: the quickest blend SDL has.
         it->rle = SDL_SetSurfaceRLE(it->surface, 1) == 0;
     } else if (!plain && it->rle) {
@@ -153,6 +157,13 @@ bool SdlRenderer::open(Platform& platform, const RenderConfig& config) {
         return false;
     }
     return true;
+}
+
+void SdlRenderer::surfaceLost() {
+    // Quads waiting in a batch name textures that are gone.
+    verts_.clear();
+    indices_.clear();
+    batchTex_ = nullptr;
 }
 
 void SdlRenderer::close() {
@@ -303,17 +314,30 @@ bool SdlRenderer::copyQuad(const SpriteQuad& q, SdlTexture& tex) {
     } else {
         tex.setMirrorMods(q.color.r, q.color.g, q.color.b, q.alpha);
     }
+    // The texture's box within the rect: from the right or the bottom where
+    // it lands flipped (the mirror holds the box mirrored).
+    const SDL_Rect& b = tex.box();
+    const float kx = w / static_cast<float>(tex.width()), ky = h / static_cast<float>(tex.height());
+    const bool fromRight = sdlTex != tex.sdl() || (flip & SDL_FLIP_HORIZONTAL);
+    const int tx = fromRight ? tex.width() - b.x - b.w : b.x;
+    const int ty = flip & SDL_FLIP_VERTICAL ? tex.height() - b.y - b.h : b.y;
+    // A canvas holds the whole frame: the box is the part of it to copy.
+    const SDL_Rect* from = tex.boxInTexture() && tex.boxed() ? &b : nullptr;
     if (!turned) {
         // Edges on the pixels the triangles would cover (centres inside):
         // SDL would cut the fractions off instead.
         const float x0 = std::round(dst.x), y0 = std::round(dst.y);
         const SDL_FRect snapped{x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
         if (snapped.w <= 0 || snapped.h <= 0) return true;
-        SDL_RenderCopyF(renderer_, sdlTex, nullptr, &snapped);
+        const float sx0 = snapped.w / tex.width(), sy0 = snapped.h / tex.height();
+        const SDL_FRect part{snapped.x + tx * sx0, snapped.y + ty * sy0, b.w * sx0, b.h * sy0};
+        SDL_RenderCopyF(renderer_, sdlTex, from, tex.boxed() ? &part : &snapped);
     } else {
         const double degrees = angle * (180.0 / 3.14159265358979323846);
-        const SDL_FPoint pivot{0, 0};
-        SDL_RenderCopyExF(renderer_, sdlTex, nullptr, &dst, degrees, &pivot,
+        // Turned about the whole rect's corner, wherever the box sits in it.
+        const SDL_FRect part{dst.x + tx * kx, dst.y + ty * ky, b.w * kx, b.h * ky};
+        const SDL_FPoint pivot{-tx * kx, -ty * ky};
+        SDL_RenderCopyExF(renderer_, sdlTex, from, &part, degrees, &pivot,
                           static_cast<SDL_RendererFlip>(flip));
     }
     ++batches_;
@@ -452,6 +476,18 @@ void SdlRenderer::drawSprite(const SpriteQuad& q) {
         nx = std::clamp(static_cast<int>(std::ceil(box.width / kCell)), 1, 64);
         ny = std::clamp(static_cast<int>(std::ceil(box.height / kCell)), 1, 64);
     }
+    // Only the texture's box: texels (y down) to local points (y up).
+    const SDL_Rect& b = tex->box();
+    const float bx0 = b.x * sz.width / tex->width(), bx1 = (b.x + b.w) * sz.width / tex->width();
+    const float by0 = sz.height - (b.y + b.h) * sz.height / tex->height(),
+                by1 = sz.height - b.y * sz.height / tex->height();
+    if (q.flipX) {
+        lx0 = std::max(lx0, sz.width - bx1), lx1 = std::min(lx1, sz.width - bx0);
+    } else {
+        lx0 = std::max(lx0, bx0), lx1 = std::min(lx1, bx1);
+    }
+    ly0 = std::max(ly0, by0), ly1 = std::min(ly1, by1);
+    if (!(lx1 > lx0 && ly1 > ly0)) return;
     if (tex != batchTex_) {
         flush();
         batchTex_ = tex;
@@ -462,9 +498,12 @@ void SdlRenderer::drawSprite(const SpriteQuad& q) {
         for (int i = 0; i <= nx; ++i) {
             float lx = lx0 + (lx1 - lx0) * static_cast<float>(i) / nx;
             Vec2 p = q.toScreen.apply({lx, ly});
-            float u = lx / sz.width;
-            verts_.push_back({p.x, p.y, q.color.r, q.color.g, q.color.b, q.alpha, q.flipX ? 1.0f - u : u,
-                              1.0f - ly / sz.height});
+            const float u = q.flipX ? 1.0f - lx / sz.width : lx / sz.width, v = 1.0f - ly / sz.height;
+            if (tex->boxInTexture())
+                verts_.push_back({p.x, p.y, q.color.r, q.color.g, q.color.b, q.alpha, u, v});
+            else
+                verts_.push_back({p.x, p.y, q.color.r, q.color.g, q.color.b, q.alpha,
+                                  (u * tex->width() - b.x) / b.w, (v * tex->height() - b.y) / b.h});
         }
     }
     for (int j = 0; j < ny; ++j)
@@ -604,11 +643,31 @@ void SdlRenderer::windowTexture(SDL_Texture* t) const {
 std::shared_ptr<Texture> SdlRenderer::fromSurface(SDL_Surface* s) {
     if (!renderer_ || !s) return nullptr;
     if (target_) return pixelsTexture(s, {0, 0, s->w, s->h}, false);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    // Clear margins cost the window's rasteriser fragments for nothing:
+    // the texture holds the content and one clear texel round it, so
+    // linear sampling gives the same pixels at its edges.
+    SDL_Rect box{0, 0, s->w, s->h};
+    const bool solid = opaque(s);
+    if (!solid && s->format->BytesPerPixel == 4 && s->format->Amask && !SDL_MUSTLOCK(s)) {
+        SDL_Rect content = soft::contentOf(s);
+        if (content.w <= 0 || content.h <= 0) content = {0, 0, 1, 1};
+        const int x0 = std::max(content.x - 1, 0), y0 = std::max(content.y - 1, 0);
+        const int x1 = std::min(content.x + content.w + 1, s->w),
+                  y1 = std::min(content.y + content.h + 1, s->h);
+        if (static_cast<long>(x1 - x0) * (y1 - y0) * 10 < static_cast<long>(s->w) * s->h * 9)
+            box = {x0, y0, x1 - x0, y1 - y0};
+    }
+    SDL_Surface* part = s;
+    if (box.w != s->w || box.h != s->h)
+        part = SDL_CreateRGBSurfaceWithFormatFrom(
+            static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(box.y) * s->pitch + box.x * 4,
+            box.w, box.h, 32, s->pitch, s->format->format);
+    SDL_Texture* t = part ? SDL_CreateTextureFromSurface(renderer_, part) : nullptr;
+    if (part && part != s) SDL_FreeSurface(part);
     if (!t) return nullptr;
     windowTexture(t);
-    auto tex = std::make_shared<SdlTexture>(t, s->w, s->h);
-    if (opaque(s)) tex->markOpaque();
+    auto tex = std::make_shared<SdlTexture>(t, s->w, s->h, box);
+    if (solid) tex->markOpaque();
     return tex;
 }
 
@@ -719,6 +778,16 @@ void SdlRenderer::unlockCanvas(Texture& canvas) {
     } else {
         SDL_UnlockTexture(tex.sdl());
     }
+}
+
+void SdlRenderer::canvasContent(Texture& canvas, int x, int y, int w, int h) {
+    auto& tex = static_cast<SdlTexture&>(canvas);
+    // The headless target's loops take the pixels as they are.
+    if (!tex.canvas() || tex.pixels()) return;
+    // One clear texel round it, as linear sampling reads it at the edge.
+    const int x0 = std::clamp(x - 1, 0, tex.width()), y0 = std::clamp(y - 1, 0, tex.height());
+    const int x1 = std::clamp(x + w + 1, x0, tex.width()), y1 = std::clamp(y + h + 1, y0, tex.height());
+    tex.setCanvasBox(x1 > x0 && y1 > y0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{0, 0, 1, 1});
 }
 
 TTF_Font* SdlRenderer::font(const std::string& path, int size, int outline) {

@@ -52,9 +52,13 @@ struct ScaleBudget {
 // surface blits, with its SDL texture made only when a renderer path asks.
 class SdlTexture : public Texture {
 public:
-    SdlTexture(SDL_Texture* tex, int w, int h) : Texture(w, h), tex_(tex), stored_{0, 0, w, h} {}
+    SdlTexture(SDL_Texture* tex, int w, int h)
+        : Texture(w, h), tex_(tex), stored_{0, 0, w, h}, box_{0, 0, w, h} {}
+    // A window texture of only the part `box` of a w x h picture (the rest is clear).
+    SdlTexture(SDL_Texture* tex, int w, int h, SDL_Rect box)
+        : Texture(w, h), tex_(tex), stored_{0, 0, box.w, box.h}, box_(box) {}
     SdlTexture(SDL_Texture* tex, int w, int h, SDL_Rect stored, bool uniform)
-        : Texture(w, h), tex_(tex), stored_(stored), uniform_(uniform) {}
+        : Texture(w, h), tex_(tex), stored_(stored), box_{0, 0, w, h}, uniform_(uniform) {}
     // Takes the surface.
     SdlTexture(SDL_Renderer* renderer, SDL_Surface* pixels, int w, int h, SDL_Rect stored, bool uniform,
                std::shared_ptr<ScaleBudget> budget)
@@ -63,6 +67,7 @@ public:
           pixels_(pixels),
           stored_(stored),
           kept_{0, 0, pixels ? pixels->w : 0, pixels ? pixels->h : 0},
+          box_{0, 0, w, h},
           uniform_(uniform),
           budget_(std::move(budget)) {}
     ~SdlTexture() override;
@@ -86,6 +91,14 @@ public:
         if (spans_.empty()) spans_ = soft::rowSpans(pixels_);
         return &spans_;
     }
+    // In a window: the part of the picture its texture holds, clear margins
+    // cut off (a canvas and a tile hold all of it).
+    const SDL_Rect& box() const { return box_; }
+    bool boxed() const { return box_.x != 0 || box_.y != 0 || box_.w != width() || box_.h != height(); }
+    // True when the texture holds the whole picture and the box is the part
+    // of it to draw (a canvas's frame); false when it holds the box only.
+    bool boxInTexture() const { return canvas_; }
+    void setCanvasBox(const SDL_Rect& box) { box_ = box; }
     bool trimmed() const {
         return kept_.x != 0 || kept_.y != 0 || kept_.w != pixelW() || kept_.h != pixelH();
     }
@@ -149,6 +162,7 @@ private:
         bool plainOnly = false;     // faded or tinted once: never encoded again
         std::uint64_t version = 0;  // of the canvas it was scaled from
         std::uint64_t lastUse = 0;
+        int still = 0;  // frames drawn since the canvas last changed
     };
     void drop(Scaled& s);
     mutable SDL_Texture* tex_ = nullptr;
@@ -157,6 +171,7 @@ private:
     SDL_Texture* mirror_ = nullptr;
     SDL_Rect stored_{};
     SDL_Rect kept_{};
+    SDL_Rect box_{};
     bool uniform_ = false;
     bool canvas_ = false;
     bool opaque_ = false;
@@ -203,7 +218,8 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
-    std::optional<WindowPlacement> windowPlacement() const override;
+    std::string preferredLanguage() override;
+    std::optional<WindowPlacement> windowPlacement() override;
     void acceptRaiseRequests(const std::string& dataDir) override;
     bool askToRaise(const std::string& dataDir) override;
     std::optional<bool> confirm(const std::string& title, const std::string& question, const std::string& yes,
@@ -235,11 +251,14 @@ public:
     // drawable size; null when none is open. Once it exists the window
     // gets what its making may have dropped (minimum, icon).
     void attach(SDL_Renderer* renderer);
+    // A window opened after this has a backing store of the screen's own
+    // pixels, not of its layout size (a page at a device pixel ratio above 1).
+    void setScreenPixels(bool on) { screenPixels_ = on; }
 
 private:
     // The window's minimum, again (SDL forgets it when it rebuilds the window).
     void keepMinimum();
-    void setIcon(const std::string& path);
+    void setIcon(const std::string& name);
     // Some display holds the whole placement, and it is no smaller than the minimum.
     bool fitsADisplay(const WindowPlacement& p) const;
     bool fullscreenNow() const;
@@ -247,6 +266,7 @@ private:
     void noteWindowed();
     void raiseWindow();
     SDL_Window* window_ = nullptr;
+    bool screenPixels_ = false;
     SDL_Renderer* renderer_ = nullptr;  // the paired renderer's, not owned
     bool videoInit_ = false;
     int outW_ = 1024;
@@ -260,7 +280,7 @@ private:
     SDL_Point border_{};              // its frame's left and top widths then
     int minW_ = 0;
     int minH_ = 0;
-    std::string icon_;
+    std::string icon_;                          // an asset's name
     std::unique_ptr<os::RaiseListener> raise_;  // a second launch's requests
     FolderAssets assets_;                       // the asset folder the entry found
 };
@@ -271,6 +291,7 @@ public:
 
     bool open(Platform& platform, const RenderConfig& config) override;
     void close() override;
+    void surfaceLost() override;
 
     void beginFrame(int outW, int outH) override;
     void clipTo(const Rect& box) override;
@@ -292,6 +313,7 @@ public:
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
+    void canvasContent(Texture& canvas, int x, int y, int w, int h) override;
     std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
                                         int outline) override;
     void releaseFonts() override;
