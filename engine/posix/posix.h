@@ -32,7 +32,7 @@ public:
     bool takeRequest();
 
 private:
-    int fd_ = -1;
+    [[maybe_unused]] int fd_ = -1;  // unused by the page's stub
     std::string path_;
 };
 // Asks the game listening at path to raise its window; true when it said
