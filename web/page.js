@@ -316,6 +316,7 @@
     }
   }
 
+
   const STORAGE_REFUSED = 'This browser refused the storage the game keeps its progress in. Allow site data and retry.';
   function mountSave() {
     FS.mkdir(SAVE);

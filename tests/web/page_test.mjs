@@ -301,11 +301,11 @@ const cases = {
       });
       await game.open(server.url, ['--seed', '1', '--dump', '1=-']);
       await game.until('qmPage.savesFailed > 0', 10000);
-      const said = await game.state("document.getElementById('status').textContent");
+      const said = await game.state('document.getElementById("status").textContent');
       expect(/can't be kept/.test(said), 'the player should be told: ' + said);
       await game.state('window.qmFull = false');
       await game.until('qmPage.saves > 0 && !qmPage.syncing', 10000);
-      const after = await game.state("getComputedStyle(document.getElementById('status')).display");
+      const after = await game.state('getComputedStyle(document.getElementById("status")).display');
       expect(after === 'none', 'the line should go once a save lands');
     });
   },
