@@ -74,7 +74,16 @@
     syncing: false,
     quitCode: null,
     lifecycle: [],
+    // The game's dump lines and the last log lines, for a driver that can't
+    // read the console; and what the browser said to persistent storage.
+    dumpLines: [],
+    logLines: [],
+    persist: 'not asked',
   });
+  function keep(line) {
+    if (line.startsWith('qm-dump ')) page.dumpLines.push(line);
+    else if (page.logLines.push(line) > 50) page.logLines.shift();
+  }
 
   // One sync with the browser's storage at a time; a save asked for during
   // one follows it. IndexedDB applies each sync as one transaction: a page
@@ -158,7 +167,12 @@
       return;
     }
     // Kept unless the browser runs out of room, where it allows that.
-    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    if (navigator.storage && navigator.storage.persist) {
+      page.persist = 'asked';
+      navigator.storage.persist().then((granted) => { page.persist = granted ? 'granted' : 'refused'; }, () => { page.persist = 'failed'; });
+    } else {
+      page.persist = 'missing';
+    }
     Module.addRunDependency('qm-save');
     FS.syncfs(true, (err) => {
       if (err) console.warn('Quillmoor: saved progress could not be read: ' + err);
@@ -225,6 +239,14 @@
   }
   window.addEventListener('pointerdown', firstTouch, true);
 
+  // Sound starts on a gesture's end: Safari resumes an AudioContext only
+  // from a touchend (or a click, a key), not from a touchstart.
+  function unlockSound() {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state !== 'running') ctx.resume().catch(() => {});
+  }
+  for (const type of ['touchend', 'pointerup', 'click', 'keydown']) window.addEventListener(type, unlockSound, true);
+
   // The picture the share button saved: the share sheet where the browser
   // has one for files, otherwise a download.
   function share(path) {
@@ -253,8 +275,8 @@
   window.Module = {
     canvas,
     arguments: args,
-    print: (line) => console.log(line),
-    printErr: (line) => console.warn(line),
+    print: (line) => { keep(line); console.log(line); },
+    printErr: (line) => { keep(line); console.warn(line); },
     preRun: [mountSave, fetchScript],
     setStatus: (text) => { if (!page.firstFrameAt) say(text ? 'Loading…' : ''); },
     onAbort: (what) => say('Quillmoor stopped: ' + what),
