@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark: the engine's frame cost against raw SDL,
-# the busy play scene against raw SDL, and a full headless playthrough
-# (splash, menus, a won level, back to the grid) drawing every frame, with
-# start-up time, frame times and peak memory; then the same scenes beside a
-# LÖVE program (bench/peer/run_peer.sh).
+# the busy play scene (animated and still) against the plain SDL program
+# and beside the floors, the level grid's frame, and a full headless
+# playthrough (splash, menus, a won level, back to the grid) drawing every
+# frame, with start-up time, frame times and peak memory; then the busy
+# level beside a LÖVE program (bench/peer/run_peer.sh). Every figure is a
+# ratio to one measured in the same run; the machine's load comes first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -11,6 +13,7 @@ qm_install_deps
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON -DQM_JVM_TESTS=OFF \
     -DQM_ASSET_TOOLS=OFF >/dev/null
 cmake --build build-bench ${QM_JOBS:+-j "$QM_JOBS"} --target engine_bench game_bench raw_start quillmoor
+echo "load: $(uptime)"
 build-bench/bench/engine_bench "$@"
 # Five interleaved runs each, the quickest kept: the machine may be busy.
 build-bench/bench/game_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true "$@"
@@ -27,7 +30,7 @@ peak=$(build-bench/quillmoor --headless --quiet --autoplay --seed 1 --script tes
     --data-dir "$data" --until 60 --render-every-frame --frame-stats | sed -n 's/.*peak memory \([0-9.]*\) MB.*/\1/p')
 t=$(($(date +%s%N) - t))
 rm -rf "$data"
-awk -v t="$t" -v p="$peak" 'BEGIN { printf "a minute of play drawn every frame: %.1f s of wall time, ratio %.2f to the minute (aim <= 0.25); peak memory %.1f MB (aim <= 50)\n", t / 1e9, t / 6e10, p }'
+awk -v t="$t" -v p="$peak" 'BEGIN { printf "a minute of play drawn every frame: %.1f s of wall time (aim <= 5), ratio %.2f to the minute; peak memory %.1f MB (aim <= 40)\n", t / 1e9, t / 6e10, p }'
 
 # Whole-process start-up to the first frame drawn, headless, against plain
 # SDL putting the same splash up: the mean of 20 runs each, interleaved.

@@ -4,8 +4,8 @@
 // desktop "video" puts over the game, which sends it to the background and
 // back as a phone's video does.
 #include <jni.h>
-#include <signal.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 

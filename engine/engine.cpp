@@ -24,17 +24,6 @@ RendererFactory gRendererFactory = nullptr;
 std::atomic<int> gStopCode{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-std::string languageFromEnvironment() {
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX") {
-            std::string code(v, std::min<std::size_t>(2, std::strlen(v)));
-            for (auto& ch : code) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            return code;
-        }
-    }
-    return "en";
-}
 }  // namespace
 
 Application::Application() { gApplication = this; }
@@ -69,13 +58,13 @@ bool Engine::boot(const Options& opts) {
     if (!opts_.dataDir.empty() && opts_.dataDir.back() != '/') opts_.dataDir += '/';
     if (opts_.assetDir.empty()) opts_.assetDir = "./";
     if (opts_.assetDir.back() != '/') opts_.assetDir += '/';
-    language_ = opts_.language.empty() ? languageFromEnvironment() : opts_.language;
     time_ = 0.0;
     frame_ = 0;
     actions_.setFrame(0);
     scheduler_.setFrame(0);
     quitting_ = false;
     inBackground_ = false;
+    surfaceLost_ = false;
     coverText_.clear();
     noticeText_.clear();
     exitCode_ = 0;
@@ -96,6 +85,7 @@ bool Engine::boot(const Options& opts) {
         log().warn("No platform backend installed");
         return false;
     }
+    language_ = opts_.language.empty() ? p->preferredLanguage() : opts_.language;
     PlatformConfig config{opts_.headless,     opts_.title, opts_.windowWidth,
                           opts_.windowHeight, opts_.appId, opts_.minWidth,
                           opts_.minHeight,    {},          std::nullopt};
@@ -244,6 +234,18 @@ void Engine::dispatchInput() {
             case InputEvent::Kind::Quit:
                 quit(0);
                 break;
+            case InputEvent::Kind::FocusLost:
+                loseFocus();
+                break;
+            case InputEvent::Kind::FocusGained:
+                gainFocus();
+                break;
+            case InputEvent::Kind::SurfaceLost:
+                surfaceLost();
+                break;
+            case InputEvent::Kind::SurfaceRestored:
+                surfaceRestored();
+                break;
             case InputEvent::Kind::KeyDown:
             case InputEvent::Kind::KeyUp:
                 if (coverText_.empty()) events_.dispatchKey(e.kind, e.key);
@@ -278,6 +280,30 @@ void Engine::enterForeground() {
     if (!inBackground_) return;
     inBackground_ = false;
     if (auto* app = Application::instance()) app->applicationWillEnterForeground();
+}
+
+void Engine::loseFocus() {
+    if (auto* app = Application::instance()) app->applicationDidLoseFocus();
+}
+
+void Engine::gainFocus() {
+    if (auto* app = Application::instance()) app->applicationDidGainFocus();
+}
+
+void Engine::surfaceLost() {
+    if (surfaceLost_) return;
+    surfaceLost_ = true;
+    textures_.dropAll();
+    if (backend_) backend_->surfaceLost();
+    log().write("Drawing surface lost: its textures are dropped");
+}
+
+void Engine::surfaceRestored() {
+    if (!surfaceLost_) return;
+    surfaceLost_ = false;
+    if (backend_) backend_->surfaceRestored();
+    textures_.remakeAll();
+    log().write("Drawing surface back: its textures are made again");
 }
 
 void requestStop(int exitCode) { gStopCode.store(exitCode); }
@@ -323,6 +349,8 @@ void Engine::frame(double dt) {
 }
 
 void Engine::draw() {
+    // Nothing to draw into; the next frame after the surface is back is drawn.
+    if (surfaceLost_) return;
     renderer_.setDesign(view_.design, view_.frameWidth, view_.frameHeight, view_.viewport);
     renderer_.drawScene(director_.runningScene(), director_.overlayColour(), director_.overlayAlpha());
     if (!coverText_.empty()) renderer_.drawCover(coverLine_.get(), 170);

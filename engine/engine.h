@@ -51,6 +51,10 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
+    // Seen but not in front, and in front again; the game plays on unless
+    // it says otherwise.
+    virtual void applicationDidLoseFocus() {}
+    virtual void applicationDidGainFocus() {}
     virtual void initGLContextAttrs(GlAttributes& attrs) { (void)attrs; }
     static Application* instance();
 };
@@ -78,7 +82,7 @@ struct Options {
     // size asked for on the command line wins). Its place is kept either way.
     bool restorePlacement = false;
     std::uint64_t seed = 1;
-    std::string language;  // two-letter code; empty: from the environment
+    std::string language;  // two-letter code; empty: the platform's
     bool renderEveryFrame = false;
     bool echoLog = true;
     // Window: frames back to back at the fixed step, no pacing (benchmarks).
@@ -210,6 +214,14 @@ public:
     // Lifecycle events as the platform reports them.
     void enterBackground();
     void enterForeground();
+    void loseFocus();
+    void gainFocus();
+    // The drawing surface went, with every texture on it: the engine drops
+    // its own and draws nothing until it is restored, when it makes them
+    // all again (nodes keep the pictures they hold).
+    void surfaceLost();
+    void surfaceRestored();
+    bool hasSurface() const { return !surfaceLost_; }
 
     // Queues a touch at a design point, or a key or lifecycle event, the way
     // the platform would. Main thread (the view maps the point).
@@ -235,6 +247,7 @@ private:
     bool booted_ = false;
     bool quitting_ = false;
     bool inBackground_ = false;
+    bool surfaceLost_ = false;
     int exitCode_ = 0;
     double time_ = 0.0;
     std::uint64_t frame_ = 0;

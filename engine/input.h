@@ -36,7 +36,15 @@ struct InputEvent {
         KeyUp,
         Background,
         Foreground,
-        Quit
+        Quit,
+        // The drawing surface was lost (every texture with it) or is back;
+        // the engine drops and remakes its textures.
+        SurfaceLost,
+        SurfaceRestored,
+        // Seen but not in front (a dialog over the game, another app's
+        // sound), and in front again.
+        FocusLost,
+        FocusGained,
     };
     Kind kind = Kind::TouchDown;
     Vec2 view;  // touches

@@ -63,6 +63,9 @@ public:
     // it drew in one pass meanwhile.
     const Texture* show(const PackedFrame& frame, bool mirrored, std::uint64_t pass);
     std::size_t canvases() const { return slots_.size(); }
+    // The drawing surface was lost: every canvas goes, and is made again
+    // when a frame is next shown.
+    void dropCanvases() { slots_.clear(); }
 
 private:
     struct Slot {

@@ -14,8 +14,10 @@
 // Duties, in the order the engine uses them:
 //   start and stop   open() once per boot, close() at shutdown;
 //   window, events   pollEvents() turns the platform's events into
-//                    InputEvents; frame size, title, fullscreen, whether
-//                    the window can be seen at all;
+//                    InputEvents (touches, keys, the lifecycle: background,
+//                    focus, the surface lost); frame size, title,
+//                    fullscreen, whether the window can be seen at all; the
+//                    player's language;
 //   time             now() is the only real clock the engine reads, and
 //                    only its main loop reads it; waitEvents() sleeps;
 //   assets           the game's pictures, sounds and font by name below
@@ -95,8 +97,11 @@ public:
     // --- window and events
     // Moves pending platform events into the queue; never blocks. Background
     // when the window is minimised or hidden (the app is not seen), and
-    // Foreground when it shows again; the fullscreen keys (F11, Alt+Enter)
-    // toggle fullscreen here and reach nobody else.
+    // Foreground when it shows again; FocusLost and FocusGained when it is
+    // seen but not in front; SurfaceLost and SurfaceRestored when the
+    // drawing surface (and every texture on it) went and came back. The
+    // fullscreen keys (F11, Alt+Enter) toggle fullscreen here and reach
+    // nobody else.
     virtual void pollEvents(InputQueue& queue) = 0;
     // The drawable size in pixels (headless: the size it was opened with).
     virtual void outputSize(int& w, int& h) const = 0;
@@ -129,6 +134,9 @@ public:
         (void)title, (void)question, (void)yes, (void)no;
         return std::nullopt;
     }
+
+    // The player's language, a two-letter code ("en" when it can't say).
+    virtual std::string preferredLanguage() = 0;
 
     // --- time
     // Monotonic seconds.

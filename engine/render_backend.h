@@ -5,7 +5,8 @@
 // platform's window, or on a target of its own when headless.
 //
 // Duties, in the order the engine uses them:
-//   start and stop   open() after the platform's, close() before it;
+//   start and stop   open() after the platform's, close() before it; the
+//                    surface lost and restored;
 //   drawing          beginFrame(), drawSprite() per quad, fill(), present(),
 //                    readPixels(), and off-screen targets;
 //   textures, text   pictures from pixels (decoded by the core's codec,
@@ -85,6 +86,11 @@ public:
     // own. False with a log line when that is impossible.
     virtual bool open(Platform& platform, const RenderConfig& config) = 0;
     virtual void close() = 0;
+    // The surface was lost (the platform said so: a phone's GL context
+    // went): the engine has dropped every texture and draws nothing until
+    // surfaceRestored(), after which it makes them again.
+    virtual void surfaceLost() {}
+    virtual void surfaceRestored() {}
 
     // --- drawing, into the screen or the bound off-screen target
     virtual void beginFrame(int outW, int outH) = 0;

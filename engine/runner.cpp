@@ -79,6 +79,11 @@ void registerBuiltinVerbs() {
     script::registerVerb("background", plainVerb([] { pushKind(InputEvent::Kind::Background); }));
     script::registerVerb("foreground", plainVerb([] { pushKind(InputEvent::Kind::Foreground); }));
     script::registerVerb("quit", plainVerb([] { pushKind(InputEvent::Kind::Quit); }));
+    // What a phone's platform reports: the GL surface gone and back, focus.
+    script::registerVerb("surface-lost", plainVerb([] { pushKind(InputEvent::Kind::SurfaceLost); }));
+    script::registerVerb("surface-restored", plainVerb([] { pushKind(InputEvent::Kind::SurfaceRestored); }));
+    script::registerVerb("focus-lost", plainVerb([] { pushKind(InputEvent::Kind::FocusLost); }));
+    script::registerVerb("focus-gained", plainVerb([] { pushKind(InputEvent::Kind::FocusGained); }));
 }
 
 json nodeJson(const Node& n) {
@@ -302,7 +307,8 @@ namespace {
 
 // What the command line said, as given, before it is checked.
 struct Given {
-    std::string window, script, assets, seed, until;
+    std::string window, script, assets, seed;
+    std::string until;  // read as text: parseNumber is the same in every locale
     std::vector<std::string> dumps, shots;
     bool quiet = false;
     std::map<std::string, std::string> extraValues;
@@ -334,7 +340,6 @@ std::string windowHelp(const AppSize& size) {
 void addOptions(CLI::App& cli, const AppInfo& app, RunConfig& config, Given& given) {
     Options& opts = config.engine;
     cli.add_flag("--headless", opts.headless, "No window and no audio device; simulated time");
-    // Read as text and converted by parseNumber: the same in every locale.
     cli.add_option("--until", given.until, "Stop after this many simulated seconds")
         ->check([](const std::string& v) {
             double t = 0;

@@ -84,7 +84,7 @@ struct AppInfo {
     std::string assetMarker;     // a file every asset folder holds: --assets without it is refused
     AppSize size;
     std::string dumpLinePrefix = "dump ";  // starts the one line of a dump on standard output (--dump T=-)
-    std::string windowIcon;      // the window's icon, a PNG in the asset folder
+    std::string windowIcon;                // the window's icon, a PNG in the asset folder
 };
 
 // A dump or a screenshot asked for at a simulated time.

@@ -27,6 +27,50 @@ public:
 
 }  // namespace
 
+// A renderer's texture the cache can make again: when the drawing surface
+// is lost every one goes, and this picture is remade from its source.
+class RemadeTexture final : public Texture {
+public:
+    RemadeTexture(std::shared_ptr<Texture> made, std::function<std::shared_ptr<Texture>()> make)
+        : Texture(made->width(), made->height()), made_(std::move(made)), make_(std::move(make)) {}
+    const Texture* drawn(std::uint64_t pass, bool& mirrored) const override {
+        return made_ ? made_->drawn(pass, mirrored) : nullptr;
+    }
+    void drop() { made_.reset(); }
+    void remake() {
+        if (!made_) made_ = make_();
+    }
+
+private:
+    std::shared_ptr<Texture> made_;
+    std::function<std::shared_ptr<Texture>()> make_;
+};
+
+std::shared_ptr<Texture> TextureCache::remadeBy(std::shared_ptr<Texture> made,
+                                                std::function<std::shared_ptr<Texture>()> make) {
+    if (!made) return nullptr;
+    auto tex = std::make_shared<RemadeTexture>(std::move(made), std::move(make));
+    // The list is swept of pictures nobody holds once it has doubled.
+    if (remade_.size() >= 2 * remadeLive_ + 64) {
+        std::erase_if(remade_, [](const auto& w) { return w.expired(); });
+        remadeLive_ = remade_.size();
+    }
+    remade_.push_back(tex);
+    return tex;
+}
+
+void TextureCache::dropAll() {
+    for (auto& w : remade_)
+        if (auto tex = w.lock()) tex->drop();
+    for (auto& [format, weak] : frameSets_)
+        if (auto set = weak.lock()) set->dropCanvases();
+}
+
+void TextureCache::remakeAll() {
+    for (auto& w : remade_)
+        if (auto tex = w.lock()) tex->remake();
+}
+
 std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
     if (!backend_ || !image.valid()) return nullptr;
     return backend_->makeTexture(image);
@@ -35,10 +79,13 @@ std::shared_ptr<Texture> TextureCache::fromImage(const Image& image) {
 std::shared_ptr<Texture> TextureCache::text(const std::string& fontFile, int size, const std::string& utf8,
                                             int outline) {
     if (!backend_ || utf8.empty()) return nullptr;
-    return backend_->renderText(fontFile, size, utf8, outline);
+    auto make = [this, fontFile, size, utf8, outline] {
+        return backend_->renderText(fontFile, size, utf8, outline);
+    };
+    return remadeBy(make(), make);
 }
 
-std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file, const std::string& why) {
+std::shared_ptr<Texture> TextureCache::checks() {
     // Magenta and black checks: impossible to mistake for art.
     Image img;
     img.width = img.height = 64;
@@ -52,7 +99,11 @@ std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file, cons
             p[2] = magenta ? 255 : 0;
             p[3] = 255;
         }
-    auto tex = fromImage(img);
+    return fromImage(img);
+}
+
+std::shared_ptr<Texture> TextureCache::placeholder(const std::string& file, const std::string& why) {
+    auto tex = remadeBy(checks(), [this] { return checks(); });
     if (tex) tex->markPlaceholder();
     if (why.empty())
         log().warn("Missing or unreadable picture \"%s\": showing a placeholder", file.c_str());
@@ -106,6 +157,12 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     }
     std::string why;
     std::shared_ptr<Texture> tex = load(file, why);
+    // A packed frame keeps its own pixels: only its canvases are the renderer's.
+    if (tex && !dynamic_cast<const PackedFrame*>(tex.get()))
+        tex = remadeBy(std::move(tex), [this, file] {
+            std::string again;
+            return load(file, again);
+        });
     if (!tex) tex = placeholder(file, why);
     cache_[file] = tex;
     return tex;
@@ -181,6 +238,8 @@ void TextureCache::loadDeferred() {
 
 void TextureCache::clear() {
     deferred_.clear();
+    remade_.clear();
+    remadeLive_ = 0;
     cache_.clear();
     packed_.clear();
     frameSets_.clear();

@@ -6,6 +6,7 @@
 // pictures the new scene's plan says its successors need.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 namespace eng {
 
 class FrameSet;
+class RemadeTexture;
 
 class TextureCache {
 public:
@@ -54,6 +56,12 @@ public:
     std::size_t preloadPending() const { return preload_.size(); }
 
     void clear();
+    // The drawing surface was lost: every texture the renderer made for the
+    // cache's pictures and lines of text goes (those still held draw
+    // nothing), and each is made again from its asset or text at
+    // remakeAll(). Nodes keep the pictures they hold.
+    void dropAll();
+    void remakeAll();
     // The assets changed (another asset folder): the preload lists them again.
     void forgetListing() { assetPngs_.clear(); }
 
@@ -61,13 +69,19 @@ private:
     std::shared_ptr<Texture> placeholder(const std::string& file, const std::string& why);
     std::shared_ptr<Texture> load(const std::string& file, std::string& why);
     std::shared_ptr<Texture> loadPacked(Image image, const std::string& format);
+    // A renderer's texture behind a picture that can be made again by make.
+    std::shared_ptr<Texture> remadeBy(std::shared_ptr<Texture> made,
+                                      std::function<std::shared_ptr<Texture>()> make);
+    std::shared_ptr<Texture> checks();
     RenderBackend* backend_ = nullptr;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
     std::map<std::string, std::string> packed_;                 // frame file -> its format
     std::map<std::string, std::weak_ptr<FrameSet>> frameSets_;  // by format, while frames live
     std::vector<std::string> preload_;
     std::map<std::string, std::vector<std::string>> plan_;
-    std::vector<std::string> assetPngs_;  // listed once, name-ordered
+    std::vector<std::string> assetPngs_;                // listed once, name-ordered
+    std::vector<std::weak_ptr<RemadeTexture>> remade_;  // every one handed out, while held
+    std::size_t remadeLive_ = 0;                        // of them at the last count
     int deferring_ = 0;
     std::vector<std::string> deferred_;  // handed out by size, to load
 };

@@ -195,7 +195,7 @@ serve() {
 # executable, a killed writer), threads, a FIFO, file locks, or a library
 # loaded at run time (or a sound device). They are not run under node and not counted.
 NOT_ON_THE_PAGE=(
-    "*Golden*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:Crash.*:Durability.*:LaunchReadFaults.*:OutputsNamingTheStore.*:ClosedStreams.*:Soak.*:DataFolder.*:StopSignals.*" # processes
+    "*Golden*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:AnotherUsersFolder.*:Crash.*:Durability.*:LaunchReadFaults.*:OutputsNamingTheStore.*:ClosedStreams.*:Soak.*:DataFolder.*:StopSignals.*" # processes
     "Version.*:PlayWave.*:NativeServices.*:ResetProgress.*:FrameStats.*"                      # processes (the desktop launcher)
     "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
     "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
@@ -203,6 +203,7 @@ NOT_ON_THE_PAGE=(
     "OutputTargets.EachKindOfTargetIsWrittenOrRefusedAsItIs:EngineTest.AssetsAreRegularFilesByNameBelowTheAssetFolder" # a FIFO
     "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo:InstanceLock.AnOddThingAtTheLockIsMovedAsideAndTheLockTaken:InstanceLock.AFolderReplacedWhileTheGameRunsIsNotWrittenOverAnotherGames:LockFaults.*:SaveFaults.ALockThatFailsAndThenIsMissingIsTakenAgain" # file locks
     "Mixer.*:Bridge.EveryExportIsADynamicSymbolUnderItsJniName"                                # a loaded library, a sound device
+    "EngineTest.ThePictureReadersOwnLinesGoToTheLog"                                           # standard error lent by descriptor
 )
 
 # emcc's output under a node that is not Debian's wants its own fetch off.

@@ -41,8 +41,8 @@ TEST(Blend, VectorRowsMatchThePlainLoopsAtEveryLengthAndOffset) {
                 eng::sdl::blend::blendRow(vec.data() + at, src.data() + at, n, m);
                 eng::sdl::blend::blendRowPlain(plain.data() + at, src.data() + at, n, m);
                 ASSERT_EQ(vec, plain) << "blend, length " << n << " at " << at << ", alpha " << int(m.alpha);
-                const auto flat = eng::sdl::blend::flatOf(src.empty() ? 0x80402010u : src[0], m.r, m.g, m.b,
-                                                          m.alpha);
+                const auto flat =
+                    eng::sdl::blend::flatOf(src.empty() ? 0x80402010u : src[0], m.r, m.g, m.b, m.alpha);
                 vec = plain = under;
                 eng::sdl::blend::fillRow(vec.data() + at, n, flat);
                 eng::sdl::blend::fillRowPlain(plain.data() + at, n, flat);
@@ -56,7 +56,8 @@ TEST(Blend, AFillIsAPictureOfOneColourBlended) {
         for (std::uint32_t colour : {0x00000000u, 0x96000000u, 0xFFFFFFFFu, 0x7F3366CCu, 0x01FF0000u}) {
             const auto under = pixels(rng, 64);
             auto filled = under, blended = under;
-            eng::sdl::blend::fillRow(filled.data(), 64, eng::sdl::blend::flatOf(colour, m.r, m.g, m.b, m.alpha));
+            eng::sdl::blend::fillRow(filled.data(), 64,
+                                     eng::sdl::blend::flatOf(colour, m.r, m.g, m.b, m.alpha));
             const std::vector<std::uint32_t> picture(64, colour);
             eng::sdl::blend::blendRowPlain(blended.data(), picture.data(), 64, m);
             ASSERT_EQ(filled, blended) << std::hex << colour;
@@ -85,8 +86,8 @@ TEST(Blend, ThePlainLoopIsSdlsModulatedBlit) {
         for (int y = 0; y < kH; ++y) eng::sdl::blend::blendRowPlain(&ours[y * kW], &s[y * kW], kW, m);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                ASSERT_EQ(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(dst->pixels) +
-                                                                 y * dst->pitch)[x],
+                ASSERT_EQ(reinterpret_cast<const std::uint32_t*>(
+                              static_cast<const std::uint8_t*>(dst->pixels) + y * dst->pitch)[x],
                           ours[y * kW + x])
                     << "at " << x << "," << y << " alpha " << int(m.alpha);
         SDL_FreeSurface(src);

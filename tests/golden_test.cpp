@@ -67,7 +67,8 @@ void expectReference(const std::string& name, const std::string& state) {
     }
     const std::string want = readFile(ref);
     if (state == want) return;
-    const fs::path now = fs::temp_directory_path() / "qm-golden-now" / (name + ".json");
+    // Kept for the diff: a folder of its own, so runs side by side keep apart.
+    const fs::path now = fs::path(qmtest::makeTempDir("qm-golden-now-")) / (name + ".json");
     writeFile(now, state);
     std::size_t at = 0, line = 1;
     while (at < state.size() && at < want.size() && state[at] == want[at]) line += state[at++] == '\n';

@@ -266,6 +266,49 @@ TEST(Durability, AFailingFolderSyncFailsTheRun) {
         << out;
 }
 
+// Another user's game on a shared folder: its lock file (theirs, 0644)
+// is never moved aside; while they play, this game is refused (4); once
+// they quit, it plays on their lock. A folder we may only read is played
+// unlocked (its save fails, exit 1), not refused.
+TEST(AnotherUsersFolder, TheirLockIsNeverTakenAndAReadOnlyFolderIsPlayed) {
+    if (::geteuid() != 0 || shell("command -v setpriv", nullptr) != 0)
+        GTEST_SKIP() << "needs root to play as another user (setpriv)";
+    TempDir d;
+    const std::string data = d.path + "/data";
+    fs::create_directories(data);
+    fs::permissions(d.path, fs::perms::all);
+    fs::permissions(data, fs::perms::all);  // shared: anyone may make files here
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                 qmtest::gameCommand() +
+                                 " --headless --quiet --seed 1 --until 1 --data-dir " + data;
+    eng::FileInfo lock;
+    {
+        eng::Settings theirs;  // their running game
+        ASSERT_TRUE(theirs.open(data, "quillmoor"));
+        ASSERT_FALSE(eng::storage().info(data + "/settings.txt.lock", lock));
+        std::string out;
+        EXPECT_EQ(shell(asNobody, &out), 4) << out;
+    }
+    std::string out;
+    EXPECT_EQ(shell(asNobody, &out), 0) << out;  // they quit: the folder is free
+    eng::FileInfo after;
+    ASSERT_FALSE(eng::storage().info(data + "/settings.txt.lock", after));
+    EXPECT_EQ(after.id, lock.id);
+    for (const auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
+
+    // A folder only its owner may write, with its lock and nothing saved yet.
+    for (const char* f : {"settings.txt", "settings.txt.bak", "settings.txt.lock"})
+        fs::remove(data + "/" + f);
+    std::ofstream(data + "/settings.txt.lock").close();
+    fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(data + "/settings.txt.lock", fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(shell(asNobody, &out), 1) << out;
+    EXPECT_NE(out.find("progress was not saved"), std::string::npos) << out;
+}
+
 // No output may name the store: each is refused with one line, exit 2,
 // before the game starts, and the store is as it was.
 TEST(OutputsNamingTheStore, AreRefusedBeforeTheGameStarts) {

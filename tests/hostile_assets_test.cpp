@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,6 +48,15 @@ std::string claimedPng(std::uint32_t w, std::uint32_t h) {
     return std::string("\x89PNG\r\n\x1a\n", 8) +
            chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5)) +
            chunk("IDAT", std::string("\x78\x9c\x03\0\0\0\0\x01", 8)) + chunk("IEND", "");
+}
+
+// A whole PNG of 16 x 16 whose compressed pixels are nonsense, every
+// chunk's checksum right.
+std::string badDataPng() {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be32(16) + be32(16) + std::string("\x08\x06\0\0\0", 5)) +
+           chunk("IDAT", std::string("\x78\x9c\xff\xff\xff\xff\xff\xff\x00\x11\x22\x33", 12)) +
+           chunk("IEND", "");
 }
 
 // A real PNG of a noisy picture, written by the platform.
@@ -113,6 +124,8 @@ const Hostile kPictures[] = {
      },
      "a damaged PNG"},
     {"empty", [](const std::string&) { return std::string(); }, "empty file"},
+    // Every check passes, the pixels don't inflate: the reader's own error.
+    {"png_bad_data_good_crcs", [](const std::string&) { return badDataPng(); }, "Error reading the PNG file"},
 };
 
 class HostilePicture : public EngineTest, public ::testing::WithParamInterface<Hostile> {};
@@ -154,6 +167,33 @@ TEST_P(HostilePicture, IsAPlaceholderWithOneWarning) {
 
 INSTANTIATE_TEST_SUITE_P(Files, HostilePicture, ::testing::ValuesIn(kPictures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The PNG reader's own complaint about such a file reaches the log, never
+// standard error, which --quiet keeps silent.
+TEST_F(EngineTest, ThePictureReadersOwnLinesGoToTheLog) {
+    const std::string dir = dataDir_ + "/assets";
+    fs::create_directories(dir);
+    std::ofstream(dir + "/bad.png", std::ios::binary) << badDataPng();
+    eng::engine().setAssetRoot(dir);
+    eng::log().clear();
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* err = std::tmpfile();
+    ASSERT_TRUE(err && saved >= 0 && ::dup2(::fileno(err), 2) >= 0);
+    eng::Image image;
+    std::string why;
+    EXPECT_FALSE(eng::loadPicture("bad.png", image, why));
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::rewind(err);
+    char said[256] = "";
+    EXPECT_EQ(std::fgets(said, sizeof said, err), nullptr) << said;
+    std::fclose(err);
+    bool logged = false;
+    for (const auto& line : eng::log().lines()) logged = logged || line.text.rfind("libpng", 0) == 0;
+    EXPECT_TRUE(logged);
+}
 
 using HostileFont = EngineTest;
 

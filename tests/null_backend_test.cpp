@@ -157,6 +157,71 @@ TEST_F(MemoryFiles, AssetsInMemoryAreLoadedByName) {
     eng::null::clearAssets();
 }
 
+// The lifecycle the platform reports: the surface lost drops every
+// texture the renderer made (held pictures draw nothing), restored makes
+// them again; focus reaches the app; the language is the platform's.
+TEST(NullBackend, TheLifecycleAndTheLanguageComeFromThePlatform) {
+    struct App : eng::Application {
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidLoseFocus() override { ++lost; }
+        void applicationDidGainFocus() override { ++gained; }
+        int lost = 0, gained = 0;
+    } app;
+    eng::null::setLanguage("fr");
+    eng::Options o;
+    o.dataDir = testing::TempDir() + "qm-null-life";
+    o.assetDir = QM_SOURCE_DIR "/assets/";
+    o.echoLog = false;
+    ASSERT_FALSE(eng::storage().makeFolders(o.dataDir));
+    auto& e = eng::engine();
+    ASSERT_TRUE(e.boot(o));
+    EXPECT_EQ(e.language(), "fr");
+    auto scene = eng::Scene::create();
+    auto* fish = scene->add(eng::Sprite::create("PA_Sky.png"));
+    auto* label = scene->add(eng::Label::create("90", "LuckiestGuy.ttf", 40));
+    auto* missing = scene->add(eng::Sprite::create("no-such-picture.png"));
+    e.director().runWithScene(std::move(scene));
+    auto drawable = [](const eng::Node* n) {
+        bool mirrored = false;
+        return n->drawTexture() && n->drawTexture()->drawn(1, mirrored) != nullptr;
+    };
+    e.frame(1.0 / 60);
+    const auto* picture = fish->drawTexture();
+    for (const eng::Node* n : {static_cast<const eng::Node*>(fish), static_cast<const eng::Node*>(label),
+                               static_cast<const eng::Node*>(missing)})
+        EXPECT_TRUE(drawable(n));
+
+    eng::null::fire(eng::InputEvent::Kind::SurfaceLost);
+    eng::null::fire(eng::InputEvent::Kind::FocusLost);
+    e.handleEventsNow();
+    EXPECT_FALSE(e.hasSurface());
+    EXPECT_FALSE(drawable(fish));
+    EXPECT_FALSE(drawable(label));
+    EXPECT_FALSE(drawable(missing));
+    EXPECT_EQ(app.lost, 1);
+
+    eng::null::fire(eng::InputEvent::Kind::SurfaceRestored);
+    eng::null::fire(eng::InputEvent::Kind::FocusGained);
+    e.handleEventsNow();
+    EXPECT_TRUE(e.hasSurface());
+    EXPECT_TRUE(drawable(fish));
+    EXPECT_TRUE(drawable(label));
+    EXPECT_TRUE(drawable(missing));
+    EXPECT_TRUE(missing->drawTexture()->placeholder());
+    // The same pictures, so nothing that holds one needs telling.
+    EXPECT_EQ(fish->drawTexture(), picture);
+    EXPECT_EQ(app.gained, 1);
+    e.shutdown();
+
+    // A language the run names wins over the platform's.
+    o.language = "de";
+    ASSERT_TRUE(e.boot(o));
+    EXPECT_EQ(e.language(), "de");
+    e.shutdown();
+    eng::null::setLanguage("en");
+    std::filesystem::remove_all(o.dataDir);
+}
+
 TEST(NullBackend, TheEngineBootsAndPlaysFramesWithoutADevice) {
     eng::Options o;
     o.headless = false;  // a "window" the null backend never shows

@@ -167,3 +167,34 @@ TEST(RunnerCommandLine, DumpToStandardOutputAndShotThroughALink) {
     EXPECT_NE(out.find("name a file"), std::string::npos) << out;
     std::filesystem::remove_all(dir);
 }
+
+// A phone's GL surface can go mid-level and come back: every texture is
+// dropped and made again, and the next picture is the one the run would
+// have shown without the loss; the run plays on alike.
+TEST(RunnerLifecycle, ASurfaceLostMidLevelLeavesTheNextShotAsItWas) {
+    const std::string dir = qmtest::makeTempDir("qm-surface-");
+    std::ofstream(dir + "/lost.txt") << "8 surface-lost\n8.5 surface-restored\n";
+    std::ofstream(dir + "/none.txt") << "# no loss\n";
+    const std::string level =
+        "--headless --quiet --start-level 3 --mode easy --autoplay --seed 1 --until 10 "
+        "--render-every-frame ";
+    for (const char* run : {"lost", "none"}) {
+        std::string out;
+        const std::string d = dir + "/" + run;
+        ASSERT_EQ(runGame(level + "--data-dir " + d + " --script " + d + ".txt --shot 9.5=" + d +
+                              ".png --dump 10=" + d + ".json",
+                          &out),
+                  0)
+            << out;
+    }
+    const std::string lost = slurp(dir + "/lost.png");
+    ASSERT_GT(lost.size(), 1000u);
+    EXPECT_TRUE(lost == slurp(dir + "/none.png")) << "the picture after the loss differs";
+    json a = json::parse(slurp(dir + "/lost.json")), b = json::parse(slurp(dir + "/none.json"));
+    EXPECT_EQ(a["scene"], "PlayArea");
+    EXPECT_EQ(a["tree"], b["tree"]);
+    int said = 0;
+    for (const auto& l : a["log"]) said += l["text"].get<std::string>().rfind("Drawing surface", 0) == 0;
+    EXPECT_EQ(said, 2);
+    std::filesystem::remove_all(dir);
+}

@@ -27,6 +27,15 @@ struct MemoryAssets {
 };
 MemoryAssets gAssets;
 
+// What a test has the platform say: lifecycle events for the next poll,
+// and the player's language.
+struct Fired {
+    std::mutex lock;
+    std::vector<InputEvent::Kind> kinds;
+    std::string language = "en";
+};
+Fired gFired;
+
 // A canvas: its pixels live here.
 class NullCanvas final : public Texture {
 public:
@@ -46,8 +55,19 @@ public:
     }
     void close() override {}
 
-    // --- window and events: none come.
-    void pollEvents(InputQueue&) override {}
+    // --- window and events: only those a test fires.
+    void pollEvents(InputQueue& queue) override {
+        std::vector<InputEvent::Kind> fired;
+        {
+            std::lock_guard<std::mutex> hold(gFired.lock);
+            fired.swap(gFired.kinds);
+        }
+        for (auto kind : fired) {
+            InputEvent e;
+            e.kind = kind;
+            queue.push(e);
+        }
+    }
     void outputSize(int& w, int& h) const override {
         w = config_.width;
         h = config_.height;
@@ -55,6 +75,10 @@ public:
     void setTitle(const std::string& title) override { config_.title = title; }
     void toggleFullscreen() override {}
     bool visible() const override { return true; }
+    std::string preferredLanguage() override {
+        std::lock_guard<std::mutex> hold(gFired.lock);
+        return gFired.language;
+    }
 
     // --- time: a clock of its own that only sleeping moves.
     double now() const override { return clock_; }
@@ -182,6 +206,16 @@ std::unique_ptr<Platform> makePlatform() { return std::make_unique<NullPlatform>
 void putAsset(const std::string& name, std::string bytes) {
     std::lock_guard<std::mutex> hold(gAssets.lock);
     gAssets.bytes[name] = std::move(bytes);
+}
+
+void fire(InputEvent::Kind kind) {
+    std::lock_guard<std::mutex> hold(gFired.lock);
+    gFired.kinds.push_back(kind);
+}
+
+void setLanguage(const std::string& code) {
+    std::lock_guard<std::mutex> hold(gFired.lock);
+    gFired.language = code;
 }
 
 void clearAssets() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/codec.h"
+#include "engine/input.h"
 #include "engine/platform.h"
 #include "engine/render_backend.h"
 #include "engine/storage.h"
@@ -25,6 +26,12 @@ Codec& nullCodec();
 void putAsset(const std::string& name, std::string bytes);
 // Forgets every asset put in memory.
 void clearAssets();
+// Has the null platform report a lifecycle event (SurfaceLost,
+// SurfaceRestored, FocusLost, FocusGained, Background, Foreground) at its
+// next poll of events. Any thread.
+void fire(InputEvent::Kind kind);
+// The language the null platform says the player prefers ("en" at first).
+void setLanguage(const std::string& code);
 // Makes the null backend the one the engine boots with, on memoryStorage().
 void install();
 

@@ -17,6 +17,7 @@
 #include "engine/audio.h"
 #include "engine/codec.h"
 #include "engine/log.h"
+#include "engine/sdl/decoder_lines.h"
 #include "engine/sdl/sdl_internal.h"
 
 namespace eng::sdl {
@@ -183,8 +184,10 @@ public:
         if (fresh) {
             // Decoded whole at load: the bytes can go at once.
             std::string bytes, why;
-            if (SDL_RWops* rw = openMp3(name, bytes, why))
+            if (SDL_RWops* rw = openMp3(name, bytes, why)) {
+                DecoderLines quiet;  // the MP3 decoder's own lines go to the log
                 if (!(it->second = mix_->Mix_LoadWAV_RW(rw, 1))) why = SDL_GetError();
+            }
             if (!it->second) log().warn("Can't decode sound \"%s\": %s", name.c_str(), why.c_str());
         }
         Mix_Chunk* c = it->second;

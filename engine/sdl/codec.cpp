@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/sdl/decoder_lines.h"
 #include "engine/sdl/sdl_platform.h"
 
 namespace eng::sdl {
@@ -41,7 +42,11 @@ SDL_Surface* readPng(std::string_view bytes, std::string& why) {
         why = SDL_GetError();
         return nullptr;
     }
-    SDL_Surface* s = IMG_LoadPNG_RW(rw);
+    SDL_Surface* s = nullptr;
+    {
+        DecoderLines quiet;  // libpng's own lines go to the log
+        s = IMG_LoadPNG_RW(rw);
+    }
     SDL_RWclose(rw);
     if (!s) {
         const char* err = SDL_GetError();

@@ -104,12 +104,16 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
             return nullptr;
         }
         it->version = version_;
+        it->still = 0;
+    } else if (it->lastUse != frame) {
+        ++it->still;
     }
     it->lastUse = frame;
     // A canvas's copy follows its frames, scaled again in place: encoded,
     // every new frame would cost a fresh copy and its runs (memory mapped
-    // and unmapped each time).
-    if (!opaque_ && plain && !it->rle && !it->plainOnly && !canvas_) {
+    // and unmapped each time). One that stopped changing is encoded.
+    constexpr int kStillFrames = 30;
+    if (!opaque_ && plain && !it->rle && !it->plainOnly && (!canvas_ || it->still >= kStillFrames)) {
         // Clear runs skipped and opaque runs copied: the quickest blend SDL has.
         it->rle = SDL_SetSurfaceRLE(it->surface, 1) == 0;
     } else if (!plain && it->rle) {
@@ -153,6 +157,13 @@ bool SdlRenderer::open(Platform& platform, const RenderConfig& config) {
         return false;
     }
     return true;
+}
+
+void SdlRenderer::surfaceLost() {
+    // Quads waiting in a batch name textures that are gone.
+    verts_.clear();
+    indices_.clear();
+    batchTex_ = nullptr;
 }
 
 void SdlRenderer::close() {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -13,6 +15,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/packed_frames.h"
 #include "engine/sdl/platform_impl.h"
 #include "engine/sdl/sdl_internal.h"
 #include "engine/sdl/sdl_platform.h"
@@ -62,6 +65,27 @@ ProgramFolders SdlPlatform::programFolders() { return os::programFolders(); }
 
 std::string SdlPlatform::workingFolder() { return os::workingFolder(); }
 
+std::string SdlPlatform::preferredLanguage() {
+#ifdef __ANDROID__
+    // The phone's list, first choice first.
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        std::string code = locales[0].language ? locales[0].language : "";
+        SDL_free(locales);
+        if (code.size() >= 2) return code.substr(0, 2);
+    }
+#endif
+    // A desktop says it in the environment, the first of these set.
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX") {
+            std::string code(v, std::min<std::size_t>(2, std::strlen(v)));
+            for (auto& ch : code) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            return code;
+        }
+    }
+    return "en";
+}
+
 ProcessStats SdlPlatform::processStats() { return os::processStats(); }
 
 void install() {
@@ -83,13 +107,27 @@ void setCopies(RenderBackend& r, bool on) {
     if (auto* sdl = dynamic_cast<SdlRenderer*>(&r)) sdl->setCopies(on);
 }
 
+namespace {
+
+// The SDL texture behind a picture, through the engine's own (one it can
+// make again after a surface loss).
+const SdlTexture* sdlBehind(const Texture& t) {
+    // A packed frame is the engine's own pixels: its canvases are no picture of it.
+    if (dynamic_cast<const PackedFrame*>(&t)) return nullptr;
+    bool mirrored = false;
+    const Texture* drawn = t.drawn(0, mirrored);
+    return drawn ? dynamic_cast<const SdlTexture*>(drawn) : nullptr;
+}
+
+}  // namespace
+
 SDL_Texture* textureOf(const Texture& t) {
-    auto* sdl = dynamic_cast<const SdlTexture*>(&t);
+    auto* sdl = sdlBehind(t);
     return sdl ? sdl->sdl() : nullptr;
 }
 
 SDL_Surface* copyPixelsOf(const Texture& t) {
-    auto* sdl = dynamic_cast<const SdlTexture*>(&t);
+    auto* sdl = sdlBehind(t);
     if (!sdl || !sdl->pixels()) return nullptr;
     return soft::wholePicture(sdl->pixels(), sdl->kept(), sdl->pixelW(), sdl->pixelH(), false);
 }

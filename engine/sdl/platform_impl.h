@@ -162,6 +162,7 @@ private:
         bool plainOnly = false;     // faded or tinted once: never encoded again
         std::uint64_t version = 0;  // of the canvas it was scaled from
         std::uint64_t lastUse = 0;
+        int still = 0;  // frames drawn since the canvas last changed
     };
     void drop(Scaled& s);
     mutable SDL_Texture* tex_ = nullptr;
@@ -217,6 +218,7 @@ public:
     }
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
+    std::string preferredLanguage() override;
     std::optional<WindowPlacement> windowPlacement() const override;
     void acceptRaiseRequests(const std::string& dataDir) override;
     bool askToRaise(const std::string& dataDir) override;
@@ -276,7 +278,7 @@ private:
     int minH_ = 0;
     std::string icon_;
     std::unique_ptr<os::RaiseListener> raise_;  // a second launch's requests
-    FolderAssets assets_;             // the asset folder the entry found
+    FolderAssets assets_;                       // the asset folder the entry found
 };
 
 class SdlRenderer : public RenderBackend {
@@ -285,6 +287,7 @@ public:
 
     bool open(Platform& platform, const RenderConfig& config) override;
     void close() override;
+    void surfaceLost() override;
 
     void beginFrame(int outW, int outH) override;
     void clipTo(const Rect& box) override;

@@ -25,7 +25,8 @@ std::vector<std::string> setMixerLibraryNames(std::vector<std::string> names);
 SDL_Renderer* rendererOf(RenderBackend& r);
 // Off draws every quad as triangles, as the renderer did before copies.
 void setCopies(RenderBackend& r, bool on);
-// The SDL texture behind a texture the SDL platform made.
+// The SDL texture behind a texture the SDL renderer made (or the engine's
+// picture standing for one).
 SDL_Texture* textureOf(const Texture& t);
 // A copy of the whole picture behind a texture the headless SDL renderer
 // made (ARGB8888, the caller frees it), or null.

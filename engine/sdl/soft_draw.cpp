@@ -62,11 +62,14 @@ void keepWhere(double v0, double dv, double lo0, double hi0, double& lo, double&
     hi = std::min(hi, b);
 }
 
-template <bool kSwap, bool kPlain>
+template <bool kSwap>
 void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowSpan* spans, const double t[6],
              const Paint& paint) {
     const int tw = src->w, th = src->h;
     const bool tinted = !(paint.color == colors::kWhite);
+    const blend::Mods mods{paint.color.r, paint.color.g, paint.color.b, paint.alpha};
+    // Kept from row to row and draw to draw: no allocation a frame.
+    static thread_local std::vector<std::uint32_t> texels;
     constexpr double kOne = 65536.0;
     const auto* base = static_cast<const std::uint8_t*>(src->pixels);
     const std::int64_t du = std::llround(t[0] * kOne), dv = std::llround(t[1] * kOne);
@@ -109,21 +112,23 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowS
         while (x1 > x0 && !inside(u + du * (x1 - 1 - x0), v + dv * (x1 - 1 - x0))) --x1;
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * dst->pitch);
+        if (paint.blend) {
+            // The row's texels first, then one blend of them all: several
+            // pixels at once, and no branch a pixel.
+            if (texels.size() < static_cast<std::size_t>(x1 - x0))
+                texels.resize(static_cast<std::size_t>(x1 - x0));
+            for (int x = x0; x < x1; ++x, u += du, v += dv) {
+                const std::uint32_t t = reinterpret_cast<const std::uint32_t*>(
+                    base + static_cast<std::ptrdiff_t>(v >> 16) * src->pitch)[u >> 16];
+                texels[static_cast<std::size_t>(x - x0)] = kSwap ? swapRB(t) : t;
+            }
+            blend::blendRow(out + x0, texels.data(), x1 - x0, mods);
+            continue;
+        }
         for (int x = x0; x < x1; ++x, u += du, v += dv) {
             std::uint32_t s = reinterpret_cast<const std::uint32_t*>(
                 base + static_cast<std::ptrdiff_t>(v >> 16) * src->pitch)[u >> 16];
-            if constexpr (kPlain) {
-                // The common case, most of it clear or opaque: no multiply at all.
-                const std::uint32_t a = s >> 24;
-                if (a == 0) continue;
-                if constexpr (kSwap) s = swapRB(s);
-                if (a == 255) {
-                    out[x] = s;
-                    continue;
-                }
-            } else if constexpr (kSwap) {
-                s = swapRB(s);
-            }
+            if constexpr (kSwap) s = swapRB(s);
             paintPixel(out[x], s, paint, tinted);
         }
     }
@@ -170,17 +175,10 @@ void mapPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, const 
     // A picture squeezed to next to nothing steps past fixed point's range: nothing to see.
     for (double v : t)
         if (!(std::fabs(v) < 1e8)) return;
-    const bool plain = paint.blend && paint.alpha == 255 && paint.color == colors::kWhite;
-    if (swap) {
-        if (plain)
-            mapRows<true, true>(dst, box, src, rows, t, paint);
-        else
-            mapRows<true, false>(dst, box, src, rows, t, paint);
-    } else if (plain) {
-        mapRows<false, true>(dst, box, src, rows, t, paint);
-    } else {
-        mapRows<false, false>(dst, box, src, rows, t, paint);
-    }
+    if (swap)
+        mapRows<true>(dst, box, src, rows, t, paint);
+    else
+        mapRows<false>(dst, box, src, rows, t, paint);
 }
 
 void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::uint32_t argb,
@@ -201,15 +199,17 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
     }
 }
 
-bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y, const Paint& paint) {
+bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y,
+                  const Paint& paint) {
     if (!dst || !src || src->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src)) return false;
     const SDL_Rect r = within({x, y, src->w, src->h}, clip, dst);
     const blend::Mods mods{paint.color.r, paint.color.g, paint.color.b, paint.alpha};
     for (int row = r.y; row < r.y + r.h; ++row) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
                                                      static_cast<std::ptrdiff_t>(row) * dst->pitch);
-        const auto* in = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const std::uint8_t*>(src->pixels) + static_cast<std::ptrdiff_t>(row - y) * src->pitch);
+        const auto* in =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src->pixels) +
+                                                   static_cast<std::ptrdiff_t>(row - y) * src->pitch);
         blend::blendRow(out + r.x, in + (r.x - x), r.w, mods);
     }
     return true;

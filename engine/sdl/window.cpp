@@ -448,7 +448,8 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
                 // Only a window nobody can see goes to the background. A
                 // mere focus loss does not: on a desktop an unfocused window
                 // is still watched (a second screen, a chat beside it), and
-                // the background handler silences the music and pauses.
+                // the background handler silences the music and pauses; it
+                // is a focus loss, which the game plays through.
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_MOVED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -462,6 +463,14 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
                         ie.kind = InputEvent::Kind::Background;
                         queue.push(ie);
                         break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        ie.kind = InputEvent::Kind::FocusLost;
+                        queue.push(ie);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        ie.kind = InputEvent::Kind::FocusGained;
+                        queue.push(ie);
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -473,6 +482,13 @@ void SdlPlatform::pollEvents(InputQueue& queue) {
                     default:
                         break;
                 }
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                // Every texture is gone; the renderer is SDL's to mend.
+                ie.kind = InputEvent::Kind::SurfaceLost;
+                queue.push(ie);
+                ie.kind = InputEvent::Kind::SurfaceRestored;
+                queue.push(ie);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 ie.kind = InputEvent::Kind::Background;
