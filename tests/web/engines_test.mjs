@@ -22,25 +22,33 @@ const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
   '.webmanifest': 'application/manifest+json', '.data': 'application/octet-stream',
 };
-// A browser without the Fullscreen API or the orientation lock, as an
-// iPhone's: put before the page's own script under /bare/.
-const BARE = '<script>delete Element.prototype.requestFullscreen; delete Element.prototype.webkitRequestFullscreen;' +
-  'Object.defineProperty(Document.prototype, "fullscreenEnabled", { get: () => false });' +
-  'if (window.ScreenOrientation) delete ScreenOrientation.prototype.lock;</script>';
+// Scripts put before the page's own under /NAME/, as the browser it
+// stands for would be: not every driver can run a script before a page's.
+const BEFORE = {
+  // Without the Fullscreen API or the orientation lock, as an iPhone's.
+  bare: 'delete Element.prototype.requestFullscreen; delete Element.prototype.webkitRequestFullscreen;' +
+    'Object.defineProperty(Document.prototype, "fullscreenEnabled", { get: () => false });' +
+    'if (window.ScreenOrientation) delete ScreenOrientation.prototype.lock;',
+  // A full quota: IndexedDB refuses every write while qmFull is set.
+  full: 'window.qmFull = true; const put = IDBObjectStore.prototype.put;' +
+    'IDBObjectStore.prototype.put = function (...a) {' +
+    '  if (window.qmFull) throw new DOMException("the quota is full", "QuotaExceededError");' +
+    '  return put.apply(this, a); };',
+};
 
-// The page's folder at / (and again at /bare/, without fullscreen).
+// The page's folder at /, and again at /NAME/ with a script of BEFORE.
 function startServer() {
   const sockets = new Set();
   const server = http.createServer((req, res) => {
     let rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const bare = rel.startsWith('/bare/');
-    if (bare) rel = rel.slice(5);
+    const before = BEFORE[rel.split('/')[1]];
+    if (before) rel = rel.slice(rel.indexOf('/', 1));
     if (rel === '/') rel = '/index.html';
     const file = path.resolve(pageDir, '.' + path.normalize(rel));
     if (!file.startsWith(path.resolve(pageDir))) return res.writeHead(403).end();
     fs.readFile(file, (err, data) => {
       if (err) return res.writeHead(404).end();
-      if (bare && rel === '/index.html') data = data.toString().replace('<script src="page.js">', BARE + '<script src="page.js">');
+      if (before && rel === '/index.html') data = data.toString().replace('<script src="page.js">', `<script>${before}</script><script src="page.js">`);
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
       res.end(data);
     });
@@ -77,6 +85,12 @@ function designToPage(page, x, y) {
 function watchEvents(page) {
   return page.run(() => {
     window.qmSeen = [];
+    window.qmResumed = [];
+    const resume = AudioContext.prototype.resume;
+    AudioContext.prototype.resume = function () {
+      qmResumed.push(window.event ? window.event.type : 'no event');
+      return resume.call(this);
+    };
     for (const t of ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click']) {
       window.addEventListener(t, (e) => {
         const k = e.pointerType ? `${t}(${e.pointerType})` : t;
@@ -114,7 +128,8 @@ const cases = {
     try {
       await open(page, server.url, ['--seed', '1', '--dump', '2.5=-', '--dump', '9.4=-', '--dump', '11.4=-', '--dump', '14.5=-']);
       await watchEvents(page);
-      const before = await page.run(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+      const before = await page.waitFor(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state,
+        { timeout: 10000, what: 'the game\'s AudioContext' });
       for (let i = 0; i < MENUS.length; ++i) {
         await page.dump(i);
         await page.tap(...(await designToPage(page, ...MENUS[i])));
@@ -125,8 +140,20 @@ const cases = {
       const seen = await page.run(() => qmSeen.join(' '));
       const after = await page.waitFor(() => Module.SDL2.audioContext.state === 'running' && 'running',
         { timeout: 5000, what: 'a running AudioContext after the touches' }).catch(() => page.run(() => Module.SDL2.audioContext.state));
-      notes.push(`${browser.engine}: a touch gives ${seen}; sound ${before} before the first touch, ${after} after`);
-      expect(after === 'running', 'sound should run after a touch, not ' + after);
+      const asked = await page.run(() => qmResumed.join(' '));
+      // Headless Firefox here has no sound output: no context of its runs,
+      // even one resumed after a touch. There the resume asked on the
+      // touch's end is what shows.
+      const output = after === 'running' || await page.run(async () => {
+        const c = new AudioContext();
+        await Promise.race([c.resume(), new Promise((r) => setTimeout(r, 1000))]);
+        const ran = c.state === 'running';
+        c.close();
+        return ran;
+      });
+      notes.push(`${browser.engine}: a touch gives ${seen}; sound ${before} before the first touch, ${after} after (resumed on ${asked || 'nothing'})${output ? '' : '; no sound output here'}`);
+      expect(after === 'running' || (!output && /touchend|pointerup|click/.test(asked)), 'sound should run after a touch, not ' + after);
+      expect(before === 'running' || /touchend|pointerup|click/.test(asked), 'sound should be resumed on a gesture\'s end, not only ' + asked);
       // WebKitGTK's driver turns a touch pointer into mouse events (its
       // build has no touch screen): there a mouse click stands in.
       if (browser.touch === 'touch') expect(/touchend/.test(seen), 'a touch should reach the page as touch events: ' + seen);
@@ -227,6 +254,42 @@ const cases = {
       }
     } finally {
       await page.close();
+    }
+  },
+
+  async 'a save the browser refuses is retried and the player is told'(browser, server) {
+    const page = await browser.newPage(PHONE);
+    try {
+      await open(page, server.url + 'full/', ['--seed', '1', '--dump', '1=-']);
+      await page.waitFor(() => qmPage.savesFailed > 0, { timeout: 10000, what: 'a refused save' });
+      const said = await page.run(() => document.getElementById('status').textContent);
+      expect(/can't be kept/.test(said), 'the player should be told: ' + said);
+      await page.run(() => { window.qmFull = false; return true; });
+      await page.waitFor(() => qmPage.saves > 0 && !qmPage.syncing, { timeout: 10000, what: 'a save after the retry' });
+      const after = await page.run(() => getComputedStyle(document.getElementById('status')).display);
+      expect(after === 'none', 'the line should go once a save lands');
+    } finally {
+      await page.close();
+    }
+  },
+
+  async 'after one visit the page starts offline from its cache'(browser) {
+    const server = await startServer();
+    const page = await browser.newPage(PHONE);
+    try {
+      await open(page, server.url, []);
+      const worker = await page.run(() => 'serviceWorker' in navigator);
+      notes.push(`${browser.engine}: service worker ${worker ? 'there' : 'missing'}`);
+      if (!worker) return;
+      await page.waitFor(() => navigator.serviceWorker.ready.then((r) => r.active && r.active.state === 'activated'),
+        { timeout: 20000, what: 'an active service worker' });
+      await server.stop();
+      await open(page, server.url, ['--dump', '1=-']);
+      const s = (await page.dump(0)).state;
+      expect(s.scene.length > 0, 'the game should run offline');
+    } finally {
+      await page.close();
+      await server.stop();
     }
   },
 };

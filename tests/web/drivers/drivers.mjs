@@ -260,7 +260,9 @@ export async function launch(engine) {
   }
   const b = await puppeteer.launch({
     executablePath: process.env.QM_CHROMIUM || '/usr/bin/chromium', headless: true,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run', '--mute-audio'],
+    // Sound waits for a gesture, as on a phone.
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run', '--mute-audio',
+      '--autoplay-policy=user-gesture-required'],
   });
   return new PuppeteerBrowser(engine, b);
 }
