@@ -258,7 +258,7 @@ browser_tests() {
     QM_PUPPETEER_DIR=$pup node "$root/tests/web/page_test.mjs" "$out/page" "$root/tests/scripts" "$exe" $mode
     echo "== The page in Chromium, Firefox and WebKit =="
     # shellcheck disable=SC2086
-    QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" ${QM_WEB_ENGINES:-} $mode
+    QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" "$exe" ${QM_WEB_ENGINES:-} $mode
 }
 
 case "${1:-build}" in

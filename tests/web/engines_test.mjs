@@ -1,20 +1,24 @@
 // The page in each engine a phone runs it in: Chromium, Gecko (firefox-esr)
 // and WebKit (WebKitGTK's MiniBrowser), through tests/web/drivers/.
-//   node engines_test.mjs PAGE_DIR [ENGINE...] [--bench]
+//   node engines_test.mjs PAGE_DIR [NATIVE_EXE] [ENGINE...] [--bench]
 // Each case runs in every engine; a seeded run's dump is compared across
 // them. With --bench, each engine's start-up and frame pacing instead.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import { ENGINES, launch } from './drivers/drivers.mjs';
 
 const argv = process.argv.slice(2);
 const pageDir = argv[0];
 const bench = argv.includes('--bench');
+const nativeExe = argv.slice(1).find((a) => !a.startsWith('--') && !ENGINES.includes(a));
 const engines = argv.slice(1).filter((a) => ENGINES.includes(a));
 if (!engines.length) engines.push(...ENGINES);
 
 const PHONE = { width: 844, height: 390 };
+const DESIGN = { width: 1280, height: 768 };
 const UPRIGHT = { width: 390, height: 844 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -44,6 +48,11 @@ function startServer() {
     const before = BEFORE[rel.split('/')[1]];
     if (before) rel = rel.slice(rel.indexOf('/', 1));
     if (rel === '/') rel = '/index.html';
+    // The engine's own frame pace: a page that only asks for frames.
+    if (rel === '/blank.html') {
+      res.writeHead(200, { 'Content-Type': 'text/html' });
+      return res.end('<script>window.qmTimes=[];(function f(t){qmTimes.push(t);requestAnimationFrame(f)})(0)</script>');
+    }
     const file = path.resolve(pageDir, '.' + path.normalize(rel));
     if (!file.startsWith(path.resolve(pageDir))) return res.writeHead(403).end();
     fs.readFile(file, (err, data) => {
@@ -119,6 +128,7 @@ function firstDifference(a, b, at = '') {
 
 const notes = [];       // what each engine showed, printed at the end
 const seeded = new Map(); // engine -> the seeded run's end dump
+let nativePicture = null;  // the native game's picture, base64
 
 const MENUS = [[508, 195], [312, 384], [286.4, 474]];
 
@@ -273,6 +283,54 @@ const cases = {
     }
   },
 
+  // Each engine's WebGL against the native picture, taken once.
+  async 'the page draws what the game draws'(browser, server) {
+    if (!nativeExe) throw new Error('no native executable given');
+    const args = ['--seed', '1', '--window', '1280x768'];
+    if (!nativePicture) {
+      const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-engines-shot-'));
+      const rc = spawnSync(nativeExe, ['--headless', '--quiet', '--data-dir', path.join(tmp, 'data'), ...args,
+        '--shot', '4=' + path.join(tmp, 'native.png')], { stdio: 'inherit' });
+      expect(rc.status === 0, 'the native run failed');
+      nativePicture = fs.readFileSync(path.join(tmp, 'native.png')).toString('base64');
+      fs.rmSync(tmp, { recursive: true, force: true });
+    }
+    const page = await browser.newPage(DESIGN);
+    try {
+      await open(page, server.url, [...args, '--shot', '4=/shot.png', '--dump', '4.1=-']);
+      await page.dump(0);
+      const diff = await page.run(async (b) => {
+        const pixels = async (bytes) => {
+          const img = await createImageBitmap(new Blob([bytes]));
+          const c = document.createElement('canvas');
+          c.width = img.width;
+          c.height = img.height;
+          const g = c.getContext('2d');
+          g.drawImage(img, 0, 0);
+          return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
+        };
+        const [x, y] = [await pixels(FS.readFile('/shot.png')), await pixels(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)))];
+        if (x.w !== y.w || x.h !== y.h) return { size: `${x.w}x${x.h} vs ${y.w}x${y.h}` };
+        let sum = 0, far = 0;
+        for (let i = 0; i < x.d.length; i += 4) {
+          let m = 0;
+          for (let k = 0; k < 3; ++k) {
+            const d = Math.abs(x.d[i + k] - y.d[i + k]);
+            sum += d;
+            m = Math.max(m, d);
+          }
+          if (m > 48) ++far;
+        }
+        return { mean: sum / (x.w * x.h * 3), far: far / (x.w * x.h) };
+      }, nativePicture);
+      expect(!diff.size, 'the pictures differ in size: ' + diff.size);
+      notes.push(`${browser.engine}: page vs native picture: mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % of pixels far off`);
+      expect(diff.mean < 4 && diff.far < 0.02, `the page draws another picture in ${browser.engine}: ` + JSON.stringify(diff));
+    } finally {
+      await page.close();
+    }
+  },
+
   async 'after one visit the page starts offline from its cache'(browser) {
     const server = await startServer();
     const page = await browser.newPage(PHONE);
@@ -337,7 +395,8 @@ async function runCases() {
 }
 
 // Per engine: ready (navigation start to first frame) cold then warm, and
-// the frame gaps of 10 s of bot play against the display's interval.
+// the frame gaps of 10 s of bot play against the display's interval, which
+// is a blank page's frame gap in the same engine.
 async function runBench() {
   const server = await startServer();
   const report = [];
@@ -359,15 +418,21 @@ async function runBench() {
           for (let i = qmPage.frames - n; i < qmPage.frames; ++i) out.push(qmPage.frameTimes[i % qmPage.frameTimes.length]);
           return out;
         });
+        await page.goto(server.url + 'blank.html');
+        await sleep(3000);
+        const blank = await page.run(() => qmTimes.slice(2));
         await page.close();
-        const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+        const gapsOf = (t) => t.slice(1).map((x, i) => x - t[i]).sort((a, b) => a - b);
+        const gaps = gapsOf(times);
         const median = gaps[Math.floor(gaps.length / 2)];
-        const interval = 1000 / 60;
+        // The display's interval as this engine paces a page that draws nothing.
+        const blankGaps = gapsOf(blank);
+        const interval = blankGaps[Math.floor(blankGaps.length / 2)];
         const late = gaps.filter((g) => g > interval * 1.5).length;
         const warm = readies.slice(1);
         report.push(`${engine}: ready cold ${readies[0].toFixed(0)} ms, warm ${warm.map((r) => r.toFixed(0)).join(', ')} ms ` +
           `(${(Math.max(...warm) / 1000).toFixed(2)} x the 1 s budget); median frame ${median.toFixed(2)} ms = ` +
-          `${(median / interval).toFixed(3)} x the display's ${interval.toFixed(2)} ms over ${gaps.length} frames; ` +
+          `${(median / interval).toFixed(3)} x the display's ${interval.toFixed(2)} ms (a blank page's median in the same engine) over ${gaps.length} frames; ` +
           `${(100 * late / gaps.length).toFixed(2)} % late by more than half an interval`);
       } finally {
         await browser.close();
