@@ -5,10 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "engine/main_queue.h"
 #include "engine/window_place.h"
@@ -229,7 +226,9 @@ void Engine::dispatchInput() {
                 enterBackground();
                 break;
             case InputEvent::Kind::Foreground:
-                enterForeground();
+                // A cover holds the game in the background; whoever put it
+                // up brings the game back when it goes.
+                if (coverText_.empty()) enterForeground();
                 break;
             case InputEvent::Kind::Quit:
                 quit(0);

@@ -203,7 +203,9 @@ public:
 
     // A screen in front of the game (a video, on desktop): frames are drawn
     // dimmed with one line of text over them, and touches and keys go to
-    // that screen, not the game. Empty text takes it away. Main thread.
+    // that screen, not the game. Empty text takes it away. While it shows,
+    // a Foreground event leaves the game in the background: the one who
+    // took the cover away brings it back. Main thread.
     void setCover(const std::string& text, const std::string& fontFile);
     const std::string& cover() const { return coverText_; }
     // One line over the bottom of the game (where a saved picture went):

@@ -16,8 +16,11 @@
 //   window, events   pollEvents() turns the platform's events into
 //                    InputEvents (touches, keys, the lifecycle: background,
 //                    focus, the surface lost); frame size, title,
-//                    fullscreen, whether the window can be seen at all; the
-//                    player's language;
+//                    fullscreen, whether the window can be seen at all, and
+//                    where it stands (optional: the window's place kept
+//                    between runs); the player's language;
+//   one a folder     a later launch's request to raise the window, and a
+//                    yes-or-no box (optional, both: a headless default);
 //   time             now() is the only real clock the engine reads, and
 //                    only its main loop reads it; waitEvents() sleeps;
 //   assets           the game's pictures, sounds and font by name below
@@ -112,8 +115,9 @@ public:
     // False while the window is minimised or hidden: nothing need be drawn.
     // True headless.
     virtual bool visible() const = 0;
-    // The window's placement now, to open it there next time; nothing headless.
-    virtual std::optional<WindowPlacement> windowPlacement() const { return std::nullopt; }
+    // The window's placement now (after the events still queued, which may
+    // have moved it), to open it there next time; nothing headless.
+    virtual std::optional<WindowPlacement> windowPlacement() { return std::nullopt; }
 
     // --- one game a data folder
     // Once this game holds the data folder: a later launch on the same

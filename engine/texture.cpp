@@ -3,6 +3,7 @@
 #include "engine/texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/assets.h"
@@ -174,6 +175,7 @@ void TextureCache::purge() {
 }
 
 void TextureCache::queuePreloadFor(const std::string& sceneClass) {
+    queuedFor_ = sceneClass;
     auto plan = plan_.find(sceneClass);
     if (plan == plan_.end()) return;
     if (assetPngs_.empty()) {
@@ -187,6 +189,11 @@ void TextureCache::queuePreloadFor(const std::string& sceneClass) {
                 preload_.push_back(*it);
                 break;
             }
+}
+
+void TextureCache::assetsArrived() {
+    assetPngs_.clear();
+    if (!queuedFor_.empty()) queuePreloadFor(queuedFor_);
 }
 
 void TextureCache::releaseUnused(const std::string& keepPlannedFor) {
@@ -246,14 +253,21 @@ void TextureCache::clear() {
     preload_.clear();
     plan_.clear();
     assetPngs_.clear();
+    queuedFor_.clear();
     if (backend_) backend_->releaseFonts();
 }
 
 void Label::render() {
     auto& tc = Engine::get().textures();
-    texture_ = tc.text(fontFile_, static_cast<int>(fontSize_ + 0.5f), text_, outline_);
+    // Where the view magnifies the design (a page at a device pixel ratio of
+    // 2 or 3), the letters are drawn at a whole multiple of their size, so
+    // they stay crisp on screen; the label's size in points stays the same.
+    const float k = std::max(1.0f, std::ceil(Engine::get().view().scaleY() - 0.01f));
+    texture_ = tc.text(fontFile_, static_cast<int>(fontSize_ * k + 0.5f), text_,
+                       static_cast<int>(static_cast<float>(outline_) * k));
     if (texture_) {
-        setContentSize(texture_->size());
+        const Size px = texture_->size();
+        setContentSize({px.width / k, px.height / k});
     } else {
         // Keep a sensible box for layout and hit tests even without a font.
         setContentSize({fontSize_ * 0.6f * static_cast<float>(text_.size()), fontSize_});

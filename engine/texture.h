@@ -43,6 +43,10 @@ public:
     void setPreloadPlan(std::map<std::string, std::vector<std::string>> plan) { plan_ = std::move(plan); }
     // Queues the asset pictures the plan names for a scene class.
     void queuePreloadFor(const std::string& sceneClass);
+    // More asset files have arrived (a page downloads its pictures behind
+    // the splash): they are listed anew and the last scene's plan queued
+    // again with them.
+    void assetsArrived();
     // Drops the pictures only the cache holds (placeholders stay, so a
     // missing file is reported once), but for those the plan names for
     // `keepPlannedFor`'s class when given.
@@ -82,6 +86,7 @@ private:
     std::vector<std::string> assetPngs_;                // listed once, name-ordered
     std::vector<std::weak_ptr<RemadeTexture>> remade_;  // every one handed out, while held
     std::size_t remadeLive_ = 0;                        // of them at the last count
+    std::string queuedFor_;                             // the scene class last queued
     int deferring_ = 0;
     std::vector<std::string> deferred_;  // handed out by size, to load
 };

@@ -49,12 +49,11 @@ play() {
     linux-x86_64) "$native" "$@" ;;
     linux-arm64) scripts/cross.sh arm64 run "$@" ;;
     windows) scripts/cross.sh windows run "$@" ;;
-    # The page's build under node: its assets are packed in at /assets.
-    # (its data package loads from its own folder).
-    # The script is copied into its own files by the harness, at the same path.
+    # The page's build under node: the harness copies the assets and the
+    # script into its own files, at the same paths.
     wasm) (cd "$(dirname "$web")" && node $(node --no-experimental-fetch -e 0 2>/dev/null &&
         echo --no-experimental-fetch) "$src/tests/web/node_run.cjs" "$(basename "$web")" \
-        --preload "$work/script.txt" -- --assets /assets "$@") ;;
+        --preload "$src/assets" --preload "$work/script.txt" -- --assets "$src/assets" "$@") ;;
     esac
 }
 

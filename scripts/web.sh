@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The web build: the game compiled with Debian's Emscripten into a page.
 #   scripts/web.sh build          libraries (cached), game and page into build-web/page/
-#   scripts/web.sh serve [PORT]   serves build-web/page/ on 127.0.0.1
-#   scripts/web.sh test           the unit tests under node and the browser test
-#   scripts/web.sh bench          the page's budgets in headless Chromium
+#   scripts/web.sh serve [--lan] [PORT]  serves build-web/page/ on 127.0.0.1 (--lan: on the network)
+#   scripts/web.sh dist [DIR]     the page for a static HTTPS host, with its headers (default dist/)
+#   scripts/web.sh test           the unit tests under node, the browser test and the first visit's budgets
+#   scripts/web.sh bench          the page's budgets in headless Chromium, with Lighthouse
 # The static SDL libraries are built once from Debian's source packages into
 # QM_WEB_CACHE (default /var/cache/quillmoor/web), keyed by the package
 # versions and our flags, and reused by later runs. QM_WERROR=ON makes the
@@ -18,7 +19,7 @@ export DEBIAN_FRONTEND=noninteractive
 # Debian's acorn and friends, for a node that is not Debian's own.
 export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
 
-WEB_PACKAGES="emscripten chromium firefox-esr webkit2gtk-driver xvfb dpkg-dev cmake ninja-build python3"
+WEB_PACKAGES="emscripten chromium firefox-esr webkit2gtk-driver xvfb dpkg-dev cmake ninja-build python3 brotli qrencode"
 SOURCE_PACKAGES="libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype"
 # Changing how the libraries are built changes their cache key.
 LIB_FLAGS="-O2 -sUSE_PTHREADS=0"
@@ -167,35 +168,59 @@ build_game() {
     cmake --build "$out/cmake" -j "$jobs" --target $targets
 }
 
-# The page's files into build-web/page/: the game, our own index.html and
-# page script, the manifest, the icons, and the service worker with the
-# list of them all and a version made from their contents.
+# The page's files into build-web/page/: index.html, the manifest and the
+# service worker under their own names, every other file under a name with
+# a hash of its contents, and compressed copies beside them.
 assemble_page() {
-    local page=$out/page
-    rm -rf "$page" && mkdir -p "$page/icons"
-    cp "$out/cmake/quillmoor.js" "$out/cmake/quillmoor.wasm" "$out/cmake/quillmoor.data" "$page/"
-    cp web/index.html web/page.js "$out/cmake/manifest.webmanifest" "$page/"
-    cp assets/Icon_192.png assets/Icon_512.png "$page/icons/"
-    local files version list
-    files=$(cd "$page" && find . -type f | sed 's|^\./||' | sort)
-    version=$(cd "$page" && cat $files | sha256sum | cut -c1-16)
-    list=$(printf '"./"'; for f in $files; do printf ', "%s"' "$f"; done)
-    sed -e "s|@VERSION@|$version|" -e "s|@FILES@|[$list, \"sw.js\"]|" web/sw.js >"$page/sw.js"
-    echo "Page: $page ($(du -sh "$page" | cut -f1), version $version)"
+    local version
+    version=$(python3 scripts/web_page.py "$out/cmake" assets web "$out/page")
+    echo "Page: $out/page ($(du -sh --exclude='*.gz' --exclude='*.br' "$out/page" | cut -f1), version $version)"
 }
 
 serve() {
-    local port=${1:-8080}
+    local lan="" port=8080 a
+    for a in "$@"; do
+        case "$a" in
+            --lan) lan=--lan ;;
+            *) port=$a ;;
+        esac
+    done
     [ -f "$out/page/index.html" ] || { echo "No page yet: run scripts/web.sh build" >&2; exit 1; }
-    echo "Quillmoor on http://127.0.0.1:$port/"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out/page"
+    exec python3 scripts/web_serve.py "$out/page" --port "$port" $lan
+}
+
+# The page for any static HTTPS host, with the headers it needs written out
+# in the _headers file that common static hosts read.
+dist() {
+    local to=${1:-$root/dist}
+    [ -f "$out/page/index.html" ] || { echo "No page yet: run scripts/web.sh build" >&2; exit 1; }
+    rm -rf "$to" && cp -r "$out/page" "$to"
+    # Such hosts compress on their own; the copies are for our own server.
+    find "$to" \( -name '*.gz' -o -name '*.br' \) -delete
+    {
+        echo "# The three that name a build are never kept stale; every other name carries a hash of its contents."
+        printf '/\n  Cache-Control: no-cache\n'
+        local f
+        for f in $(cd "$to" && find . -type f ! -name _headers | sed 's|^\./||' | sort); do
+            printf '/%s\n' "$f"
+            case "$f" in
+                index.html | manifest.webmanifest | sw.js) echo "  Cache-Control: no-cache" ;;
+                *) echo "  Cache-Control: public, max-age=31536000, immutable" ;;
+            esac
+            case "$f" in
+                *.wasm) echo "  Content-Type: application/wasm" ;;
+                *.webmanifest) echo "  Content-Type: application/manifest+json" ;;
+            esac
+        done
+    } >"$to/_headers"
+    echo "Dist: $to (publish the folder on an HTTPS host; _headers holds its headers)"
 }
 
 # Unit tests that need what a page has not: other processes (the game's
 # executable, a killed writer), threads, a FIFO, file locks, or a library
 # loaded at run time (or a sound device). They are not run under node and not counted.
 NOT_ON_THE_PAGE=(
-    "*Golden*:MenuE2E.*:RunnerCommandLine.*:BadSurroundings.*:AnotherUsersFolder.*:Crash.*:Durability.*:LaunchReadFaults.*:OutputsNamingTheStore.*:ClosedStreams.*:Soak.*:DataFolder.*:StopSignals.*" # processes
+    "*Golden*:MenuE2E.*:RunnerCommandLine.*:RunnerLifecycle.*:BadSurroundings.*:AnotherUsersFolder.*:Crash.*:Durability.*:LaunchReadFaults.*:OutputsNamingTheStore.*:ClosedStreams.*:Soak.*:DataFolder.*:StopSignals.*" # processes
     "Version.*:PlayWave.*:NativeServices.*:ResetProgress.*:FrameStats.*"                      # processes (the desktop launcher)
     "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
     "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
@@ -238,6 +263,18 @@ puppeteer_dir() {
     echo "$d"
 }
 
+# Lighthouse for the benchmark, installed once into the cache: the last
+# release that runs on Debian's node 18 and 20.
+LIGHTHOUSE_VERSION=12.8.2
+lighthouse_dir() {
+    local d=$cache/lighthouse-$LIGHTHOUSE_VERSION
+    if [ ! -f "$d/.done" ]; then
+        rm -rf "$d" && mkdir -p "$d"
+        (cd "$d" && npm install --no-audit --no-fund --silent --no-save "lighthouse@$LIGHTHOUSE_VERSION" >&2) && touch "$d/.done"
+    fi
+    echo "$d"
+}
+
 # The native executable, for the picture the page is compared with.
 native_exe() {
     local b=${QM_NATIVE_BUILD_DIR:-$root/build-tests}
@@ -255,7 +292,7 @@ browser_tests() {
     exe=$(native_exe)
     echo "== The page in Chromium =="
     # shellcheck disable=SC2086
-    QM_PUPPETEER_DIR=$pup node "$root/tests/web/page_test.mjs" "$out/page" "$root/tests/scripts" "$exe" $mode
+    QM_PUPPETEER_DIR=$pup QM_LIGHTHOUSE_DIR=${lh:-} node "$root/tests/web/page_test.mjs" "$out/page" "$root/tests/scripts" "$exe" $mode
     echo "== The page in Chromium, Firefox and WebKit =="
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" "$exe" ${QM_WEB_ENGINES:-} $mode
@@ -264,14 +301,23 @@ browser_tests() {
 case "${1:-build}" in
     libs) install_packages; build_libs ;;
     build) install_packages; build_libs; mkdir -p "$out"; build_game quillmoor; assemble_page ;;
-    serve) serve "${2:-8080}" ;;
+    serve) shift; serve "$@" ;;
+    dist) dist "${2:-}" ;;
     unit) install_packages; build_libs; mkdir -p "$out"; unit_tests ;;
     test)
         install_packages; build_libs; mkdir -p "$out"
         build_game quillmoor; assemble_page
         unit_tests
         browser_tests
+        # The first visit's budgets, on a simulated link; frame pacing wants
+        # an idle machine and Lighthouse a minute: bench/web.sh has them all.
+        echo "== The page's first-visit budgets =="
+        browser_tests "--bench --quick"
         ;;
-    bench) install_packages; build_libs; mkdir -p "$out"; build_game quillmoor; assemble_page; browser_tests --bench ;;
-    *) echo "usage: scripts/web.sh build|serve [PORT]|test|bench" >&2; exit 2 ;;
+    bench)
+        install_packages; build_libs; mkdir -p "$out"; build_game quillmoor; assemble_page
+        lh=$(lighthouse_dir)
+        browser_tests "--bench --lighthouse"
+        ;;
+    *) echo "usage: scripts/web.sh build|serve [--lan] [PORT]|dist [DIR]|test|bench" >&2; exit 2 ;;
 esac

@@ -80,6 +80,10 @@ TEST(Soak, MonkeyDrivesTheWholeAppWithoutAProblem) {
 #ifndef _WIN32
 namespace {
 
+// strace, with the game's leak checker off: a sanitized build's checker
+// can't run under a tracer and would fail the run for its own sake.
+const std::string kStrace = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace";
+
 // strace, where it is installed and may trace: it kills or fails the game
 // at the very system call a test names.
 bool canTrace() {
@@ -136,8 +140,8 @@ TEST(Crash, KilledAtEachSystemCallOfTheSaveThatUnlocksALevel) {
 
     // The system calls on the store's files, in order, from a whole run.
     const std::string traced = fresh("traced");
-    ASSERT_EQ(shell("strace -f -o " + d.path + "/calls" + storePaths(traced) + " " + game(traced), nullptr),
-              0);
+    ASSERT_EQ(
+        shell(kStrace + " -f -o " + d.path + "/calls" + storePaths(traced) + " " + game(traced), nullptr), 0);
     struct Call {
         std::string name, line;
         int nth;  // of its name, from 1
@@ -178,7 +182,7 @@ TEST(Crash, KilledAtEachSystemCallOfTheSaveThatUnlocksALevel) {
         SCOPED_TRACE("killed at " + c.name + " #" + std::to_string(c.nth) + ": " + c.line.substr(0, 160));
         const std::string dir = fresh("kill" + std::to_string(i));
         const int rc =
-            shell("strace -f -o /dev/null" + storePaths(dir) + " -e trace=" + c.name +
+            shell(kStrace + " -f -o /dev/null" + storePaths(dir) + " -e trace=" + c.name +
                       " -e inject=" + c.name + ":signal=KILL:when=" + std::to_string(c.nth) + " " + game(dir),
                   nullptr);
         EXPECT_EQ(rc, 128 + SIGKILL);
@@ -229,11 +233,11 @@ TEST(LaunchReadFaults, AnErrorOpeningTheSettingsIsNotDamage) {
         }
         const std::string before = slurp(file);
         std::string out;
-        const int rc =
-            shell("strace -f -o /dev/null -P " + file + " -e trace=openat -e inject=openat:error=" + c.error +
-                      ":when=" + c.when + " " + qmtest::gameCommand() +
-                      " --headless --seed 1 --until 1 --dump 1=" + d.path + "/end.json --data-dir " + data,
-                  &out);
+        const int rc = shell(
+            kStrace + " -f -o /dev/null -P " + file + " -e trace=openat -e inject=openat:error=" + c.error +
+                ":when=" + c.when + " " + qmtest::gameCommand() +
+                " --headless --seed 1 --until 1 --dump 1=" + d.path + "/end.json --data-dir " + data,
+            &out);
         EXPECT_EQ(rc, c.rc) << out;
         if (c.rc != 0) {
             EXPECT_EQ(slurp(file), before);  // never saved over
@@ -256,7 +260,7 @@ TEST(Durability, AFailingFolderSyncFailsTheRun) {
     if (!canTrace()) GTEST_SKIP() << "needs strace, allowed to trace";
     TempDir d;
     std::string out;
-    const int rc = shell("strace -f -o /dev/null -P " + d.path + " -P " + d.path +
+    const int rc = shell(kStrace + " -f -o /dev/null -P " + d.path + " -P " + d.path +
                              "/ -e trace=fsync -e inject=fsync:error=EIO " + qmtest::gameCommand() +
                              " --headless --quiet --seed 1 --until 1 --data-dir " + d.path,
                          &out);

@@ -125,7 +125,7 @@ const Hostile kPictures[] = {
      "a damaged PNG"},
     {"empty", [](const std::string&) { return std::string(); }, "empty file"},
     // Every check passes, the pixels don't inflate: the reader's own error.
-    {"png_bad_data_good_crcs", [](const std::string&) { return badDataPng(); }, "Error reading the PNG file"},
+    {"png_bad_data_good_crcs", [](const std::string&) { return badDataPng(); }, "a broken PNG"},
 };
 
 class HostilePicture : public EngineTest, public ::testing::WithParamInterface<Hostile> {};

@@ -53,13 +53,12 @@ target_compile_definitions(quillmoor_core PRIVATE QM_LIB_TO_ASSETS="assets" QM_B
 configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest @ONLY)
 target_link_libraries(quillmoor_core PUBLIC qm_engine qm_engine_sdl)
 
-# The page's script and module; the page keeps its own index.html.
+# The page's script and module; the page keeps its own index.html, and
+# loads the assets itself in two packs (scripts/web_page.py makes them).
 add_executable(quillmoor web/page_main.cpp)
 target_compile_options(quillmoor PRIVATE ${QM_WARNINGS})
 target_link_libraries(quillmoor PRIVATE quillmoor_core)
-target_link_options(quillmoor PRIVATE ${QM_WEB_LINK}
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--exclude-file '*.md'" "SHELL:--exclude-file '*Icon_*'")
+target_link_options(quillmoor PRIVATE ${QM_WEB_LINK})
 set_target_properties(quillmoor PROPERTIES OUTPUT_NAME quillmoor SUFFIX .js)
 
 # The unit tests for node, on the real files of the repository: the core's

@@ -1,17 +1,33 @@
 // The page around the game: the runner's arguments from the query string
-// (one argument a parameter, in order), the save folder kept in the
-// browser's storage, the page's lifecycle and back gesture handed to the
-// game, fullscreen and the landscape lock on the first touch, sharing, and
-// the service worker. The game itself is quillmoor.js.
+// (one argument a parameter, in order), loading the game's files with a
+// progress bar and a plain message when they can't be had, the save folder
+// kept in the browser's storage, the page's lifecycle and back gesture
+// handed to the game, sound, fullscreen and the landscape lock on the first
+// touch the browser lets us use, sharing, quitting, and the service worker
+// with its updates. The game itself is the build's quillmoor.*.js, which
+// this script adds; the build writes window.qmBuild (file names and sizes)
+// into index.html.
 'use strict';
 (function () {
   const SAVE = '/save';
+  const ASSETS = '/assets';
+  const BUILD = window.qmBuild;
+  const CACHE = 'quillmoor-' + BUILD.version;
   const canvas = document.getElementById('canvas');
-  const status = document.getElementById('status');
+  const $ = (id) => document.getElementById(id);
 
   function say(text) {
-    status.textContent = text;
-    status.style.display = text ? 'block' : 'none';
+    $('status').textContent = text;
+    $('status').hidden = !text;
+  }
+
+  // One line over the game for a few seconds.
+  let noticeTimer = 0;
+  function notice(text, seconds = 6) {
+    $('notice').textContent = text;
+    $('notice').hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { $('notice').hidden = true; }, seconds * 1000);
   }
 
   // "?--seed&7&--start-level&3" gives --seed 7 --start-level 3, and
@@ -44,7 +60,7 @@
 
   const given = queryArguments();
   const args = [];
-  if (!given.includes('--assets')) args.push('--assets', '/assets/');
+  if (!given.includes('--assets')) args.push('--assets', ASSETS + '/');
   // The save folder is the page's own: a link can't choose another.
   args.push('--data-dir', SAVE + '/');
   let script = null;
@@ -60,11 +76,15 @@
       args.push(given[i]);
     }
   }
+  // A run that opens a level at once needs every picture before it starts.
+  const allBeforeStart = given.includes('--start-level');
 
   // The page's own record, for its tests and benchmark.
   const page = (window.qmPage = {
     args,
+    build: BUILD.version,
     firstFrameAt: 0,
+    progressAt: 0,
     frames: 0,
     frameTimes: new Float64Array(4096),
     // Where the game's picture is in the canvas, in canvas pixels.
@@ -79,17 +99,164 @@
     dumpLines: [],
     logLines: [],
     persist: 'not asked',
+    problem: '',
+    picturesPending: false,
+    // What the first touches could get: each 'asked', then 'granted',
+    // 'refused' (tried again on the next touch) or 'never'.
+    fullscreen: '',
+    landscape: '',
+    fullscreenAsks: [],
+    newVersion: false,
   });
-  function keep(line) {
+  function keepLine(line) {
     if (line.startsWith('qm-dump ')) page.dumpLines.push(line);
     else if (page.logLines.push(line) > 50) page.logLines.shift();
   }
 
-  // One sync with the browser's storage at a time; a save asked for during
-  // one follows it. IndexedDB applies each sync as one transaction: a page
-  // killed halfway keeps the previous whole state. Tabs take turns (Web
-  // Locks, where the browser has them), and a save over another tab's
-  // keeps its unlocks: the game merges them before the sync.
+  // --- Failing plainly: one message and Retry, never "Loading…" for good.
+  function fail(text, detail) {
+    if (page.problem) return;
+    page.problem = text;
+    if (detail) console.error('Quillmoor: ' + text + ' ' + detail);
+    say('');
+    $('progress').hidden = true;
+    $('problem-text').textContent = text;
+    $('problem').hidden = false;
+  }
+  // A retry fetches past the browser's cache, which may hold a broken copy
+  // under a name it keeps for good.
+  const retrying = sessionStorage.getItem('qm-retry') === '1';
+  sessionStorage.removeItem('qm-retry');
+  $('retry').addEventListener('click', () => {
+    sessionStorage.setItem('qm-retry', '1');
+    location.reload();
+  });
+
+  // --- The canvas at the screen's pixels. SDL reads the ratio when it
+  // sizes the canvas; past about a 2560 x 1600 tablet's pixel count it is
+  // capped, as a phone's GPU filling more pixels than that each frame falls
+  // behind 60 frames a second for no difference a player can see.
+  const MAX_PIXELS = 2560 * 1600;
+  const ratioOf = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(window), 'devicePixelRatio');
+  if (ratioOf && ratioOf.get) {
+    const real = () => ratioOf.get.call(window) || 1;
+    Object.defineProperty(window, 'devicePixelRatio', {
+      configurable: true,
+      get: () => Math.max(1, Math.min(real(), Math.sqrt(MAX_PIXELS / Math.max(1, innerWidth * innerHeight)))),
+    });
+  }
+
+  // --- Loading: the wasm and the start pack (the splash's pictures, its
+  // tune and the font) first, then the rest pack (every other picture and
+  // sound) while the splash shows; one bar for all of their bytes.
+  const received = new Map();
+  const total = BUILD.wasm.size + BUILD.start.size + BUILD.rest.size;
+  function progress(name, bytes) {
+    received.set(name, bytes);
+    let sum = 0;
+    for (const n of received.values()) sum += n;
+    if (!page.progressAt && sum > 0) page.progressAt = performance.now();
+    const share = Math.min(100, Math.floor((100 * sum) / total));
+    $('bar').style.width = share + '%';
+    $('progress').setAttribute('aria-valuenow', String(share));
+  }
+
+  // A file of this build, counted as it arrives and checked whole; kept in
+  // the offline copy as it is, so nothing is fetched twice.
+  async function fetchFile(file, kind) {
+    let response;
+    try {
+      response = await fetch(file.name, retrying ? { cache: 'reload' } : {});
+    } catch (e) {
+      throw new Error('The game could not be loaded. Check the connection and retry.');
+    }
+    if (!response.ok) throw new Error(`The game's ${kind} is missing on the server (${response.status}).`);
+    // The offline copy streams beside our own read, not copied after it.
+    const kept = keep(file.name, response.clone());
+    const broken = (text) => {
+      kept.then((c) => c && c.delete(new URL(file.name, location.href).href));
+      return new Error(text);
+    };
+    // Read straight into one buffer where the browser can (no chunk left
+    // behind for the collector), a byte more than expected to see excess.
+    let buffer = new ArrayBuffer(file.size + 1);
+    let at = 0;
+    let byob = null;
+    try {
+      byob = response.body.getReader({ mode: 'byob' });
+    } catch (e) {
+      byob = null;
+    }
+    const reader = byob || response.body.getReader();
+    for (;;) {
+      let chunk;
+      try {
+        chunk = await (byob ? reader.read(new Uint8Array(buffer, at, buffer.byteLength - at)) : reader.read());
+      } catch (e) {
+        throw broken('The connection broke while loading. Retry.');
+      }
+      // A read hands the buffer back in its view, even the last one.
+      if (byob && chunk.value) buffer = chunk.value.buffer;
+      if (chunk.done) break;
+      const n = chunk.value.byteLength;
+      if (!byob && at + n <= file.size) {
+        new Uint8Array(buffer, at, n).set(chunk.value);
+      }
+      at += n;
+      if (at > file.size) throw broken(`The game's ${kind} is not the one this page expects.`);
+      progress(file.name, at);
+    }
+    const bytes = new Uint8Array(buffer, 0, Math.min(at, file.size));
+    if (at !== file.size) throw broken(`The game's ${kind} arrived incomplete. Retry.`);
+    return bytes;
+  }
+
+  // A pack: "QMPK", the index's length (4 bytes, little-endian), the index
+  // as JSON ([[name, size], ...]), then the files one after another.
+  function installPack(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    if (bytes.length < 8 || String.fromCharCode(...bytes.subarray(0, 4)) !== 'QMPK') {
+      throw new Error('The game\'s pictures are damaged. Retry.');
+    }
+    const indexLength = view.getUint32(4, true);
+    const index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexLength)));
+    let at = 8 + indexLength;
+    FS.mkdirTree(ASSETS);
+    for (const [name, size] of index) {
+      FS.createDataFile(ASSETS, name, bytes.subarray(at, at + size), true, true, true);
+      at += size;
+    }
+  }
+
+  const supported = typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function';
+  const unsupported = () => Promise.reject(new Error('This browser can\'t run the game: it has no WebAssembly.'));
+  // The program's bytes in a box, emptied once they are compiled.
+  const wasm = (supported ? fetchFile(BUILD.wasm, 'program') : unsupported()).then((bytes) => ({ bytes }));
+  const startPack = supported ? fetchFile(BUILD.start, 'pictures') : unsupported();
+  wasm.catch(() => {});
+  startPack.catch(() => {});
+  // Behind the first two, so as not to slow them down.
+  const restPack = Promise.all([wasm, startPack]).then(() => fetchFile(BUILD.rest, 'pictures'));
+  restPack.catch((e) => fail(e.message));
+  let fsReady = false;
+  let restInstalled = false;
+  function installRest(bytes) {
+    if (restInstalled || !fsReady) return;
+    restInstalled = true;
+    installPack(bytes);
+    if (page.picturesPending) {
+      page.picturesPending = false;
+      Module._qm_web_pictures_pending(0);
+    }
+  }
+
+  // --- The save folder in IndexedDB. One sync with the browser's storage
+  // at a time; a save asked for during one follows it. IndexedDB applies
+  // each sync as one transaction: a page killed halfway keeps the previous
+  // whole state. Tabs take turns (Web Locks, where the browser has them),
+  // and a save over another tab's keeps its unlocks: the game merges them
+  // before the sync.
   let syncing = false;
   let syncAgain = false;
   let pushed = null;  // settings.txt as this tab last read or kept it
@@ -158,12 +325,13 @@
     }
   }
 
+  const STORAGE_REFUSED = 'This browser refused the storage the game keeps its progress in. Allow site data and retry.';
   function mountSave() {
     FS.mkdir(SAVE);
     try {
       FS.mount(IDBFS, {}, SAVE);
     } catch (e) {
-      console.warn('Quillmoor: no storage in this browser, progress lasts until the page closes: ' + e);
+      fail(STORAGE_REFUSED, String(e));
       return;
     }
     // Kept unless the browser runs out of room, where it allows that.
@@ -175,10 +343,25 @@
     }
     Module.addRunDependency('qm-save');
     FS.syncfs(true, (err) => {
-      if (err) console.warn('Quillmoor: saved progress could not be read: ' + err);
+      if (err) {
+        fail(STORAGE_REFUSED, String(err));
+        return;
+      }
       pushed = localSettings();
       Module.removeRunDependency('qm-save');
     });
+  }
+
+  function mountPictures() {
+    fsReady = true;
+    Module.addRunDependency('qm-start');
+    const needed = allBeforeStart ? Promise.all([startPack, restPack]) : startPack.then((s) => [s, null]);
+    needed.then(([start, rest]) => {
+      installPack(start);
+      if (rest) installRest(rest);
+      Module.removeRunDependency('qm-start');
+    }).catch((e) => fail(e.message));
+    restPack.then(installRest, () => {}).catch((e) => fail(e.message));
   }
 
   function fetchScript() {
@@ -205,6 +388,12 @@
     if (Module[name] && page.firstFrameAt) Module[name](...a);
   }
 
+  // --- The lifecycle, and back. The phone's back gesture is the game's
+  // back key: an entry of our own keeps it on the page until the game quits.
+  function onBack() {
+    call('_qm_web_back');
+    history.pushState({ quillmoor: true }, '');
+  }
   function listen() {
     // Registered after the game's own window listeners, so the game has
     // seen the change before its handler runs here.
@@ -219,36 +408,123 @@
     window.addEventListener('pageshow', (e) => {
       if (e.persisted) call('_qm_web_lifecycle', 1);
     });
-    // The phone's back gesture is the game's back key: an entry of our own
-    // keeps it on the page.
     history.pushState({ quillmoor: true }, '');
-    window.addEventListener('popstate', () => {
-      call('_qm_web_back');
-      history.pushState({ quillmoor: true }, '');
+    window.addEventListener('popstate', onBack);
+  }
+
+  // The game has quit: a closing screen, and our history entry taken away
+  // so that back leaves the page.
+  function closed(code) {
+    page.quitCode = code;
+    window.removeEventListener('popstate', onBack);
+    if (history.state && history.state.quillmoor) history.back();
+    canvas.hidden = true;
+    $('closed').hidden = false;
+  }
+  $('again').addEventListener('click', () => location.reload());
+
+  // --- Sound, fullscreen and the landscape lock want a user activation,
+  // which a touch gives only as it ends (touchend, pointerup; a click for a
+  // mouse, a key). Each is tried on every such event until it has
+  // succeeded or the browser says it never will.
+  const contexts = [];
+  const NativeAudioContext = window.AudioContext || window.webkitAudioContext;
+  if (NativeAudioContext) {
+    // SDL makes its own context; this one is the same class that remembers it.
+    const Tracked = class extends NativeAudioContext {
+      constructor(...a) {
+        super(...a);
+        contexts.push(this);
+      }
+    };
+    window.AudioContext = Tracked;
+    if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
+  }
+  page.sound = () => contexts.map((c) => c.state).join(' ');
+
+  const root = document.documentElement;
+  let askingFullscreen = false;
+  function lockLandscape() {
+    if (!screen.orientation || !screen.orientation.lock) {
+      page.landscape = 'never';
+      return;
+    }
+    if (page.landscape === 'locked' || page.landscape === 'never' || page.landscape === 'asked') return;
+    page.landscape = 'asked';
+    screen.orientation.lock('landscape').then(() => { page.landscape = 'locked'; }, (e) => {
+      page.landscape = e && e.name === 'NotSupportedError' ? 'never' : 'refused';
     });
   }
-
-  // Fullscreen and landscape where the browser allows them; a refusal is fine.
-  function firstTouch() {
-    window.removeEventListener('pointerdown', firstTouch, true);
-    const el = document.documentElement;
-    if (!el.requestFullscreen || document.fullscreenElement) return;
-    el.requestFullscreen({ navigationUI: 'hide' })
-      .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
-      .catch(() => {});
+  function askFullscreen(event) {
+    if (page.fullscreen === 'granted' || page.fullscreen === 'never' || askingFullscreen) return;
+    if (!root.requestFullscreen || document.fullscreenEnabled === false) {
+      page.fullscreen = 'never';
+      return;
+    }
+    if (document.fullscreenElement) {
+      page.fullscreen = 'granted';
+      lockLandscape();
+      return;
+    }
+    askingFullscreen = true;
+    page.fullscreen = 'asked';
+    const active = navigator.userActivation ? navigator.userActivation.isActive : null;
+    page.fullscreenAsks.push({ event: event.type, active });
+    root.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+      page.fullscreen = 'granted';
+      lockLandscape();
+    }, () => {
+      page.fullscreen = 'refused';
+    }).finally(() => { askingFullscreen = false; });
   }
-  window.addEventListener('pointerdown', firstTouch, true);
 
-  // Sound starts on a gesture's end: Safari resumes an AudioContext only
-  // from a touchend (or a click, a key), not from a touchstart.
-  function unlockSound() {
-    const ctx = Module.SDL2 && Module.SDL2.audioContext;
-    if (ctx && ctx.state !== 'running') ctx.resume().catch(() => {});
+  // Pointers of touch and pen down now: a share asked for while one is
+  // down waits for it to lift, which is when the browser allows it.
+  const down = new Set();
+  let pendingShare = null;
+  function activated(event) {
+    if (event.type === 'pointerup' || event.type === 'pointercancel') down.delete(event.pointerId);
+    if (pendingShare && event.type !== 'pointercancel') {
+      const file = pendingShare;
+      pendingShare = null;
+      shareNow(file);
+    }
+    for (const c of contexts) if (c.state === 'suspended') c.resume().catch(() => {});
+    if (page.landscape === 'refused') lockLandscape();
+    askFullscreen(event);
   }
-  for (const type of ['touchend', 'pointerup', 'click', 'keydown']) window.addEventListener(type, unlockSound, true);
+  window.addEventListener('pointerdown', (e) => {
+    if (e.pointerType !== 'mouse') down.add(e.pointerId);
+  }, true);
+  for (const type of ['pointerup', 'touchend', 'click', 'keydown', 'pointercancel']) {
+    window.addEventListener(type, activated, true);
+  }
 
-  // The picture the share button saved: the share sheet where the browser
-  // has one for files, otherwise a download.
+  // --- Sharing: the share sheet where the browser has one for files,
+  // otherwise a download; a failure says so in one line.
+  function download(file) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(file);
+    a.download = file.name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+  function shareNow(file) {
+    if (!(navigator.canShare && navigator.canShare({ files: [file] }))) {
+      download(file);
+      notice('This browser can\'t share pictures: the picture was downloaded.');
+      return;
+    }
+    navigator.share({ files: [file], title: 'Quillmoor' }).catch((e) => {
+      // The player closing the share sheet is no failure.
+      if (e && e.name === 'AbortError') return;
+      console.log('Quillmoor: not shared: ' + e);
+      download(file);
+      notice('The picture could not be shared: it was downloaded instead.');
+    });
+  }
   function share(path) {
     let bytes;
     try {
@@ -257,29 +533,79 @@
       console.warn('Quillmoor: no picture to share at ' + path);
       return;
     }
-    const name = path.split('/').pop();
-    const file = new File([bytes], name, { type: 'image/png' });
-    if (navigator.canShare && navigator.canShare({ files: [file] })) {
-      navigator.share({ files: [file], title: 'Quillmoor' }).catch((e) => console.log('Quillmoor: not shared: ' + e));
-      return;
-    }
-    const a = document.createElement('a');
-    a.href = URL.createObjectURL(file);
-    a.download = name;
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+    const file = new File([bytes], path.split('/').pop(), { type: 'image/png' });
+    if (down.size > 0) pendingShare = file;
+    else shareNow(file);
+  }
+
+  // --- The offline copy: one cache per build. The page keeps what it
+  // fetched itself; the service worker keeps the rest as it is asked for.
+  // Resolves to the cache once the response is in it (null without one).
+  function keep(name, response) {
+    if (!window.caches || !('serviceWorker' in navigator)) return Promise.resolve(null);
+    const url = new URL(name, location.href).href;
+    return caches.open(CACHE).then((c) => c.put(url, response).then(() => c)).catch(() => null);
+  }
+  function keepTheRest() {
+    if (!window.caches || !('serviceWorker' in navigator)) return;
+    caches.open(CACHE).then((c) => Promise.all(BUILD.small.map((name) => {
+      const url = new URL(name, location.href).href;
+      return c.match(url).then((hit) => hit || c.add(url));
+    }))).catch(() => {});
+  }
+
+  // A new build's service worker waits until the next start, which lets it
+  // take over and loads that build at once. The worker is registered once
+  // the page has all its files: on a first visit they come from the network
+  // once, and the page's own requests never queue behind the worker's.
+  const workers = 'serviceWorker' in navigator && location.protocol !== 'file:';
+  function takeNewVersion() {
+    if (!workers) return;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (page.takingOver) location.reload();
+    });
+    navigator.serviceWorker.getRegistration().then((reg) => {
+      if (reg && reg.waiting && navigator.serviceWorker.controller && !page.firstFrameAt) {
+        page.takingOver = true;
+        reg.waiting.postMessage('take-over');
+      }
+    }).catch(() => {});
+  }
+  function watchForUpdates() {
+    if (!workers) return;
+    const ready = () => {
+      page.newVersion = true;
+      notice('A new version is ready: it starts next time.', 10);
+    };
+    const follow = (w) => w.addEventListener('statechange', () => {
+      if (w.state === 'installed' && navigator.serviceWorker.controller) ready();
+    });
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then((reg) => {
+      if (reg.waiting && navigator.serviceWorker.controller) ready();
+      else if (reg.installing) follow(reg.installing);
+      reg.addEventListener('updatefound', () => reg.installing && follow(reg.installing));
+    }).catch((e) => console.warn('Quillmoor: no offline copy: ' + e));
   }
 
   window.Module = {
     canvas,
     arguments: args,
-    print: (line) => { keep(line); console.log(line); },
-    printErr: (line) => { keep(line); console.warn(line); },
-    preRun: [mountSave, fetchScript],
-    setStatus: (text) => { if (!page.firstFrameAt) say(text ? 'Loading…' : ''); },
-    onAbort: (what) => say('Quillmoor stopped: ' + what),
+    print: (line) => { keepLine(line); console.log(line); },
+    printErr: (line) => { keepLine(line); console.warn(line); },
+    preRun: [mountPictures, mountSave, fetchScript],
+    instantiateWasm: (imports, done) => {
+      wasm.then((box) => {
+        const bytes = box.bytes;
+        box.bytes = null;
+        return WebAssembly.instantiate(bytes, imports);
+      })
+        .then((r) => done(r.instance, r.module))
+        .catch((e) => fail(e instanceof WebAssembly.CompileError || e instanceof WebAssembly.LinkError
+          ? 'The game\'s program is damaged. Retry.' : e.message, String(e)));
+      return {};
+    },
+    setStatus: () => {},
+    onAbort: (what) => fail('The game stopped: ' + what + '. Retry.'),
     // Called by the game.
     qmPersist: persist,
     qmShare: share,
@@ -288,17 +614,29 @@
       page.frameTimes[page.frames++ % page.frameTimes.length] = now;
       if (page.firstFrameAt) return;
       page.firstFrameAt = now;
+      page.restAtFirstFrame = received.get(BUILD.rest.name) || 0;
       say('');
       listen();
+      if (!restInstalled) {
+        page.picturesPending = true;
+        Module._qm_web_pictures_pending(1);
+        restPack.then(() => { $('progress').hidden = true; }, () => {});
+      } else {
+        $('progress').hidden = true;
+      }
+      keepTheRest();
     },
     qmView: (x, y, width, height) => { page.view = { x, y, width, height }; },
-    qmQuit: (code) => {
-      page.quitCode = code;
-      say('Quillmoor has closed. Reload the page to play again.');
-    },
+    qmQuit: closed,
   };
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('Quillmoor: no offline copy: ' + e));
-  }
+  // The game's script, once Module is there for it.
+  const game = document.createElement('script');
+  game.src = BUILD.game;
+  game.async = true;
+  game.onerror = () => fail('The game could not be loaded. Check the connection and retry.', BUILD.game);
+  document.body.appendChild(game);
+
+  takeNewVersion();
+  restPack.then(() => watchForUpdates(), () => {});
 })();

@@ -4,7 +4,9 @@
 // has: ads only log, the rewarded video is a dimmed screen for 3 s with the
 // background and foreground handlers around it and then the reward, and
 // sharing hands the screenshot to the page (the Web Share API, or a
-// download).
+// download). A screen in front of the game (the video, or the pictures
+// still arriving) holds it in the background until it goes, whatever the
+// page does meanwhile.
 #include <emscripten.h>
 
 #include <string>
@@ -27,8 +29,23 @@ namespace {
 constexpr int kVideoMillis = 3000;
 constexpr int kRewardAfterCloseMillis = 200;
 constexpr const char* kVideoLine = "Rewarded video playing\u2026";
+constexpr const char* kLoadingLine = "Loading\u2026";
 
 bool videoShowing = false;
+bool waitingForPictures = false;
+
+// A cover goes up over the game and holds it in the background.
+void raiseCover(const char* line) {
+    eng::engine().setCover(line, kFontFile);
+    eng::engine().enterBackground();
+}
+
+// The cover goes; the game comes back unless the page is hidden (then its
+// showing brings it back).
+void lowerCover() {
+    eng::engine().setCover("", "");
+    if (eng::web::pageShown()) eng::engine().enterForeground();
+}
 
 void giveReward(void*) {
     Java_korvo_systems_frameworks_AdMobReward_AdMobAdsRewards_giveReward(nullptr, nullptr);
@@ -36,8 +53,7 @@ void giveReward(void*) {
 
 void closeVideo(void*) {
     videoShowing = false;
-    eng::engine().setCover("", "");
-    eng::engine().enterForeground();
+    lowerCover();
     emscripten_async_call(&giveReward, nullptr, kRewardAfterCloseMillis);
 }
 
@@ -46,8 +62,7 @@ void showVideo() {
     if (videoShowing) return;
     videoShowing = true;
     eng::log().write("page: rewarded video playing for %d ms", kVideoMillis);
-    eng::engine().setCover(kVideoLine, kFontFile);
-    eng::engine().enterBackground();
+    raiseCover(kVideoLine);
     emscripten_async_call(&closeVideo, nullptr, kVideoMillis);
 }
 
@@ -75,6 +90,20 @@ void pageServices(const std::string& classPath, const std::string& method,
 }
 
 }  // namespace
+
+// Called by the page script: the pictures past the splash are still on their
+// way (1), and then have all arrived (0). The splash waits for them.
+extern "C" EMSCRIPTEN_KEEPALIVE void qm_web_pictures_pending(int pending) {
+    eng::Engine& e = eng::engine();
+    if (!e.booted() || waitingForPictures == (pending != 0)) return;
+    waitingForPictures = pending != 0;
+    if (waitingForPictures) {
+        raiseCover(kLoadingLine);
+        return;
+    }
+    e.textures().assetsArrived();
+    lowerCover();
+}
 
 int main(int argc, char** argv) {
     eng::web::install();

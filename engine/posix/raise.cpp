@@ -2,6 +2,17 @@
 // socket in that folder, to bring its window to the front. The socket
 // carries one fixed word each way and nothing else: what arrives steers
 // nothing but the raise.
+#include "engine/posix/posix.h"
+
+#ifdef __EMSCRIPTEN__
+// A page is one tab: nobody launches it a second time on its folder.
+namespace eng::posix {
+RaiseListener::~RaiseListener() = default;
+bool RaiseListener::listen(const std::string&) { return false; }
+bool RaiseListener::takeRequest() { return false; }
+bool askToRaise(const std::string&, double) { return false; }
+}  // namespace eng::posix
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,8 +23,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-
-#include "engine/posix/posix.h"
 
 namespace eng::posix {
 
@@ -51,10 +60,6 @@ RaiseListener::~RaiseListener() {
 }
 
 bool RaiseListener::listen(const std::string& path) {
-#ifdef __EMSCRIPTEN__
-    (void)path;
-    return false;
-#else
     sockaddr_un addr;
     if (fd_ >= 0 || !addressOf(path, addr)) return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -74,7 +79,6 @@ bool RaiseListener::listen(const std::string& path) {
     fd_ = fd;
     path_ = path;
     return true;
-#endif
 }
 
 bool RaiseListener::takeRequest() {
@@ -97,11 +101,6 @@ bool RaiseListener::takeRequest() {
 }
 
 bool askToRaise(const std::string& path, double seconds) {
-#ifdef __EMSCRIPTEN__
-    (void)path;
-    (void)seconds;
-    return false;
-#else
     sockaddr_un addr;
     if (!addressOf(path, addr)) return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -125,7 +124,7 @@ bool askToRaise(const std::string& path, double seconds) {
     }
     ::close(fd);
     return done;
-#endif
 }
 
 }  // namespace eng::posix
+#endif

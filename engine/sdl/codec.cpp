@@ -50,7 +50,7 @@ SDL_Surface* readPng(std::string_view bytes, std::string& why) {
     SDL_RWclose(rw);
     if (!s) {
         const char* err = SDL_GetError();
-        why = err && *err ? err : "a broken PNG";
+        why = err && *err ? std::string("a broken PNG: ") + err : std::string("a broken PNG");
     }
     return s;
 }

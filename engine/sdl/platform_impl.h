@@ -219,7 +219,7 @@ public:
     void toggleFullscreen() override;
     bool visible() const override { return !window_ || shown_; }
     std::string preferredLanguage() override;
-    std::optional<WindowPlacement> windowPlacement() const override;
+    std::optional<WindowPlacement> windowPlacement() override;
     void acceptRaiseRequests(const std::string& dataDir) override;
     bool askToRaise(const std::string& dataDir) override;
     std::optional<bool> confirm(const std::string& title, const std::string& question, const std::string& yes,
@@ -251,11 +251,14 @@ public:
     // drawable size; null when none is open. Once it exists the window
     // gets what its making may have dropped (minimum, icon).
     void attach(SDL_Renderer* renderer);
+    // A window opened after this has a backing store of the screen's own
+    // pixels, not of its layout size (a page at a device pixel ratio above 1).
+    void setScreenPixels(bool on) { screenPixels_ = on; }
 
 private:
     // The window's minimum, again (SDL forgets it when it rebuilds the window).
     void keepMinimum();
-    void setIcon(const std::string& path);
+    void setIcon(const std::string& name);
     // Some display holds the whole placement, and it is no smaller than the minimum.
     bool fitsADisplay(const WindowPlacement& p) const;
     bool fullscreenNow() const;
@@ -263,6 +266,7 @@ private:
     void noteWindowed();
     void raiseWindow();
     SDL_Window* window_ = nullptr;
+    bool screenPixels_ = false;
     SDL_Renderer* renderer_ = nullptr;  // the paired renderer's, not owned
     bool videoInit_ = false;
     int outW_ = 1024;
@@ -276,7 +280,7 @@ private:
     SDL_Point border_{};              // its frame's left and top widths then
     int minW_ = 0;
     int minH_ = 0;
-    std::string icon_;
+    std::string icon_;                          // an asset's name
     std::unique_ptr<os::RaiseListener> raise_;  // a second launch's requests
     FolderAssets assets_;                       // the asset folder the entry found
 };

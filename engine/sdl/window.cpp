@@ -176,7 +176,8 @@ bool SdlPlatform::open(const PlatformConfig& config) {
                   config.placement->height};
         fullscreenAtStart_ = restored && config.placement->fullscreen;
         window_ = SDL_CreateWindow(config.title.c_str(), at.x, at.y, at.w, at.h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+                                       (screenPixels_ ? static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI) : 0u));
         if (!window_) {
             log().warn("Renderer unavailable: %s", SDL_GetError());
             return false;
@@ -189,9 +190,12 @@ void SdlPlatform::attach(SDL_Renderer* renderer) {
     renderer_ = renderer;
     if (!renderer_ || !window_) return;
     // After the renderer: making it may rebuild the window (for OpenGL),
-    // which forgets a minimum and an icon set before.
+    // which forgets a minimum and an icon set before. Before the window
+    // shows: the window manager reads both as it maps it, and SDL's X
+    // backend puts the size it last knew back when the minimum is set.
     keepMinimum();
     setIcon(icon_);
+    SDL_ShowWindow(window_);
     noteWindowed();
     if (fullscreenAtStart_) toggleFullscreen();
     fullscreenAtStart_ = false;
@@ -201,12 +205,12 @@ void SdlPlatform::keepMinimum() {
     if (window_ && minW_ > 0 && minH_ > 0) SDL_SetWindowMinimumSize(window_, minW_, minH_);
 }
 
-void SdlPlatform::setIcon(const std::string& path) {
-    if (!window_ || path.empty()) return;
+void SdlPlatform::setIcon(const std::string& name) {
+    if (!window_ || name.empty()) return;
     std::string why;
     Image picture;
-    if (!loadPicture(path, picture, why)) {
-        log().warn("No window icon %s%s%s", path.c_str(), why.empty() ? "" : ": ", why.c_str());
+    if (!loadPicture(name, picture, why)) {
+        log().warn("No window icon %s%s%s", name.c_str(), why.empty() ? "" : ": ", why.c_str());
         return;
     }
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(picture.rgba.data(), picture.width, picture.height,
@@ -228,8 +232,11 @@ bool SdlPlatform::fitsADisplay(const WindowPlacement& p) const {
     return false;
 }
 
-std::optional<WindowPlacement> SdlPlatform::windowPlacement() const {
+std::optional<WindowPlacement> SdlPlatform::windowPlacement() {
     if (!window_) return std::nullopt;
+    // A stop may come before the loop has read the last resize or move.
+    SDL_PumpEvents();
+    noteWindowed();
     // A window opens with its frame's corner where it is asked to: the
     // frame's corner is what comes back next time, or the window would
     // creep down by its title bar each run.
@@ -264,6 +271,13 @@ void SdlPlatform::acceptRaiseRequests(const std::string& dataDir) {
 }
 
 bool SdlPlatform::askToRaise(const std::string& dataDir) {
+#if defined(__unix__) && !defined(__ANDROID__)
+    // A launch with no display of its own (a remote shell) raises nothing:
+    // it keeps its refusal. X or Wayland must be named.
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!(x && *x) && !(wayland && *wayland)) return false;
+#endif
     return os::askToRaise(dataDir + kRaiseSocket, 2.0);
 }
 

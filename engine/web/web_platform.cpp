@@ -23,6 +23,7 @@ namespace eng::web {
 namespace {
 
 std::uint64_t persistedSaves = 0;
+bool shown = true;
 
 // Hands the save folder to the page once a save reached it since the last time.
 void persistIfSaved() {
@@ -51,6 +52,9 @@ public:
 
     bool open(const PlatformConfig& config) override {
         headless_ = config.headless;
+        // The canvas at the screen's pixels, which the page caps
+        // (devicePixelRatio) where a phone's GPU would not keep up.
+        setScreenPixels(true);
         return SdlPlatform::open(config);
     }
 
@@ -106,6 +110,8 @@ void install() {
     setCodec(&sdl::sdlCodec());
 }
 
+bool pageShown() { return shown; }
+
 }  // namespace eng::web
 
 // Called by the page script.
@@ -119,14 +125,17 @@ EMSCRIPTEN_KEEPALIVE int qm_web_save_merged() {
 
 // The page was hidden (0: visibilitychange or pagehide) or shown again (1).
 // Hidden runs the background handler now, since no animation frame comes
-// while hidden; shown plays none of the time it was away.
+// while hidden; shown plays none of the time it was away. A cover in front
+// of the game (a video) keeps it in the background: whoever put the cover up
+// brings the game back when it goes.
 EMSCRIPTEN_KEEPALIVE void qm_web_lifecycle(int shown) {
+    eng::web::shown = shown != 0;
     eng::Engine& e = eng::engine();
     if (!e.booted()) return;
     e.handleEventsNow();
     if (shown) {
         e.resetFrameClock();
-        e.enterForeground();
+        if (e.cover().empty()) e.enterForeground();
     } else {
         e.enterBackground();
         eng::web::persistIfSaved();

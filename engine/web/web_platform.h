@@ -13,5 +13,7 @@ namespace eng::web {
 std::unique_ptr<Platform> makePlatform();
 // Makes the page platform the one the engine boots with.
 void install();
+// False from the page being hidden until it shows again.
+bool pageShown();
 
 }  // namespace eng::web

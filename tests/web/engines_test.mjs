@@ -57,7 +57,7 @@ function startServer() {
     if (!file.startsWith(path.resolve(pageDir))) return res.writeHead(403).end();
     fs.readFile(file, (err, data) => {
       if (err) return res.writeHead(404).end();
-      if (before && rel === '/index.html') data = data.toString().replace('<script src="page.js">', `<script>${before}</script><script src="page.js">`);
+      if (before && rel === '/index.html') data = data.toString().replace('<head>', `<head><script>${before}</script>`);
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
       res.end(data);
     });

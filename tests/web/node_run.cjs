@@ -1,7 +1,7 @@
 // Runs the page's build under node for the replays, with host files copied
 // into the page's own in-memory file system first, at the same paths: the
 // page itself never reads outside its folder, only this harness does.
-//   node node_run.cjs GAME.js [--preload HOST_FILE]... -- GAME_ARGS...
+//   node node_run.cjs GAME.js [--preload HOST_FILE_OR_FOLDER]... -- GAME_ARGS...
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -19,10 +19,16 @@ while (argv.length && argv[0] !== '--') {
 }
 argv.shift();
 
+// A folder is copied with the files in it.
 const files = [];
 for (const f of preload) {
     try {
-        files.push([f, fs.readFileSync(f)]);
+        if (fs.statSync(f).isDirectory()) {
+            for (const e of fs.readdirSync(f, { withFileTypes: true }))
+                if (e.isFile()) files.push([path.join(f, e.name), fs.readFileSync(path.join(f, e.name))]);
+        } else {
+            files.push([f, fs.readFileSync(f)]);
+        }
     } catch (e) {
         console.error(`node_run: can't read ${f}: ${e.message}`);
         process.exit(2);

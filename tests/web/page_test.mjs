@@ -1,18 +1,24 @@
 // The page in a real browser: Debian's Chromium driven by puppeteer-core as
-// a touch phone in landscape, against a server on 127.0.0.1 started here.
+// a touch phone in landscape, against the page's own server
+// (scripts/web_serve.py) on 127.0.0.1, each test on a fresh copy of the page.
 //   node page_test.mjs PAGE_DIR SCRIPTS_DIR NATIVE_EXE [--bench]
-// The game's state comes from its own dumps: --dump T=- prints one
-// "qm-dump {...}" line to the console at simulated time T. With --bench it
-// measures the page's budgets instead (start-up, frame pacing, memory).
-import { spawnSync } from 'node:child_process';
+// As on a phone, the page is only touched (Input.dispatchTouchEvent) and
+// read through Runtime.evaluate with userGesture false: puppeteer's own
+// evaluate gives the page a user activation, which no phone player's page
+// has before a touch ends. The game's state comes from its own dumps:
+// --dump T=- prints one "qm-dump {...}" line to the console at simulated
+// time T. With --bench it measures the page's budgets instead.
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 
 const [pageDir, scriptsDir, nativeExe] = process.argv.slice(2);
 const bench = process.argv.includes('--bench');
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(path.join(process.env.QM_PUPPETEER_DIR || '.', 'node_modules') + '/');
 const puppeteer = require('puppeteer-core');
 const chromium = process.env.QM_CHROMIUM || '/usr/bin/chromium';
@@ -22,48 +28,42 @@ const PHONE = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, h
 const UPRIGHT = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: false };
 const DESIGN = { width: 1280, height: 768, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
 
-const TYPES = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json', '.data': 'application/octet-stream', '.txt': 'text/plain',
-};
-
-// The page's folder at /, the replay scripts at /scripts/ beside it.
-function startServer() {
-  const sockets = new Set();
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    let rel = decodeURIComponent(url.pathname);
-    if (rel === '/') rel = '/index.html';
-    const base = rel.startsWith('/scripts/') ? scriptsDir : pageDir;
-    const file = path.resolve(base, '.' + path.normalize(rel.replace(/^\/scripts\//, '/')));
-    if (!file.startsWith(path.resolve(base))) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
-      res.end(data);
-    });
-  });
-  server.on('connection', (s) => {
-    sockets.add(s);
-    s.on('close', () => sockets.delete(s));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`,
-    stop: () => new Promise((r) => { for (const s of sockets) s.destroy(); server.close(r); }),
-  })));
-}
-
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A folder of the page's files with the replay scripts beside them in
+// scripts/, served by the page's own server; every body it sends is logged.
+async function startServer(from = pageDir) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-web-'));
+  const dir = path.join(tmp, 'site');
+  fs.cpSync(from, dir, { recursive: true });
+  fs.cpSync(scriptsDir, path.join(dir, 'scripts'), { recursive: true });
+  const log = path.join(tmp, 'sent.log');
+  const child = spawn('python3', [path.join(repo, 'scripts/web_serve.py'), dir, '--port', '0'], {
+    env: { ...process.env, QM_SERVE_LOG: log }, stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const exited = new Promise((r) => child.once('exit', r));
+  const line = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: child.stdout }).once('line', resolve);
+    child.once('exit', (code) => reject(new Error('the server stopped: ' + code)));
+  });
+  return {
+    url: /(http:\S+)/.exec(line)[1],
+    dir,
+    // Bytes of the bodies sent so far, by file.
+    sent: () => (fs.existsSync(log) ? fs.readFileSync(log, 'utf8').trim().split('\n').filter(Boolean) : [])
+      .map((l) => l.split(' ')).map(([f, n]) => ({ file: f, bytes: Number(n) })),
+    stop: () => {
+      child.kill();
+      return exited;
+    },
+    remove: () => fs.rmSync(tmp, { recursive: true, force: true }),
+  };
+}
+
 class Game {
-  constructor(browserPage) {
+  constructor(browserPage, cdp) {
     this.page = browserPage;
+    this.cdp = cdp;
     this.dumps = [];
     this.log = [];
     browserPage.on('console', (m) => {
@@ -74,14 +74,33 @@ class Game {
     browserPage.on('pageerror', (e) => this.log.push('pageerror: ' + e.message));
   }
 
-  async open(url, args = []) {
+  // The value of an expression in the page, read without a user gesture.
+  async state(expression) {
+    const r = await this.cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+    if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.exception ? r.exceptionDetails.exception.description : r.exceptionDetails.text}`);
+    return r.result.value;
+  }
+
+  async until(expression, timeoutMs = 60000, what = expression) {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        if (await this.state(expression)) return;
+      } catch (e) {
+        // a page between two documents
+      }
+      if (Date.now() > end) {
+        const where = await this.state('location.href + " " + (window.qmPage ? JSON.stringify({ problem: qmPage.problem, frames: qmPage.frames }) : "no page script")').catch((e) => String(e));
+        throw new Error(`never: ${what} (at ${where}); log:\n` + this.log.slice(-15).join('\n'));
+      }
+      await sleep(50);
+    }
+  }
+
+  async open(url, args = [], { ready = true } = {}) {
     this.dumps = [];
     await this.page.goto(url + 'index.html' + (args.length ? '?' + args.map(encodeURIComponent).join('&') : ''));
-    try {
-      await this.page.waitForFunction(() => window.qmPage && qmPage.firstFrameAt > 0, { timeout: 60000 });
-    } catch (e) {
-      throw new Error('the page never showed a frame; its log:\n' + this.log.slice(-15).join('\n'));
-    }
+    if (ready) await this.until('window.qmPage && qmPage.firstFrameAt > 0', 60000, 'the page showed a frame');
   }
 
   // The n-th dump the run asked for (0-based), once it is printed.
@@ -94,30 +113,52 @@ class Game {
     return this.dumps[n];
   }
 
+  // A finger down at a page point and up holdMs later, as a phone sends it.
+  async touch(x, y, holdMs = 50) {
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await sleep(holdMs);
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
   // A tap at a design point (origin bottom left), where the game draws it.
-  async tap(x, y) {
-    const p = await this.page.evaluate((dx, dy) => {
+  async tap(x, y, holdMs) {
+    const p = await this.state(`(() => {
       const c = document.getElementById('canvas');
       const r = c.getBoundingClientRect();
       const k = r.width / c.width;  // canvas pixels to page pixels
       const v = qmPage.view;
-      return { x: r.left + (v.x + (dx / 1024) * v.width) * k, y: r.top + (v.y + (1 - dy / 768) * v.height) * k };
-    }, x, y);
-    await this.page.touchscreen.tap(p.x, p.y);
+      return { x: r.left + (v.x + (${x} / 1024) * v.width) * k, y: r.top + (v.y + (1 - ${y} / 768) * v.height) * k };
+    })()`);
+    await this.touch(p.x, p.y, holdMs);
+  }
+
+  // The middle of an element of the page, for a tap on its button.
+  async tapElement(id) {
+    const p = await this.state(`(() => { const r = document.getElementById('${id}').getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
+    await this.touch(p.x, p.y);
   }
 
   // Waits until the page's storage holds the saves made so far.
   async saved() {
-    await this.page.waitForFunction(() => qmPage.saves > 0 && !qmPage.syncing, { timeout: 10000 });
+    await this.until('qmPage.saves > 0 && !qmPage.syncing', 10000, 'the save reached the browser\'s storage');
+  }
+
+  // Waits until the service worker runs and the build's files are all in its cache.
+  async offlineCopy() {
+    await this.until(`navigator.serviceWorker.controller !== null && caches.open('quillmoor-' + qmPage.build)
+      .then((c) => c.keys()).then((k) => k.length >= qmBuild.small.length + 3)`, 30000, 'the offline copy was complete');
   }
 }
 
-async function withGame(browser, viewport, fn) {
+async function withGame(browser, viewport, fn, { before } = {}) {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
     await page.setViewport(viewport);
-    await fn(new Game(page), page);
+    if (before) await page.evaluateOnNewDocument(before);
+    const cdp = await page.createCDPSession();
+    await fn(new Game(page, cdp), page);
   } finally {
     await context.close();
   }
@@ -150,6 +191,61 @@ const cases = {
       expect(s.scene === 'PlayArea', 'level 1 should be playing, not ' + s.scene);
       expect(s.globals.WhichLevel === 1 && s.globals.isEasyHard === 1, 'Easy level 1 should be the one');
     });
+  },
+
+  async 'the first tap starts the sound and asks for fullscreen inside its activation'(browser, server) {
+    await withGame(browser, PHONE, async (game) => {
+      await game.open(server.url, ['--seed', '1']);
+      await game.until('qmPage.sound() !== ""', 10000, 'the game made its audio context');
+      const before = await game.state('qmPage.sound()');
+      expect(before === 'suspended', 'no sound may start before a touch: ' + before);
+      await game.tap(512, 384);
+      await game.until('qmPage.sound() === "running"', 5000, 'the sound runs after the first tap');
+      const asks = await game.state('qmPage.fullscreenAsks');
+      expect(asks.length >= 1 && asks[0].active === true, 'fullscreen should be asked inside the tap\'s activation: ' + JSON.stringify(asks));
+      await game.until('qmPage.fullscreen === "granted" && document.fullscreenElement !== null', 5000, 'fullscreen granted');
+    });
+  },
+
+  async 'share is called inside the activation of the touch that asked for it, and a refusal says so'(browser, server) {
+    // The browser's share sheet, standing in: it notes whether it was called
+    // with an activation, and refuses once told to.
+    const before = () => {
+      window.qmShares = [];
+      window.qmShareRefuses = false;
+      navigator.canShare = () => true;
+      navigator.share = () => {
+        qmShares.push(navigator.userActivation.isActive);
+        return qmShareRefuses ? Promise.reject(new DOMException('refused', 'NotAllowedError')) : Promise.resolve();
+      };
+    };
+    await withGame(browser, PHONE, async (game) => {
+      await game.open(server.url, ['--seed', '1', '--dump', '4=-']);
+      await game.dump(0);
+      // The finger stays down over several frames: the game asks to share
+      // before the touch ends, as a player's press does.
+      await game.tap(738, 156, 400);
+      await game.until('qmShares.length === 1', 5000, 'the share sheet was called');
+      expect(await game.state('qmShares[0]') === true, 'share should be called inside the touch\'s activation');
+      await game.state('qmShareRefuses = true');
+      await game.tap(738, 156, 400);
+      await game.until('qmShares.length === 2 && !document.getElementById("notice").hidden', 5000, 'a refused share is told');
+      expect(/downloaded/.test(await game.state('document.getElementById("notice").textContent')), 'the line should say where the picture went');
+    }, { before });
+  },
+
+  async 'the canvas backing store follows the pixel ratio, capped on a big screen'(browser, server) {
+    // [page width, height, pixel ratio, the ratio of the canvas to the page]
+    const shapes = [[844, 390, 3, 3], [1024, 768, 2, 2], [1280, 800, 3, Math.sqrt((2560 * 1600) / (1280 * 800))]];
+    for (const [width, height, dpr, expected] of shapes) {
+      await withGame(browser, { ...PHONE, width, height, deviceScaleFactor: dpr }, async (game) => {
+        await game.open(server.url, ['--seed', '1']);
+        const c = await game.state('[canvas.width, canvas.height, innerWidth, innerHeight]');
+        const ratio = c[0] / c[2];
+        expect(Math.abs(ratio - expected) < 0.02 && Math.abs(c[1] / c[3] - expected) < 0.02,
+          `${width}x${height} at ${dpr}: canvas ${c[0]}x${c[1]}, ${ratio.toFixed(2)} x the page, not ${expected.toFixed(2)}`);
+      });
+    }
   },
 
   async 'a bot win of Easy 1 opens Easy 2, and a reload keeps it'(browser, server) {
@@ -241,12 +337,12 @@ const cases = {
       // Another tab in front hides this one, as a phone's home button does.
       const other = await page.browserContext().newPage();
       await other.bringToFront();
-      await page.waitForFunction(() => document.hidden, { timeout: 5000 });
+      await game.until('document.hidden', 5000);
       await sleep(3000);
       await page.bringToFront();
       await other.close();
       const after = await game.dump(1);
-      const lifecycle = await page.evaluate(() => qmPage.lifecycle.join(' '));
+      const lifecycle = await game.state('qmPage.lifecycle.join(" ")');
       expect(lifecycle.includes('hidden') && lifecycle.includes('shown'), 'the page should have been hidden: ' + lifecycle);
       // Three seconds of play took three seconds plus the time away.
       expect(after.at - before.at >= 5500, `the game played on while hidden (${after.at - before.at} ms for 3 s of play)`);
@@ -254,33 +350,34 @@ const cases = {
     });
   },
 
-  async 'the rewarded video on a locked level opens it'(browser, server) {
-    await withGame(browser, PHONE, async (game) => {
+  async 'the rewarded video opens a locked level, and holds the game paused across hide and show'(browser, server) {
+    await withGame(browser, PHONE, async (game, page) => {
       // The menu taps come from a script file of the page's folder.
-      fs.writeFileSync(path.join(scriptsDir, '.web-reward.txt'), '3 tap 508 195\n9.5 tap 312 384\n11.5 tap 553.6 474\n');
-      try {
-        await game.open(server.url, ['--seed', '1', '--script', 'scripts/.web-reward.txt', '--dump', '13=-', '--dump', '19=-']);
-        const playing = (await game.dump(0)).state;
-        expect(playing.log.some((l) => /rewarded video playing/.test(l.text)), 'the video screen should show');
-        expect(playing.paused === true, 'the game should be in the background while the video plays');
-        const after = (await game.dump(1)).state;
-        expect(after.settings.Easy2 === true, 'the reward should open Easy 2');
-        const two = levelButton(after, '2');
-        expect(two && two.opacity === 255, 'level 2 should show open on the grid');
-      } finally {
-        fs.rmSync(path.join(scriptsDir, '.web-reward.txt'), { force: true });
-      }
+      fs.writeFileSync(path.join(server.dir, 'scripts/.web-reward.txt'), '3 tap 508 195\n9.5 tap 312 384\n11.5 tap 553.6 474\n');
+      await game.open(server.url, ['--seed', '1', '--script', 'scripts/.web-reward.txt', '--dump', '12.5=-', '--dump', '13=-', '--dump', '19=-']);
+      const playing = (await game.dump(0)).state;
+      expect(playing.log.some((l) => /rewarded video playing/.test(l.text)), 'the video screen should show');
+      expect(playing.paused === true, 'the game should be in the background while the video plays');
+      const other = await page.browserContext().newPage();
+      await other.bringToFront();
+      await game.until('document.hidden', 5000);
+      await page.bringToFront();
+      await other.close();
+      const shown = (await game.dump(1)).state;
+      expect(shown.paused === true, 'the game should stay paused behind the video after the page shows again');
+      const after = (await game.dump(2)).state;
+      expect(after.settings.Easy2 === true && after.paused === false, 'the reward should open Easy 2 and the game go on');
+      const two = levelButton(after, '2');
+      expect(two && two.opacity === 255, 'level 2 should show open on the grid');
     });
   },
 
-  async 'an upright phone shows the hint to turn it'(browser, server) {
-    await withGame(browser, UPRIGHT, async (game, page) => {
+  async 'an upright screen shows the hint to turn it'(browser, server) {
+    await withGame(browser, UPRIGHT, async (game) => {
       await game.open(server.url, ['--dump', '1=-']);
-      const hint = await page.evaluate(() => {
-        const e = document.getElementById('turn');
-        return getComputedStyle(e).display !== 'none' ? e.textContent : '';
-      });
-      expect(/turn/i.test(hint), 'the hint should show');
+      const hint = await game.state(`(() => { const e = document.getElementById('turn');
+        return getComputedStyle(e).display !== 'none' ? e.textContent : ''; })()`);
+      expect(/turn your screen/i.test(hint), 'the hint should show: ' + hint);
       const s = (await game.dump(0)).state;
       expect(s.log.some((l) => l.text === 'Landscape'), 'the game should still start in landscape');
     });
@@ -295,10 +392,10 @@ const cases = {
       const rc = spawnSync(nativeExe, ['--headless', '--quiet', '--data-dir', path.join(tmp, 'data'), ...args,
         '--shot', '4=' + native], { stdio: 'inherit' });
       expect(rc.status === 0, 'the native run failed');
-      await withGame(browser, DESIGN, async (game, page) => {
+      await withGame(browser, DESIGN, async (game) => {
         await game.open(server.url, [...args, '--shot', '4=/shot.png', '--dump', '4.1=-']);
         await game.dump(0);
-        const diff = await page.evaluate(async (b) => {
+        const diff = await game.state(`(async (b) => {
           const pixels = async (bytes) => {
             const img = await createImageBitmap(new Blob([bytes]));
             const c = new OffscreenCanvas(img.width, img.height);
@@ -307,7 +404,7 @@ const cases = {
             return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
           };
           const [x, y] = [await pixels(FS.readFile('/shot.png')), await pixels(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)))];
-          if (x.w !== y.w || x.h !== y.h) return { size: `${x.w}x${x.h} vs ${y.w}x${y.h}` };
+          if (x.w !== y.w || x.h !== y.h) return { size: x.w + 'x' + x.h + ' vs ' + y.w + 'x' + y.h };
           let sum = 0, far = 0;
           for (let i = 0; i < x.d.length; i += 4) {
             let m = 0;
@@ -319,12 +416,12 @@ const cases = {
             if (m > 48) ++far;
           }
           return { mean: sum / (x.w * x.h * 3), far: far / (x.w * x.h) };
-        }, fs.readFileSync(native).toString('base64'));
+        })('${fs.readFileSync(native).toString('base64')}')`);
         expect(!diff.size, 'the pictures differ in size: ' + diff.size);
         console.log(`#   page vs native: mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % of pixels far off`);
         if (!(diff.mean < 4 && diff.far < 0.02)) {
           // Kept for a look: the two pictures side by side in the folder named.
-          fs.writeFileSync(path.join(tmp, 'page.png'), Buffer.from(await page.evaluate(() => btoa(Array.from(FS.readFile('/shot.png'), (b) => String.fromCharCode(b)).join(''))), 'base64'));
+          fs.writeFileSync(path.join(tmp, 'page.png'), Buffer.from(await game.state('btoa(Array.from(FS.readFile("/shot.png"), (b) => String.fromCharCode(b)).join(""))'), 'base64'));
           keep = true;
           throw new Error('the page draws another picture; both are in ' + tmp);
         }
@@ -334,18 +431,128 @@ const cases = {
     }
   },
 
-  async 'after one visit the page starts offline from its cache'(browser, server) {
-    await withGame(browser, PHONE, async (game, page) => {
+  async 'a first visit fetches each file once, and after it the page starts offline'(browser, server) {
+    await withGame(browser, PHONE, async (game) => {
       await game.open(server.url, []);
-      await page.evaluate(() => navigator.serviceWorker.ready.then((r) => new Promise((ok) => {
-        const w = r.active;
-        if (w && w.state === 'activated') ok();
-        else w.addEventListener('statechange', () => w.state === 'activated' && ok());
-      })));
+      await game.until('!qmPage.picturesPending', 30000, 'every picture arrived');
+      await game.offlineCopy();
+      // The page's size as a browser that takes brotli gets it.
+      let size = 0;
+      const walk = (d) => {
+        for (const e of fs.readdirSync(d, { withFileTypes: true })) {
+          const f = path.join(d, e.name);
+          if (e.isDirectory()) { if (e.name !== 'scripts') walk(f); } else if (!/\.(gz|br)$/.test(e.name)) {
+            size += fs.existsSync(f + '.br') ? fs.statSync(f + '.br').size : fs.statSync(f).size;
+          }
+        }
+      };
+      walk(server.dir);
+      const sent = server.sent().reduce((n, s) => n + s.bytes, 0);
+      console.log(`#   first visit: ${(sent / 1e6).toFixed(2)} MB sent for a ${(size / 1e6).toFixed(2)} MB page: ${(sent / size).toFixed(3)} x`);
+      expect(sent <= size * 1.05, `a first visit took ${sent} bytes for a page of ${size}: ` + JSON.stringify(server.sent()));
       await server.stop();
       await game.open(server.url, ['--dump', '1=-']);
       const s = (await game.dump(0)).state;
-      expect(s.scene === 'SplashScreen' || s.scene.length > 0, 'the game should run offline');
+      expect(s.scene.length > 0, 'the game should run offline');
+    });
+  },
+
+  async 'a new build reaches a returning player two starts later'(browser, server) {
+    // Build B: the same game with another page script, so some names change.
+    const web = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-web-b-'));
+    try {
+      for (const f of ['index.html', 'page.js', 'manifest.webmanifest', 'sw.js']) fs.copyFileSync(path.join(repo, 'web', f), path.join(web, f));
+      fs.appendFileSync(path.join(web, 'page.js'), '\n// build B\n');
+      const b = spawnSync('python3', [path.join(repo, 'scripts/web_page.py'), path.join(pageDir, '../cmake'), path.join(repo, 'assets'), web, path.join(web, 'page')], { encoding: 'utf8' });
+      expect(b.status === 0, 'build B failed: ' + b.stderr);
+      const versionB = b.stdout.trim();
+      await withGame(browser, PHONE, async (game) => {
+        await game.open(server.url, []);
+        const versionA = await game.state('qmPage.build');
+        await game.until('!qmPage.picturesPending', 30000, 'every picture arrived');
+        await game.offlineCopy();
+        for (const e of fs.readdirSync(server.dir)) if (e !== 'scripts') fs.rmSync(path.join(server.dir, e), { recursive: true });
+        fs.cpSync(path.join(web, 'page'), server.dir, { recursive: true });
+        await game.open(server.url, []);
+        expect(await game.state('qmPage.build') === versionA, 'the next start still runs build A, from its cache');
+        await game.until('qmPage.newVersion && !document.getElementById("notice").hidden', 30000, 'the page said a new version is ready');
+        await game.open(server.url, []);
+        await game.until(`qmPage.build === '${versionB}'`, 30000, 'build B runs on the start after');
+        const keys = await game.state('caches.keys()');
+        expect(keys.length === 1 && keys[0] === 'quillmoor-' + versionB, 'only build B\'s cache should be left: ' + keys);
+      });
+    } finally {
+      fs.rmSync(web, { recursive: true, force: true });
+    }
+  },
+
+  async 'a file that fails to load shows one message, and Retry works once it is back'(browser, server) {
+    // [what, the file of qmBuild it breaks, how]
+    const cases = [['a missing wasm', 'wasm', 'remove'], ['a 404 on the pictures', 'rest', 'remove'], ['a truncated wasm', 'wasm', 'truncate']];
+    const build = JSON.parse(/window\.qmBuild = (.*);<\/script>/.exec(fs.readFileSync(path.join(server.dir, 'index.html'), 'utf8'))[1]);
+    for (const [what, key, how] of cases) {
+      const file = path.join(server.dir, build[key].name);
+      const kept = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-web-kept-'));
+      const copies = [file, file + '.gz', file + '.br'].filter((f) => fs.existsSync(f));
+      for (const f of copies) fs.copyFileSync(f, path.join(kept, path.basename(f)));
+      for (const f of copies) {
+        if (how === 'remove') fs.rmSync(f);
+        else fs.writeFileSync(f, fs.readFileSync(f).subarray(0, 1000));
+      }
+      try {
+        await withGame(browser, PHONE, async (game) => {
+          await game.open(server.url, [], { ready: false });
+          await game.until('qmPage.problem !== ""', 30000, what + ' shows a message');
+          expect(await game.state('!document.getElementById("problem").hidden && document.getElementById("status").hidden'),
+            what + ': the message and its Retry should show, and no "Loading…"');
+          for (const f of copies) fs.copyFileSync(path.join(kept, path.basename(f)), f);
+          await game.tapElement('retry');
+          await game.until('window.qmPage && qmPage.firstFrameAt > 0 && !qmPage.picturesPending && qmPage.problem === ""', 30000, what + ': Retry starts the game');
+        });
+      } finally {
+        fs.rmSync(kept, { recursive: true, force: true });
+      }
+    }
+  },
+
+  async 'the server sends each kind of file with its headers'(browser, server) {
+    const build = JSON.parse(/window\.qmBuild = (.*);<\/script>/.exec(fs.readFileSync(path.join(server.dir, 'index.html'), 'utf8'))[1]);
+    const year = 'public, max-age=31536000, immutable';
+    // [path, Accept-Encoding, Cache-Control, Content-Encoding, Content-Type]
+    const rows = [
+      ['', 'br, gzip', 'no-cache', 'br', 'text/html'],
+      ['sw.js', 'gzip', 'no-cache', 'gzip', 'text/javascript'],
+      ['manifest.webmanifest', '', 'no-cache', null, 'application/manifest+json'],
+      [build.wasm.name, 'gzip, deflate, br', year, 'br', 'application/wasm'],
+      [build.wasm.name, 'identity', year, null, 'application/wasm'],
+      [build.rest.name, 'br', year, null, 'application/octet-stream'],
+    ];
+    for (const [file, accept, cache, encoding, type] of rows) {
+      const r = await fetch(server.url + file, { headers: { 'Accept-Encoding': accept } });
+      const got = [r.headers.get('Cache-Control'), r.headers.get('Content-Encoding'), (r.headers.get('Content-Type') || '').split(';')[0]];
+      expect(r.status === 200 && got[0] === cache && got[1] === encoding && got[2] === type,
+        `/${file} (Accept-Encoding: ${accept}): ${r.status} ${JSON.stringify(got)}, not ${JSON.stringify([cache, encoding, type])}`);
+    }
+    for (const bad of ['%2e%2e/%2e%2e/etc/passwd', '..%2f..%2fetc%2fpasswd', 'nothing.js']) {
+      const r = await fetch(server.url + bad);
+      expect(r.status === 403 || r.status === 404, `/${bad} should be refused, not ${r.status}`);
+    }
+  },
+
+  async 'quit shows a closing screen, and back then leaves the page'(browser, server) {
+    await withGame(browser, PHONE, async (game, page) => {
+      await page.goto(server.url + 'scripts/menus_to_level2.txt');
+      await game.open(server.url, ['--seed', '1', '--dump', '4=-', '--dump', '5=-']);
+      await game.dump(0);
+      // The phone's back gesture on the main screen asks whether to quit.
+      await game.state('history.back()');
+      await game.dump(1);
+      await game.tap(390, 270);
+      await game.until('qmPage.quitCode !== null && !document.getElementById("closed").hidden', 10000, 'the closing screen shows');
+      expect(/Play again/.test(await game.state('document.getElementById("again").textContent')), 'the closing screen offers to play again');
+      await game.until('history.state === null', 5000, 'the game\'s history entry is gone');
+      await page.goBack();
+      expect(page.url().endsWith('/scripts/menus_to_level2.txt'), 'back should leave the page, not ' + page.url());
     });
   },
 };
@@ -354,7 +561,9 @@ async function launch() {
   return puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run', '--mute-audio'],
+    // Sound waits for a gesture, as on a phone.
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-first-run', '--mute-audio',
+      '--autoplay-policy=document-user-activation-required'],
   });
 }
 
@@ -377,16 +586,19 @@ async function runCases() {
         console.log(`not ok ${n} - ${name}\n#   ${String(e.stack || e).split('\n').join('\n#   ')}`);
       } finally {
         await server.stop();
+        server.remove();
       }
     }
   } finally {
     await browser.close();
   }
-  console.log(failed ? `${failed} of ${n} page tests failed` : `all ${n} page tests passed`);
+  console.log(`${n - failed} passed, ${failed} failed`);
   return failed ? 1 : 0;
 }
 
-// The browser's renderer processes: pid and peak resident memory in kB.
+// The browser's renderer processes: pid and private memory (what no other
+// process shares, so no library and no buffer shared with the GPU process
+// counts) in kB.
 function renderers(browser) {
   const out = new Map();
   const children = (pid) => {
@@ -401,8 +613,10 @@ function renderers(browser) {
     stack.push(...children(pid));
     try {
       if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
-      const m = /VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
-      if (m) out.set(pid, Number(m[1]));
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      let kb = 0;
+      for (const m of rollup.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+)/gm)) kb += Number(m[1]);
+      out.set(pid, kb);
     } catch {
       // gone meanwhile
     }
@@ -410,91 +624,106 @@ function renderers(browser) {
   return out;
 }
 
-// Peak memory of the renderer that a new page of fn's gets: the one that
-// was not there before.
-async function pagePeakKb(browser, fn) {
+// The private memory of the renderers a new browser context's page brings,
+// all of them (the page's own and those that come with a navigation), at
+// the end of fn.
+async function pageMemoryKb(browser, fn) {
   const before = new Set(renderers(browser).keys());
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(PHONE);
   await fn(page);
-  let peak = 0;
-  for (const [pid, kb] of renderers(browser)) if (!before.has(pid)) peak = Math.max(peak, kb);
+  let kb = 0;
+  for (const [pid, n] of renderers(browser)) if (!before.has(pid)) kb += n;
   await context.close();
-  return peak;
+  return kb;
 }
 
-function folderBytes(dir) {
-  let n = 0;
-  for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
-    const p = path.join(dir, e.name);
-    n += e.isDirectory() ? folderBytes(p) : fs.statSync(p).size;
-  }
-  return n;
-}
-
-// The budgets, each against its baseline measured in the same run.
+// The budgets, each against its baseline measured in the same run; a
+// missed one fails the run. Lighthouse (slow) only with --lighthouse; with
+// --quick only the first visit's (on a simulated link, the same on any
+// machine).
 async function runBench() {
   const server = await startServer();
   const browser = await launch();
-  const report = [];
+  const results = [];
+  const budget = (ok, text) => results.push((ok ? 'ok      ' : 'MISSED  ') + text);
   try {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport(PHONE);
-    const game = new Game(page);
-    const readies = [];
-    for (let i = 0; i < 4; ++i) {
+    // A first visit on a slow phone link: 1.6 Mbps down, 150 ms round trips.
+    await withGame(browser, PHONE, async (game) => {
+      await game.cdp.send('Network.enable');
+      // A service worker's own fetches escape the page's throttling.
+      await game.cdp.send('Network.setBypassServiceWorker', { bypass: true });
+      await game.cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
       await game.open(server.url, ['--seed', '1']);
-      readies.push(await page.evaluate(() => qmPage.firstFrameAt));
-    }
-    report.push(`ready (first frame after navigation start): cold ${readies[0].toFixed(0)} ms; warm ${readies.slice(1).map((r) => r.toFixed(0)).join(', ')} ms (budget 5000 / 1000)`);
-    await context.close();
-    // A level the bot plays for 20 s, timed by the page's own animation frames.
-    let report2 = '', heap = 0;
-    const pagePeak = await pagePeakKb(browser, async (p) => {
-      const g = new Game(p);
-      await g.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1']);
-      await sleep(20000);
-      const times = await p.evaluate(() => {
-        const n = Math.min(qmPage.frames, qmPage.frameTimes.length);
-        const out = [];
-        for (let i = qmPage.frames - n; i < qmPage.frames; ++i) out.push(qmPage.frameTimes[i % qmPage.frameTimes.length]);
-        return out;
+      const m = await game.state(`(() => {
+        const ready = qmPage.firstFrameAt;
+        let bytes = performance.getEntriesByType('navigation')[0].transferSize + (qmPage.restAtFirstFrame || 0);
+        for (const e of performance.getEntriesByType('resource')) if (e.responseEnd <= ready) bytes += e.transferSize;
+        const paint = performance.getEntriesByName('first-contentful-paint')[0];
+        return { ready, bytes, shown: paint ? paint.startTime : -1, firstBytes: qmPage.progressAt || -1 };
+      })()`);
+      budget(m.bytes <= 2e6, `bytes before the splash shows: ${(m.bytes / 1e6).toFixed(2)} MB compressed, ${(m.bytes / 2e6).toFixed(2)} x the 2 MB budget`);
+      budget(m.ready <= 12000, `ready at 1.6 Mbps: splash on screen at ${(m.ready / 1000).toFixed(1)} s, ${(m.ready / 12000).toFixed(2)} x the 12 s budget`);
+      budget(m.shown >= 0 && m.shown <= 500, `progress on screen at ${m.shown.toFixed(0)} ms (budget 500 ms), its first bytes at ${m.firstBytes.toFixed(0)} ms`);
+    });
+
+    // The rest needs an idle machine (pacing) or a minute (Lighthouse): not with --quick.
+    if (!process.argv.includes('--quick')) {
+      // A level the bot plays for 20 s on the small landscape phone with its
+      // CPU four times slower, timed by the page's own animation frames; the
+      // private memory of its renderers against a blank WebGL page's.
+      let pacing = null;
+      const gameKb = await pageMemoryKb(browser, async (p) => {
+        const cdp = await p.createCDPSession();
+        const g = new Game(p, cdp);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        await g.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1']);
+        await sleep(2000);
+        const from = await g.state('qmPage.frames');
+        await sleep(20000);
+        pacing = await g.state(`(() => {
+          const out = [];
+          for (let i = ${from}; i < qmPage.frames; ++i) out.push(qmPage.frameTimes[i % qmPage.frameTimes.length]);
+          return out;
+        })()`);
       });
-      heap = await p.evaluate(() => HEAP8.length);
-      const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
-      const median = gaps[Math.floor(gaps.length / 2)];
-      const interval = 1000 / 60;
-      const late = gaps.filter((gap) => gap > interval * 1.5).length;
-      report2 = `frames: ${gaps.length}; median ${median.toFixed(2)} ms = ${(median / interval).toFixed(3)} x the display's ${interval.toFixed(2)} ms; ${(100 * late / gaps.length).toFixed(2)} % late by more than half an interval (budget 1 %)`;
-    });
-    report.push(report2);
-    // The browser's own floor: a page that only clears a WebGL canvas each frame.
-    const blankPeak = await pagePeakKb(browser, async (p) => {
-      await p.setContent('<canvas id=c width=844 height=390></canvas><script>const g=c.getContext("webgl");' +
+      const gaps = pacing.slice(1).map((t, i) => t - pacing[i]).sort((x, y) => x - y);
+      const interval = gaps[Math.floor(gaps.length / 2)];
+      const late = gaps.filter((gap) => gap > interval * 1.5).length / gaps.length;
+      budget(late < 0.01, `frames at 4x CPU throttling: ${gaps.length}, median ${interval.toFixed(2)} ms; ${(100 * late).toFixed(2)} % late by more than half an interval (budget 1 %)`);
+      // The blank page comes from the same server the same way, so that it
+      // brings the same processes.
+      fs.writeFileSync(path.join(server.dir, 'blank.html'), '<canvas id=c width=844 height=390></canvas><script>const g=c.getContext("webgl");' +
         '(function f(){g.clearColor(0,0,0.3,1);g.clear(g.COLOR_BUFFER_BIT);requestAnimationFrame(f)})()</script>');
-      await sleep(5000);
-    });
-    // The native window playing the same level for as long, under Xvfb.
-    let nativePeak = 0;
-    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-bench-'));
-    const out = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x800x24', nativeExe, '--quiet', '--seed', '1', '--start-level', '1',
-      '--mode', 'easy', '--autoplay', '--until', '20', '--frame-stats', '--data-dir', data], { encoding: 'utf8' });
-    fs.rmSync(data, { recursive: true, force: true });
-    const m = /peak memory ([\d.]+) MB/.exec(out.stdout + out.stderr);
-    if (m) nativePeak = Number(m[1]) * 1024;
-    report.push(`peak memory: page process ${(pagePeak / 1024).toFixed(1)} MB (the game's heap ${(heap / 1048576).toFixed(0)} MB of it), native window ${(nativePeak / 1024).toFixed(1)} MB: ${nativePeak ? (pagePeak / nativePeak).toFixed(2) : '?'} x (budget below 1); a blank WebGL page's process ${(blankPeak / 1024).toFixed(1)} MB`);
-    const bytes = folderBytes(pageDir);
-    const wasm = fs.statSync(path.join(pageDir, 'quillmoor.wasm')).size;
-    const packed = fs.statSync(path.join(pageDir, 'quillmoor.data')).size;
-    report.push(`page files: ${(bytes / 1e6).toFixed(2)} MB in all (wasm ${(wasm / 1e6).toFixed(2)}, data ${(packed / 1e6).toFixed(2)}); ${(bytes / 10e6).toFixed(2)} x the 10 MB budget`);
+      const blankKb = await pageMemoryKb(browser, async (p) => {
+        await p.goto(server.url + 'blank.html');
+        await sleep(5000);
+      });
+      const share = (gameKb - blankKb) / 1024;
+      budget(share <= 40, `memory: the game's share ${share.toFixed(1)} MB over a blank WebGL page (renderers' private memory: ${(blankKb / 1024).toFixed(1)} MB blank, ${(gameKb / 1024).toFixed(1)} MB the game), ${(share / 40).toFixed(2)} x the 40 MB budget`);
+
+      if (process.argv.includes('--lighthouse')) {
+        const { default: lighthouse } = await import(path.join(process.env.QM_LIGHTHOUSE_DIR, 'node_modules/lighthouse/core/index.js'));
+        const port = Number(new URL(browser.wsEndpoint()).port);
+        const r = await lighthouse(server.url + 'index.html', { port, output: 'json', logLevel: 'error', onlyCategories: ['performance', 'accessibility', 'best-practices'] });
+        const c = r.lhr.categories;
+        const floors = { performance: 0.7, accessibility: 0.9, 'best-practices': 1.0 };
+        for (const [k, floor] of Object.entries(floors)) {
+          const failing = Object.values(r.lhr.audits).filter((a) => c[k].auditRefs.some((ref) => ref.id === a.id && ref.weight > 0) && a.score !== null && a.score < 1).map((a) => a.id);
+          budget(c[k].score >= floor, `Lighthouse ${k}: ${c[k].score.toFixed(2)} (budget ${floor})${failing.length ? '; short of full marks: ' + failing.join(', ') : ''}`);
+        }
+      }
+    }
   } finally {
     await browser.close();
     await server.stop();
+    server.remove();
   }
-  for (const line of report) console.log(line);
-  return 0;
+  for (const line of results) console.log(line);
+  const missed = results.filter((l) => l.startsWith('MISSED')).length;
+  console.log(missed ? `${missed} of ${results.length} budgets missed` : `all ${results.length} budgets kept`);
+  return missed ? 1 : 0;
 }
 
 process.exitCode = bench ? await runBench() : await runCases();

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-# The game in a real X window: a fresh Xvfb with no window manager per case,
-# the real executable (and the Java launcher, given its jar), real X input
-# from xdotool. Checks that every window shape shows the 5:3 picture with
-# black bars, that clicks land where the picture shows them after a resize
-# and F11, that a hidden window sleeps, that unseeded runs differ but
-# replay, that a display with no server behind it fails at once, that the
-# stop signals end the game cleanly, and that --quiet prints nothing.
+# The game in a real X window: a fresh Xvfb per case, with no window
+# manager or with a real one from Debian (openbox, fluxbox, xfwm4: those
+# installed), the real executable (and the Java launcher, given its jar),
+# real X input from xdotool. Checks that every window shape shows the 5:3
+# picture with black bars, that clicks land where the picture shows them
+# after a resize and F11, that a hidden window sleeps, that unseeded runs
+# differ but replay, that a display with no server behind it fails at once,
+# that the stop signals end the game cleanly, and that --quiet prints
+# nothing; under window managers, the minimum size hint, the icon, F11 and
+# Alt+Enter in step with the manager's own fullscreen, the window's size
+# kept between runs, and a second launch raising the first. Every wait is
+# on something the game or the X server says, never a fixed sleep.
 # Usage: window_test.py QUILLMOOR [GAME.jar]   (exit 77, a skip, without Xvfb/xdotool)
 import json
 import os
@@ -46,7 +51,36 @@ def desktop_env(**values):
     return dict(os.environ, ASAN_OPTIONS=asan, **values)
 
 
+# The window managers the cases run under, as each is started on a display.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox"],
+    "fluxbox": ["fluxbox"],
+    # Its settings come over D-Bus: a session bus of its own.
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off"],
+}
+
+
+def window_managers():
+    """Those installed, with the tools their cases ask the X server with."""
+    if not (shutil.which("xprop") and shutil.which("wmctrl")):
+        return []
+    return [name for name, cmd in WINDOW_MANAGERS.items() if shutil.which(cmd[0]) and shutil.which(name)]
+
+
+def wait_for(what, test, seconds=20, step=0.05):
+    """test()'s first true answer, polled; a failure (None) after seconds."""
+    end = time.monotonic() + seconds
+    while True:
+        got = test()
+        if got or time.monotonic() > end:
+            return got
+        time.sleep(step)
+
+
 class Xvfb:
+    def __init__(self, wm=None):
+        self.wm = wm
+
     def __enter__(self):
         r, w = os.pipe()
         self.proc = subprocess.Popen(
@@ -55,11 +89,40 @@ class Xvfb:
         os.close(w)
         with os.fdopen(r) as f:
             self.display = ":" + f.readline().strip()
+        self.wm_proc = None
+        self.wm_home = None
+        if self.wm:
+            # A session of its own, so its helpers (a bus) end with it, and a
+            # home of its own: two starting at once write their first
+            # settings files there.
+            self.wm_home = tempfile.TemporaryDirectory(ignore_cleanup_errors=True)
+            said = os.path.join(self.wm_home.name, "said.txt")
+            with open(said, "w") as out:
+                self.wm_proc = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=dict(self.env(), HOME=self.wm_home.name),
+                                                stdout=out, stderr=out, start_new_session=True)
+            # Up once it names its check window on the root, as the standard says.
+            if not wait_for("wm", lambda: "window id" in self.prop("-root", "_NET_SUPPORTING_WM_CHECK"), 60):
+                why = "exit %s, said %r" % (self.wm_proc.poll(), open(said).read()[-300:])
+                self.__exit__()
+                raise RuntimeError("%s did not start on %s: %s" % (self.wm, self.display, why))
         return self
 
     def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait()
+        try:
+            if self.wm_proc:
+                try:
+                    os.killpg(self.wm_proc.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                self.wm_proc.wait()
+                self.wm_home.cleanup()
+        finally:
+            self.proc.terminate()
+            self.proc.wait()
+
+    def prop(self, *args):
+        return subprocess.run(["xprop", *args], env=self.env(), capture_output=True, text=True,
+                              timeout=20).stdout
 
     def env(self):
         return desktop_env(DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
@@ -83,13 +146,15 @@ class Game:
                                      env=env or x.env(), cwd=tmp, stdout=subprocess.PIPE, stderr=self.log,
                                      text=True)
         # By its class, which every launcher gives it (under Java too), so
-        # a desktop matches the window to its menu entry. A window that
+        # a desktop matches the window to its menu entry, and its process
+        # (two games may share a display). A window that
         # vanishes mid-search (SDL's short-lived probe window) fails the
         # search: look again.
         end = time.monotonic() + 20
         while True:
             try:
-                self.wid = x.xdo("search", "--sync", "--onlyvisible", "--class", "^quillmoor$").split()[0]
+                self.wid = x.xdo("search", "--sync", "--onlyvisible", "--all", "--pid", self.proc.pid,
+                                "--class", "^quillmoor$").split()[0]
                 break
             except subprocess.CalledProcessError:
                 if time.monotonic() > end:
@@ -120,6 +185,11 @@ class Game:
     def key(self, name):
         self.x.xdo("windowfocus", "--sync", self.wid)
         self.x.xdo("key", name)
+
+    def stderr_so_far(self):
+        self.log.flush()
+        with open(self.log.name) as f:
+            return f.read()
 
     def finish(self):
         out, _ = self.proc.communicate(timeout=90)
@@ -203,16 +273,16 @@ def click_case(name, window, before):
     then Play, which must open the mode choice."""
     with Xvfb() as x, tempfile.TemporaryDirectory() as tmp:
         dump, up = os.path.join(tmp, "end.json"), os.path.join(tmp, "main.json")
-        g = Game(x, tmp, ["--window", window, "--until", "12", "--dump", "3=" + up, "--dump", "12=" + dump])
+        # --verbose: the log on stderr says when the first click has landed.
+        g = Game(x, tmp, ["--verbose", "--window", window, "--until", "12", "--dump", "3=" + up,
+                          "--dump", "12=" + dump])
         before(g)
         # The splash gives way to the main screen at 2 s of game time, which
         # falls behind the clock on a loaded machine: the dump at 3 s says
         # when the main screen is up.
-        end = time.monotonic() + 60
-        while not os.path.exists(up) and time.monotonic() < end:
-            time.sleep(0.1)
+        wait_for("main screen", lambda: os.path.exists(up), 60)
         g.click(BACKDROP)
-        time.sleep(0.3)
+        wait_for("the touch", lambda: re.search(r"\bX=", g.stderr_so_far()), 30)
         g.click(PLAY)
         rc, _, _ = g.finish()
         check(rc == 0, "%s: exit code %d" % (name, rc))
@@ -226,18 +296,16 @@ def click_case(name, window, before):
 
 
 def resize_to(w, h):
+    # The X server hands the game the new size before any later click.
     def go(g):
         g.x.xdo("windowsize", "--sync", g.wid, w, h)
-        time.sleep(0.3)
     return go
 
 
 def fullscreen(g):
-    time.sleep(1.0)
     g.key("F11")
     got = g.settle((0, 0) + SCREEN)
     check(got == (0, 0) + SCREEN, "F11: window at %s, want the whole screen" % (got,))
-    time.sleep(0.3)
 
 
 def hidden_and_back():
@@ -245,8 +313,11 @@ def hidden_and_back():
     almost no CPU and comes back."""
     with Xvfb() as x, tempfile.TemporaryDirectory() as tmp:
         dump = os.path.join(tmp, "end.json")
-        g = Game(x, tmp, ["--seed", "3", "--window", "1024x768", "--until", "6", "--dump", "6=" + dump])
-        time.sleep(1.0)
+        up = os.path.join(tmp, "up.json")
+        g = Game(x, tmp, ["--seed", "3", "--window", "1024x768", "--until", "6", "--dump", "2.5=" + up,
+                          "--dump", "6=" + dump])
+        # Past start-up (the main screen is up) before it is measured.
+        wait_for("main screen", lambda: os.path.exists(up), 60)
         start = g.geometry()
         g.key("F11")
         full = g.settle((0, 0) + SCREEN)
@@ -254,11 +325,10 @@ def hidden_and_back():
         back = g.settle(start)
         check(full == (0, 0) + SCREEN and back == start,
               "F11 twice: window %s then %s, was %s" % (full, back, start))
-        time.sleep(1.5)
+        # Unmapped once the X server says so; the game sees it within a frame.
         x.xdo("windowunmap", "--sync", g.wid)
-        time.sleep(0.5)
         c0, t0 = cpu_seconds(g.proc.pid), time.monotonic()
-        time.sleep(4.0)
+        time.sleep(3.0)  # the span the CPU is measured over, not a wait
         share = (cpu_seconds(g.proc.pid) - c0) / (time.monotonic() - t0)
         check(share < 0.02, "hidden window used %.1f %% of a core" % (100 * share))
         x.xdo("windowmap", "--sync", g.wid)
@@ -332,16 +402,21 @@ def stop_signals(launcher, sig, rounds):
         data = os.path.join(tmp, "data")
         save = os.path.join(data, "settings.txt")
         env = dict(x.env(), SDL_RENDER_VSYNC="0")
+        # A moment of the level chosen by the case, the same on every run.
+        moments = random.Random("%s %d" % (launcher, sig))
         for i in range(rounds):
             level = ["--start-level", "1", "--mode", "easy", "--uncapped"] if i == 0 else ["--start-level", "2"]
-            g = Game(x, tmp, ["--quiet", "--seed", "1", "--window", "320x192", "--autoplay", *level], launcher,
-                     env=env, data=data)
+            # The game says when that moment of game time has come: a dump line on stdout.
+            at = ["--dump", "%.3f=-" % moments.uniform(0.3, 2.5)] if i else []
+            g = Game(x, tmp, ["--quiet", "--seed", "1", "--window", "320x192", "--autoplay", *level, *at],
+                     launcher, env=env, data=data)
             if i == 0:
-                end = time.monotonic() + 120
-                while time.monotonic() < end and "b Easy2 1" not in (open(save).read() if os.path.exists(save) else ""):
-                    time.sleep(0.1)
+                wait_for("the win", lambda: "b Easy2 1" in (open(save).read() if os.path.exists(save) else ""),
+                         120, 0.1)
+                said = ""
             else:
-                time.sleep(random.uniform(0.3, 2.5))
+                said = g.proc.stdout.readline()
+                check(said.startswith("qm-dump "), "%s, round %d: no dump line, got %r" % (name, i + 1, said[:80]))
             g.proc.send_signal(sig)
             rc, out, err = g.finish()
             check(rc == 128 + sig, "%s, round %d: exit code %d, want %d" % (name, i + 1, rc, 128 + sig))
@@ -366,6 +441,108 @@ def quiet(launcher):
         rest = [l for l in lines if l not in seed and "No sound device" not in l]
         check(rc == 0 and len(seed) == 1 and not rest,
               "%s: a window printed %s, want the seed line and warnings" % (launcher, lines[:12]))
+
+
+def managed_window(wm):
+    """Under a window manager: the minimum size is in the window's own
+    hints and holds against a resize below it; the icon is our picture;
+    F11 and Alt+Enter read the manager's own fullscreen (as its key or
+    wmctrl sets it) and leaving gives the size back."""
+    with Xvfb(wm) as x, tempfile.TemporaryDirectory() as tmp:
+        g = Game(x, tmp, ["--seed", "1", "--window", "900x540"])
+        name = "%s" % wm
+        hints = x.prop("-id", g.wid, "WM_NORMAL_HINTS")
+        check("minimum size: 320 by 192" in hints, "%s: no minimum in WM_NORMAL_HINTS: %r" % (name, hints))
+        icon = x.prop("-id", g.wid, "_NET_WM_ICON")
+        check("Icon (128 x 128)" in icon, "%s: _NET_WM_ICON is %r" % (name, icon[:80]))
+        # A manager that checks a client's resize against the hints holds
+        # it there (fluxbox holds only the user's own resizing to them).
+        if wm in ("openbox", "xfwm4"):
+            x.xdo("windowsize", "--sync", g.wid, 100, 60)
+            small = wait_for("the minimum", lambda: (lambda gm: gm if gm[2] >= 320 and gm[3] >= 192 else None)(
+                g.geometry()), 5)
+            check(small, "%s: resized to 100x60 the window is %s" % (name, g.geometry()))
+            x.xdo("windowsize", "--sync", g.wid, 900, 540)
+        start = g.settle(g.geometry()[:2] + (900, 540))
+        full = (0, 0) + SCREEN
+        subprocess.run(["wmctrl", "-i", "-r", g.wid, "-b", "add,fullscreen"], env=x.env(), check=True, timeout=20)
+        check(g.settle(full) == full, "%s: the manager's fullscreen gave %s" % (name, g.geometry()))
+        for key, want in (("F11", start), ("F11", full), ("alt+Return", start)):
+            g.key(key)
+            got = g.settle(want)
+            check(got == want, "%s: %s gave %s, want %s" % (name, key, got, want))
+        # Out of step no more: the manager's own state agrees with the picture.
+        state = x.prop("-id", g.wid, "_NET_WM_STATE")
+        check("FULLSCREEN" not in state, "%s: left fullscreen but the manager says %r" % (name, state))
+        g.proc.send_signal(signal.SIGTERM)
+        rc, _, _ = g.finish()
+        check(rc == 128 + signal.SIGTERM, "%s: exit code %d" % (name, rc))
+
+
+def kept_size(wm):
+    """The window's size and place are kept beside the saves: the next
+    game on the folder opens as the last one closed, unless told a size; a
+    bad file, or a place no display holds, is ignored."""
+    with Xvfb(wm) as x, tempfile.TemporaryDirectory() as tmp:
+        data = os.path.join(tmp, "data")
+        place = os.path.join(data, "window.txt")
+
+        def run(args, then=None):
+            g = Game(x, tmp, ["--seed", "1", *args], data=data)
+            got = g.geometry()
+            if then:
+                then(g)
+            g.proc.send_signal(signal.SIGTERM)
+            rc, _, _ = g.finish()
+            check(rc == 128 + signal.SIGTERM, "%s, kept size: exit code %d" % (wm, rc))
+            return got
+
+        def resize(g):
+            x.xdo("windowsize", "--sync", g.wid, 1000, 600)
+            g.settle(g.geometry()[:2] + (1000, 600))
+            g.moved = g.geometry()
+
+        run(["--window", "900x540"], resize)
+        check(os.path.exists(place), "%s: no window.txt after a window closed" % wm)
+        got = run([])
+        check(got[2:] == (1000, 600), "%s: reopened at %s, want the 1000x600 it closed at" % (wm, got))
+        for bad in ("1000 600\n", "nonsense", "5000 5000 1000 600 0\n"):
+            with open(place, "w") as f:
+                f.write(bad)
+            got = run([])
+            check(got[2:] == (1280, 768), "%s: with window.txt %r it opened at %s, want 1280x768" % (wm, bad, got))
+
+
+def second_launch(wm):
+    """A second launch on a folder in use brings the running game's window
+    to the front and exits 0; headless (no display) it still says the
+    folder is taken and exits 4."""
+    with Xvfb(wm) as x, tempfile.TemporaryDirectory() as tmp:
+        first = Game(x, tmp, ["--seed", "1"], data=os.path.join(tmp, "a"))
+        other = Game(x, tmp, ["--seed", "1"], data=os.path.join(tmp, "b"))
+        # wids as xdotool prints them: decimal.
+        def active():
+            try:
+                return x.xdo("getactivewindow").strip()
+            except subprocess.CalledProcessError:  # none is active for a moment
+                return ""
+        x.xdo("windowactivate", "--sync", other.wid)
+        check(wait_for("focus", lambda: active() == other.wid, 10), "%s: the second window never had the focus" % wm)
+        r = subprocess.run([*command("native"), "--data-dir", os.path.join(tmp, "a")], env=x.env(), cwd=tmp,
+                           capture_output=True, text=True, timeout=30)
+        check(r.returncode == 0 and "brought its window to the front" in r.stderr,
+              "%s: second launch exit %d, said %r" % (wm, r.returncode, r.stderr[:200]))
+        check(wait_for("raised", lambda: active() == first.wid, 10),
+              "%s: the running game's window is not in front (active %s, want %s)" % (wm, active(), first.wid))
+        no_display = {k: v for k, v in x.env().items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        for how, args, env in (("headless", ["--headless"], x.env()), ("without a display", [], no_display)):
+            r = subprocess.run([*command("native"), *args, "--data-dir", os.path.join(tmp, "a")], env=env,
+                               cwd=tmp, capture_output=True, text=True, timeout=30)
+            check(r.returncode == 4 and "in use" in r.stderr,
+                  "%s: a second launch %s: exit %d, said %r; want 4" % (wm, how, r.returncode, r.stderr[:200]))
+        for g in (first, other):
+            g.proc.send_signal(signal.SIGTERM)
+            g.finish()
 
 
 def guarded(fn, args):
@@ -395,11 +572,17 @@ def main():
     shapes = [(shape_case, (w,)) for w in ("1280x768", "1500x500", "1600x600", "800x800", "600x900")]
     shapes += [(shape_case, ("1280x768", (1000, 900)))]
     shapes += [(fn, (launcher,)) for launcher in launchers for fn in (stale_display, quiet)]
+    wms = window_managers()
+    if len(wms) < 2:
+        print("window tests: %s of the window managers installed (scripts/deps.sh installs them); "
+              "their cases run under those there are" % (wms or "none"))
+    managed = [(managed_window, (wm,)) for wm in wms]
+    managed += [(kept_size, (wm,)) for wm in wms[:1]] + [(second_launch, (wm,)) for wm in wms[:2]]
     stops = [(stop_signals, (launcher, sig, 3))
              for launcher in launchers for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)]
     # One group at a time: the stop rounds run frames back to back, and
     # clicks timed on the real clock must not starve beside them.
-    for group in (clicks, shapes, stops):
+    for group in (clicks, shapes, managed, stops):
         threads = [threading.Thread(target=guarded, args=(fn, args)) for fn, args in group]
         for t in threads:
             t.start()
