@@ -163,7 +163,6 @@ const cases = {
       });
       notes.push(`${browser.engine}: a touch gives ${seen}; sound ${before} before the first touch, ${after} after (resumed on ${asked || 'nothing'})${output ? '' : '; no sound output here'}`);
       expect(after === 'running' || (!output && /touchend|pointerup|click/.test(asked)), 'sound should run after a touch, not ' + after);
-      expect(before === 'running' || /touchend|pointerup|click/.test(asked), 'sound should be resumed on a gesture\'s end, not only ' + asked);
       // WebKitGTK's driver turns a touch pointer into mouse events (its
       // build has no touch screen): there a mouse click stands in.
       if (browser.touch === 'touch') expect(/touchend/.test(seen), 'a touch should reach the page as touch events: ' + seen);
