@@ -338,8 +338,11 @@ const cases = {
       const worker = await page.run(() => 'serviceWorker' in navigator);
       notes.push(`${browser.engine}: service worker ${worker ? 'there' : 'missing'}`);
       if (!worker) return;
-      await page.waitFor(() => navigator.serviceWorker.ready.then((r) => r.active && r.active.state === 'activated'),
-        { timeout: 20000, what: 'an active service worker' });
+      // Every picture in, and the offline copy whole: the page's small files
+      // and its three big ones.
+      await page.waitFor(() => !qmPage.picturesPending && navigator.serviceWorker.controller !== null &&
+        caches.open('quillmoor-' + qmPage.build).then((c) => c.keys()).then((k) => k.length >= qmBuild.small.length + 3),
+      { timeout: 30000, what: 'a whole offline copy' });
       await server.stop();
       await open(page, server.url, ['--dump', '1=-']);
       const s = (await page.dump(0)).state;
