@@ -402,6 +402,7 @@ async function runCases() {
 async function runBench() {
   const server = await startServer();
   const report = [];
+  const missed = [];
   try {
     for (const engine of engines) {
       const browser = await launch(engine);
@@ -432,6 +433,9 @@ async function runBench() {
         const interval = blankGaps[Math.floor(blankGaps.length / 2)];
         const late = gaps.filter((g) => g > interval * 1.5).length;
         const warm = readies.slice(1);
+        if (Math.max(...warm) > 1000) missed.push(`${engine} ready warm over 1 s`);
+        // At the display's interval: within a tenth of it.
+        if (median > interval * 1.1) missed.push(`${engine} median frame over the display's interval`);
         report.push(`${engine}: ready cold ${readies[0].toFixed(0)} ms, warm ${warm.map((r) => r.toFixed(0)).join(', ')} ms ` +
           `(${(Math.max(...warm) / 1000).toFixed(2)} x the 1 s budget); median frame ${median.toFixed(2)} ms = ` +
           `${(median / interval).toFixed(3)} x the display's ${interval.toFixed(2)} ms (a blank page's median in the same engine) over ${gaps.length} frames; ` +
@@ -444,7 +448,8 @@ async function runBench() {
     await server.stop();
   }
   for (const line of report) console.log(line);
-  return 0;
+  if (missed.length) console.log('missed: ' + missed.join('; '));
+  return missed.length ? 1 : 0;
 }
 
 process.exitCode = bench ? await runBench() : await runCases();
