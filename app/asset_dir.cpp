@@ -4,10 +4,10 @@
 #include "app/asset_dir.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/environment.h"
 #include "engine/storage.h"
 
 namespace {
@@ -55,7 +55,7 @@ std::string joined(const std::string& base, const std::string& rel) {
 }  // namespace
 
 AssetSearch findAssets() {
-    if (const char* given = std::getenv(kOverride); given != nullptr && *given != '\0') {
+    if (const std::string given = eng::environment(kOverride); !given.empty()) {
         eng::FileInfo info;
         std::error_code e = eng::storage().info(given, info, true);
         if (!e && info.kind == eng::FileKind::Folder) return {withSlash(given), {}};

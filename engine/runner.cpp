@@ -399,9 +399,18 @@ std::optional<int> parseWords(int argc, char** argv, const AppInfo& app, RunConf
     CLI::App cli{app.version.empty() ? app.about : app.title + " " + app.version + ": " + app.about};
     if (!app.version.empty())
         cli.set_version_flag("--version", app.name + " " + app.version, "Print the version and exit");
+#ifdef _WIN32
+    cli.footer(
+        "Closing the window quits the game as its own exit does (progress saved). Started from a "
+        "command prompt, Ctrl+C or Ctrl+Break there ends it the same way with exit code 130, and "
+        "closing that console with 143. Started without a console, its messages go to " +
+        app.name + ".log beside the saves (%APPDATA%\\" + app.title + "\\" + app.name +
+        ", or the --data-dir folder).");
+#else
     cli.footer(
         "SIGTERM, SIGINT and SIGHUP end the game as quitting does (progress saved, window and sound closed) "
         "with exit code 128 + the signal: 143, 130, 129.");
+#endif
     addOptions(cli, app, config, given);
     const char* name = app.name.c_str();
     try {

@@ -20,10 +20,10 @@ export DEBIAN_FRONTEND=noninteractive
 export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
 
 WEB_PACKAGES="emscripten chromium firefox-esr webkit2gtk-driver xvfb dpkg-dev cmake ninja-build python3 brotli qrencode"
-SOURCE_PACKAGES="libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype"
+SOURCE_PACKAGES="libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype harfbuzz"
 # Changing how the libraries are built changes their cache key.
 LIB_FLAGS="-O2 -sUSE_PTHREADS=0"
-LIB_RECIPE=1
+LIB_RECIPE=2
 
 need_root_or_say() {
     if [ "$(id -u)" != 0 ]; then
@@ -114,6 +114,12 @@ build_lib_freetype() {
     cmake_lib freetype "$(fetch_source freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
+# Text shaped as Debian's own SDL2_ttf does (the font's kerning is only in
+# its shaping tables), so labels measure and draw as on every other platform.
+build_lib_harfbuzz() {
+    cmake_lib harfbuzz "$(fetch_source harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF \
+        -DHB_BUILD_UTILS=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF
+}
 build_lib_sdl2() {
     cmake_lib sdl2 "$(fetch_source libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
 }
@@ -124,7 +130,7 @@ build_lib_sdl2_image() {
 }
 build_lib_sdl2_ttf() {
     cmake_lib sdl2_ttf "$(fetch_source libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF \
-        -DSDL2TTF_HARFBUZZ=OFF
+        -DSDL2TTF_HARFBUZZ=ON
 }
 build_lib_sdl2_mixer() {
     cmake_lib sdl2_mixer "$(fetch_source libsdl2-mixer)" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
@@ -151,7 +157,7 @@ build_libs() {
     mkdir -p "$prefix"
     work=$(mktemp -d "$cache/work-$key.XXXXXX")
     local lib
-    for lib in freetype sdl2 sdl2_image sdl2_ttf sdl2_mixer gtest headers; do
+    for lib in freetype harfbuzz sdl2 sdl2_image sdl2_ttf sdl2_mixer gtest headers; do
         [ -f "$prefix/.done-$lib" ] && continue
         echo "Web libraries: building $lib into $prefix"
         lib_once "$lib"
@@ -229,6 +235,8 @@ NOT_ON_THE_PAGE=(
     "SettingsTest.ASecondOpenOfTheFolderIsRefusedUntilTheFirstLetsGo:InstanceLock.AnOddThingAtTheLockIsMovedAsideAndTheLockTaken:InstanceLock.AFolderReplacedWhileTheGameRunsIsNotWrittenOverAnotherGames:LockFaults.*:SaveFaults.ALockThatFailsAndThenIsMissingIsTakenAgain" # file locks
     "Mixer.*:Bridge.EveryExportIsADynamicSymbolUnderItsJniName"                                # a loaded library, a sound device
     "EngineTest.ThePictureReadersOwnLinesGoToTheLog"                                           # standard error lent by descriptor
+    "RunnerLifecycle.ASurfaceLostMidLevelLeavesTheNextShotAsItWas"                             # processes
+    "Files/HostilePicture.IsAPlaceholderWithOneWarning/png_bad_data_good_crcs"                # the native PNG reader's own words
 )
 
 # emcc's output under a node that is not Debian's wants its own fetch off.

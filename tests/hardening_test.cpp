@@ -556,7 +556,24 @@ TEST(BadSurroundings, FifosInTheAssetsFolderDontHangTheGame) {
 // and removes it at exit: the player's own progress is never touched.
 TEST(DataFolder, AHeadlessRunWithoutOneLeavesHomeAndTempAsTheyWere) {
 #ifdef _WIN32
-    GTEST_SKIP() << "the XDG folders belong to POSIX desktops";
+    // Windows' home of saves is %APPDATA%, its scratch folder %TEMP%.
+    TempDir d;
+    fs::create_directories(d.path + "/appdata");
+    fs::create_directories(d.path + "/tmp");
+    const char* names[] = {"APPDATA", "TEMP", "TMP"};
+    std::string before[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(names[i]);
+        before[i] = v ? v : "";
+        _putenv_s(names[i], qmtest::hostPath(d.path + (i == 0 ? "/appdata" : "/tmp")).c_str());
+    }
+    std::string out;
+    int rc =
+        run("--headless --quiet --start-level 7 --mode easy --autoplay --seed 1 --until 100 --dump 100=" +
+                d.path + "/end.json",
+            &out);
+    for (int i = 0; i < 3; ++i) _putenv_s(names[i], before[i].c_str());
+    const std::string home = d.path + "/appdata";
 #else
     TempDir d;
     fs::create_directories(d.path + "/home");
@@ -567,16 +584,17 @@ TEST(DataFolder, AHeadlessRunWithoutOneLeavesHomeAndTempAsTheyWere) {
                 "--headless --quiet --start-level 7 --mode easy --autoplay --seed 1 --until 100 --dump 100=" +
                     d.path + "/end.json",
                 &out);
+    const std::string home = d.path + "/home";
+#endif
     EXPECT_EQ(rc, 0) << out;
     // It did save, while it ran.
     std::ifstream dump(d.path + "/end.json");
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(dump), {}).find("\"Easy8\": true"),
               std::string::npos);
-    EXPECT_TRUE(fs::is_empty(d.path + "/home"));
+    EXPECT_TRUE(fs::is_empty(home));
     EXPECT_TRUE(fs::is_empty(d.path + "/tmp"));
     ASSERT_EQ(run("--help", &out), 0);
     EXPECT_NE(out.find("temporary folder, removed at exit"), std::string::npos) << out;
-#endif
 }
 
 // Where a window's game saves: $XDG_DATA_HOME only when it is a full path,
@@ -584,7 +602,8 @@ TEST(DataFolder, AHeadlessRunWithoutOneLeavesHomeAndTempAsTheyWere) {
 // folder, named in one line.
 TEST(DataFolder, AWindowSavesWhereTheXdgRuleSays) {
 #ifdef _WIN32
-    GTEST_SKIP() << "the XDG folders belong to POSIX desktops";
+    GTEST_SKIP()
+        << "the XDG rule is POSIX desktops'; Windows saves under %APPDATA% (the headless case above)";
 #else
     const struct {
         const char* name;

@@ -4,9 +4,10 @@
 // warning naming the file and why, and never reaches a decoder that could
 // crash or take gigabytes on it.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -73,11 +74,8 @@ std::string realPng(const std::string& dir, int w, int h) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-long peakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+// The process's peak memory as the platform measures it (its frame stats').
+long peakKiB() { return static_cast<long>(eng::engine().platform()->processStats().peakMemoryBytes / 1024); }
 
 struct Hostile {
     const char* name;
@@ -190,9 +188,12 @@ TEST_F(EngineTest, ThePictureReadersOwnLinesGoToTheLog) {
     char said[256] = "";
     EXPECT_EQ(std::fgets(said, sizeof said, err), nullptr) << said;
     std::fclose(err);
+#ifndef _WIN32
+    // (Windows' SDL_image reads PNGs with its stb backend, which says nothing of its own.)
     bool logged = false;
     for (const auto& line : eng::log().lines()) logged = logged || line.text.rfind("libpng", 0) == 0;
     EXPECT_TRUE(logged);
+#endif
 }
 
 using HostileFont = EngineTest;

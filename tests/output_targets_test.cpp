@@ -2,8 +2,10 @@
 // device is written through, a link is never replaced by a file, and
 // anything else is refused with a few words saying what it is.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "engine/files.h"
 #include "engine/settings.h"
 #include "engine/storage.h"
+#include "tests/process.h"
 
 namespace {
 
@@ -25,6 +28,40 @@ std::string readBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#ifdef _WIN32
+// Windows' kinds: a file replaced whole, the NUL device written through
+// (as a player's "--dump 5=NUL"), a folder and a missing folder refused.
+TEST(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsItIsOnWindows) {
+    const std::string d = qmtest::makeTempDir("qm-out-") + "/";
+    struct Case {
+        const char* name;
+        std::string at;
+        std::function<void(const std::string& at)> make;
+        const char* refused;  // the why, or null when written
+    };
+    const Case cases[] = {
+        {"regular", d + "regular.json", [](const std::string& at) { std::ofstream(at) << "old"; }, nullptr},
+        {"new", d + "new.json", [](const std::string&) {}, nullptr},
+        {"the NUL device", "NUL", [](const std::string&) {}, nullptr},
+        {"folder", d + "folder", [](const std::string& at) { fs::create_directory(at); }, "a folder"},
+        {"in a missing folder", d + "no/such/x.json", [](const std::string&) {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(c.at);
+        std::string why;
+        const bool ok = eng::files::writeOutput(c.at, "data", why);
+        EXPECT_EQ(ok, c.refused == nullptr) << why;
+        if (c.refused && *c.refused) EXPECT_EQ(why, c.refused);
+        if (!c.refused && c.at != "NUL") {
+            EXPECT_EQ(readBytes(c.at), "data");
+            EXPECT_FALSE(fs::exists(c.at + ".part"));
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(d + "folder"));
+    fs::remove_all(d);
+}
+#else
 TEST(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsItIs) {
     char tmpl[] = "/tmp/qm-out-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -181,5 +218,7 @@ TEST(OutputTargets, TheStoresFilesAreKnownByAnyName) {
     std::free(const_cast<char*>(cwd));
     fs::remove_all(tmpl);
 }
+
+#endif
 
 }  // namespace

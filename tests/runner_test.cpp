@@ -108,6 +108,10 @@ TEST(RunnerCommandLine, OddFlagsAndLostOutputFailClearly) {
     for (std::string path : {std::string("/dev/zero"), dir + "/fifo"})
         cases.push_back({"--script " + path, 2, "not a regular file"});
     cases.push_back({"--assets " + dir + "/loop" + quit, 1, "--assets " + dir + "/loop is a link loop"});
+#else
+    // The device every Windows folder has is neither a script nor a folder.
+    cases.push_back({"--script NUL", 2, "not a regular file"});
+    cases.push_back({"--assets NUL" + quit, 1, "--assets NUL is not a folder"});
 #endif
     for (const auto& c : cases) {
         std::string out;

@@ -48,7 +48,7 @@ if ! "$root/tools/fontgen/heavy_figures.py" "$font_src" "$assets/LuckiestGuy.ttf
 fi
 chmod 644 "$assets/LuckiestGuy.ttf"
 zcat "$licence_src" > "$assets/LICENSE-font.txt"
-"$tools/qm_artgen" --font "$assets/LuckiestGuy.ttf" --out "$assets"
+"$tools/qm_artgen" --font "$assets/LuckiestGuy.ttf" --out "$assets" --windows-icon "$root/desktop/quillmoor.ico"
 "$tools/qm_soundgen" --out "$assets"
 if [ -n "${QM_SHEET:-}" ]; then
   "$tools/qm_sheet" --assets "$assets" --out "$QM_SHEET"

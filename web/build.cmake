@@ -41,7 +41,7 @@ target_include_directories(qm_engine_sdl PRIVATE ${P}/include/SDL2)
 target_compile_options(qm_engine_sdl PRIVATE ${QM_WARNINGS})
 target_compile_definitions(qm_engine_sdl PRIVATE QM_MIXER_LINKED)
 target_link_libraries(qm_engine_sdl PUBLIC qm_engine
-  ${P}/lib/libSDL2_mixer.a ${P}/lib/libSDL2_ttf.a ${P}/lib/libSDL2_image.a ${P}/lib/libfreetype.a
+  ${P}/lib/libSDL2_mixer.a ${P}/lib/libSDL2_ttf.a ${P}/lib/libSDL2_image.a ${P}/lib/libharfbuzz.a ${P}/lib/libfreetype.a
   ${P}/lib/libSDL2.a)
 
 add_library(quillmoor_core STATIC ${QM_MODEL_SOURCES} ${QM_GAME_SOURCES})

@@ -325,6 +325,7 @@
     }
   }
 
+
   const STORAGE_REFUSED = 'This browser refused the storage the game keeps its progress in. Allow site data and retry.';
   function mountSave() {
     FS.mkdir(SAVE);

@@ -163,6 +163,23 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& m
     blendRowPlain(dst + x, src + x, n - x, mods);
 }
 
+void overRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t s = src[x], a = s >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+            dst[x] = s;
+            continue;
+        }
+        // Red and blue side by side, then green: the same bits as SDL's.
+        const std::uint32_t d = dst[x];
+        const std::uint32_t rb = ((d & 0xff00ff) + (((s & 0xff00ff) - (d & 0xff00ff)) * a >> 8)) & 0xff00ff;
+        const std::uint32_t g = ((d & 0xff00) + (((s & 0xff00) - (d & 0xff00)) * a >> 8)) & 0xff00;
+        const std::uint32_t da = a + ((d >> 24) * (a ^ 0xff) >> 8);
+        dst[x] = rb | g | da << 24;
+    }
+}
+
 const char* form() {
 #if QM_BLEND_SSE2
     return "sse2";

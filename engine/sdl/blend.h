@@ -35,6 +35,12 @@ void fillRow(std::uint32_t* row, int n, const Flat& flat);
 // `n` pixels of `src` blended over `dst`.
 void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods);
 
+// `n` pixels of `src` over `dst` untinted and unfaded, as SDL's own blit
+// does it in plain C: (s - d) * a >> 8 per channel, the opaque copied, the
+// clear left. Where SDL has a vector form of its own (x86's) that rounds
+// otherwise, it is not used: one result on every machine.
+void overRow(std::uint32_t* dst, const std::uint32_t* src, int n);
+
 // The plain loops the vector forms must match, pixel for pixel.
 void fillRowPlain(std::uint32_t* row, int n, const Flat& flat);
 void blendRowPlain(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods);

@@ -416,9 +416,10 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         // would scale through a temporary surface).
         const bool scaling = !src && !mirrored && whole && !tex.trimmed();
         if (scaling) src = tex.pixels();
-        // Tinted or faded, our own blend gives SDL's pixels several at once
-        // (its modulated blit goes one by one).
-        if (src && !scaling && paint.blend && !plain && !SDL_HasSurfaceRLE(src) &&
+        // Our own blend gives SDL's pixels, tinted or faded several at once
+        // (its modulated blit goes one by one), plain as its C blit does on
+        // every machine (its x86 vector blit rounds otherwise).
+        if (src && !scaling && paint.blend && !SDL_HasSurfaceRLE(src) &&
             soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint)) {
             ++batches_;
             return;
@@ -846,13 +847,19 @@ std::shared_ptr<Texture> SdlRenderer::renderText(const std::string& fontPath, in
         SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (out) {
             SDL_FillRect(out, nullptr, 0);
-            SDL_Rect at{-outline, -outline + (outline + 1) / 2, 0, 0};
-            SDL_SetSurfaceAlphaMod(rim, kShadowAlpha);
-            SDL_BlitSurface(rim, nullptr, out, &at);
-            at.y = -outline;
-            SDL_SetSurfaceAlphaMod(rim, 255);
-            SDL_BlitSurface(rim, nullptr, out, &at);
-            SDL_BlitSurface(s, nullptr, out, nullptr);
+            // Through our own blend, as the pictures: the same pixels everywhere.
+            const SDL_Rect all{0, 0, out->w, out->h};
+            soft::Paint shadow;
+            shadow.alpha = kShadowAlpha;
+            const auto over = [&](SDL_Surface* what, int x, int y, const soft::Paint& paint) {
+                if (soft::blendPicture(out, all, what, x, y, paint)) return;
+                SDL_Rect at{x, y, 0, 0};
+                SDL_SetSurfaceAlphaMod(what, paint.alpha);
+                SDL_BlitSurface(what, nullptr, out, &at);
+            };
+            over(rim, -outline, -outline + (outline + 1) / 2, shadow);
+            over(rim, -outline, -outline, {});
+            over(s, 0, 0, {});
             SDL_FreeSurface(s);
             s = out;
         }

@@ -210,7 +210,10 @@ bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int 
         const auto* in =
             reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src->pixels) +
                                                    static_cast<std::ptrdiff_t>(row - y) * src->pitch);
-        blend::blendRow(out + r.x, in + (r.x - x), r.w, mods);
+        if (mods.plain())
+            blend::overRow(out + r.x, in + (r.x - x), r.w);
+        else
+            blend::blendRow(out + r.x, in + (r.x - x), r.w, mods);
     }
     return true;
 }

@@ -45,7 +45,8 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
              const Paint& paint);
 
 // The whole of `src` (ARGB8888, not encoded) blended over `dst` with its
-// top-left pixel at (x, y), tinted and faded by the paint, inside `clip`;
+// top-left pixel at (x, y), tinted and faded by the paint, inside `clip`
+// (untinted and unfaded as SDL's plain C blit does, see blend::overRow);
 // false, drawing nothing, for a picture in another form (encoded runs).
 bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y, const Paint& paint);
 

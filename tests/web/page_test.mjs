@@ -266,7 +266,7 @@ const cases = {
       const tab = async () => {
         const page = await context.newPage();
         await page.setViewport(PHONE);
-        return new Game(page);
+        return new Game(page, await page.createCDPSession());
       };
       // Tab A starts (and reads the store), then waits behind tab B.
       const a = await tab();
@@ -279,7 +279,7 @@ const cases = {
       await a.page.bringToFront();
       expect((await a.dump(0, 90000)).state.settings.Easy2 === true, 'tab A should win Easy 1');
       await a.saved();
-      await a.page.waitForFunction(() => !qmPage.syncing, { timeout: 10000 });
+      await a.until('!qmPage.syncing', 10000);
       await a.open(server.url, ['--dump', '1=-']);
       const after = (await a.dump(0)).state.settings;
       expect(after.Easy2 === true && after.Hard2 === true, 'both unlocks should be kept: ' + JSON.stringify(after));
@@ -300,12 +300,12 @@ const cases = {
         };
       });
       await game.open(server.url, ['--seed', '1', '--dump', '1=-']);
-      await page.waitForFunction(() => qmPage.savesFailed > 0, { timeout: 10000 });
-      const said = await page.evaluate(() => document.getElementById('status').textContent);
+      await game.until('qmPage.savesFailed > 0', 10000);
+      const said = await game.state('document.getElementById("status").textContent');
       expect(/can't be kept/.test(said), 'the player should be told: ' + said);
-      await page.evaluate(() => { window.qmFull = false; });
-      await page.waitForFunction(() => qmPage.saves > 0 && !qmPage.syncing, { timeout: 10000 });
-      const after = await page.evaluate(() => getComputedStyle(document.getElementById('status')).display);
+      await game.state('window.qmFull = false');
+      await game.until('qmPage.saves > 0 && !qmPage.syncing', 10000);
+      const after = await game.state('getComputedStyle(document.getElementById("status")).display');
       expect(after === 'none', 'the line should go once a save lands');
     });
   },

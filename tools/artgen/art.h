@@ -129,6 +129,8 @@ void add_ui(Assets& out);
 void add_screens(Assets& out);
 // The page's home-screen icons.
 void add_icons(Assets& out);
+// The Windows program's icon file (.ico). False when it can't be written.
+bool write_windows_icon(const std::string& path);
 
 // Deterministic small random numbers for scattering details.
 class Rng {

@@ -1,5 +1,6 @@
 // Draws every picture of the game into a folder.
 //   qm_artgen --font assets/LuckiestGuy.ttf --out assets [--only NAME]... [--list]
+//             [--windows-icon FILE.ico]
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,7 @@
 #include "art.h"
 
 int main(int argc, char** argv) {
-    std::string out = ".", font;
+    std::string out = ".", font, windowsIcon;
     std::set<std::string> only;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
@@ -22,10 +23,15 @@ int main(int argc, char** argv) {
             font = argv[++i];
         else if (a == "--only" && i + 1 < argc)
             only.insert(argv[++i]);
+        else if (a == "--windows-icon" && i + 1 < argc)
+            windowsIcon = argv[++i];
         else if (a == "--list")
             list = true;
         else {
-            std::fprintf(stderr, "usage: %s --font FILE.ttf --out DIR [--only NAME]... [--list]\n", argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s --font FILE.ttf --out DIR [--only NAME]... [--list] [--windows-icon FILE.ico]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -72,6 +78,10 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < n; ++t) pool.emplace_back(worker);
     for (auto& t : pool) t.join();
+    if (!windowsIcon.empty() && !art::write_windows_icon(windowsIcon)) {
+        std::fprintf(stderr, "qm_artgen: can't write %s\n", windowsIcon.c_str());
+        failed = true;
+    }
     if (failed) return 1;
     std::printf("qm_artgen: %zu pictures in %s\n", todo.size(), out.c_str());
     return 0;
