@@ -301,6 +301,8 @@ browser_tests() {
     echo "== The page in Chromium =="
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup QM_LIGHTHOUSE_DIR=${lh:-} node "$root/tests/web/page_test.mjs" "$out/page" "$root/tests/scripts" "$exe" $mode
+    # Each engine's start-up and frame pace belong to the full bench only.
+    case $mode in *--quick*) return 0 ;; esac
     echo "== The page in Chromium, Firefox and WebKit =="
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" "$exe" ${QM_WEB_ENGINES:-} $mode
