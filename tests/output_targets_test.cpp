@@ -52,7 +52,9 @@ TEST(OutputTargets, EachKindOfTargetIsWrittenOrRefusedAsItIsOnWindows) {
         std::string why;
         const bool ok = eng::files::writeOutput(c.at, "data", why);
         EXPECT_EQ(ok, c.refused == nullptr) << why;
-        if (c.refused && *c.refused) EXPECT_EQ(why, c.refused);
+        if (c.refused && *c.refused) {
+            EXPECT_EQ(why, c.refused);
+        }
         if (!c.refused && c.at != "NUL") {
             EXPECT_EQ(readBytes(c.at), "data");
             EXPECT_FALSE(fs::exists(c.at + ".part"));

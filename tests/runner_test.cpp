@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/runner.h"
 #include <gtest/gtest.h>
@@ -169,6 +172,50 @@ TEST(RunnerCommandLine, DumpToStandardOutputAndShotThroughALink) {
         runGame("--headless --quiet --engine-demo --data-dir " + dir + "/data --until 1 --shot 0.5=-", &out),
         2);
     EXPECT_NE(out.find("name a file"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
+}
+
+// A headless picture comes from the moment's state alone: earlier shots
+// (frames the run would otherwise skip) and drawing every frame leave the
+// shot at T byte for byte as a shot at T alone. Scaled copies kept or not,
+// encoded or not, are what moved bubbles, plants and waves here.
+TEST(RunnerShots, AShotIsTheSameWhateverWasDrawnBeforeIt) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> earlier;  // shot times before the one compared
+        bool everyFrame;
+        const char* at;
+    };
+    const Case cases[] = {
+        {"an earlier shot, plants and bubbles", {"7"}, false, "9.5"},
+        {"every frame drawn", {}, true, "9.5"},
+        {"an earlier shot, the waves", {"29"}, false, "31"},
+        {"shots and every frame", {"3", "20", "29"}, true, "31"},
+    };
+    const std::string dir = qmtest::makeTempDir("qm-shots-");
+    const std::string level = "--headless --quiet --start-level 3 --mode easy --autoplay --seed 1 ";
+    // The run's shot at `at`; the flags say what it draws before.
+    auto shot = [&](const std::string& name, const std::string& flags, const std::string& at) {
+        std::string out;
+        const std::string d = dir + "/" + name;
+        EXPECT_EQ(runGame(level + flags + " --data-dir " + d + " --until " + at + " --shot " + at + "=" + d +
+                              ".png",
+                          &out),
+                  0)
+            << out;
+        return slurp(d + ".png");
+    };
+    std::map<std::string, std::string> alone;  // by time: nothing drawn before it
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string name = "case" + std::to_string(i);
+        if (!alone.count(c.at)) alone[c.at] = shot(name + "-alone", "", c.at);
+        ASSERT_GT(alone[c.at].size(), 1000u);
+        std::string flags = c.everyFrame ? "--render-every-frame" : "";
+        for (const char* t : c.earlier)
+            flags += std::string(" --shot ") + t + "=" + dir + "/" + name + "-" + t + ".png";
+        EXPECT_TRUE(shot(name, flags, c.at) == alone[c.at]) << c.name << " changed the shot";
+    }
     std::filesystem::remove_all(dir);
 }
 

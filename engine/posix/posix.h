@@ -32,7 +32,7 @@ public:
     bool takeRequest();
 
 private:
-    int fd_ = -1;
+    [[maybe_unused]] int fd_ = -1;  // the page's build has no socket to keep
     std::string path_;
 };
 // Asks the game listening at path to raise its window; true when it said

@@ -116,7 +116,7 @@ void fillRow(std::uint32_t* row, int n, const Flat& flat) {
 
 void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods) {
     int x = 0;
-    const bool plain = mods.plain();
+    [[maybe_unused]] const bool plain = mods.plain();  // the plain loop reads mods itself
 #if QM_BLEND_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));

@@ -55,7 +55,7 @@ void SdlTexture::drop(Scaled& s) {
     s.surface = nullptr;
 }
 
-SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::uint64_t frame) {
+SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame) {
     if (!pixels_ || !budget_) return nullptr;
     auto it = std::find_if(scaled_.begin(), scaled_.end(),
                            [&](const Scaled& s) { return s.w == w && s.h == h && s.mirrored == mirrored; });
@@ -90,43 +90,14 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, bool plain, std::ui
             return pixels_;
         }
         budget_->used += bytes;
-        scaled_.push_back({made, w, h, mirrored, false, false, version_, frame});
+        scaled_.push_back({made, w, h, mirrored, version_, frame});
         it = scaled_.end() - 1;
     } else if (it->version != version_) {
-        // A canvas drawn anew: its copy follows, in the same pixels unless they are encoded.
-        if (it->rle) {
-            SDL_Surface* made = soft::scaledCopy(pixels_, kept_, pixelW(), pixelH(), w, h, mirrored);
-            if (!made) return nullptr;
-            SDL_FreeSurface(it->surface);
-            it->surface = made;
-            it->rle = false;
-        } else if (!soft::scaleInto(pixels_, kept_, pixelW(), pixelH(), it->surface, mirrored)) {
-            return nullptr;
-        }
+        // A canvas drawn anew: its copy follows, scaled again in place.
+        if (!soft::scaleInto(pixels_, kept_, pixelW(), pixelH(), it->surface, mirrored)) return nullptr;
         it->version = version_;
-        it->still = 0;
-    } else if (it->lastUse != frame) {
-        ++it->still;
     }
     it->lastUse = frame;
-    // A canvas's copy follows its frames, scaled again in place: encoded,
-    // every new frame would cost a fresh copy and its runs (memory mapped
-    // and unmapped each time). One that stopped changing is encoded.
-    constexpr int kStillFrames = 30;
-    if (!opaque_ && plain && !it->rle && !it->plainOnly && (!canvas_ || it->still >= kStillFrames)) {
-        // Clear runs skipped and opaque runs copied: the quickest blend SDL has.
-        it->rle = SDL_SetSurfaceRLE(it->surface, 1) == 0;
-    } else if (!plain && it->rle) {
-        // Tints and fades can't use the encoded runs, and SDL would encode
-        // again at the next plain draw: a plain copy once, for good (SDL
-        // would decode the runs only at its own next blit).
-        SDL_Surface* made = soft::scaledCopy(pixels_, kept_, pixelW(), pixelH(), w, h, mirrored);
-        if (!made) return nullptr;
-        SDL_FreeSurface(it->surface);
-        it->surface = made;
-        it->rle = false;
-        it->plainOnly = true;
-    }
     return it->surface;
 }
 
@@ -177,6 +148,8 @@ void SdlRenderer::close() {
     renderer_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
+    if (scratch_) SDL_FreeSurface(scratch_);
+    scratch_ = nullptr;
     target_ = nullptr;
     rendererPending_ = false;
 }
@@ -371,6 +344,18 @@ bool SdlRenderer::copyUniform(const SpriteQuad& q, SdlTexture& tex) {
     return true;
 }
 
+SDL_Surface* SdlRenderer::scratchScaled(SdlTexture& tex, int w, int h, bool mirrored) {
+    if (!tex.pixels()) return nullptr;
+    if (!scratch_ || scratch_->w != w || scratch_->h != h) {
+        if (scratch_) SDL_FreeSurface(scratch_);
+        scratch_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
+    if (!scratch_ ||
+        !soft::scaleInto(tex.pixels(), tex.kept(), tex.pixelW(), tex.pixelH(), scratch_, mirrored))
+        return nullptr;
+    return scratch_;
+}
+
 void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
     syncRenderer();
     constexpr float kSlack = 0.5f;
@@ -407,20 +392,20 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
             !native && !mirrored && whole && !paint.blend && plain && !tex.trimmed() &&
             static_cast<long>(dst.w) * dst.h >= static_cast<long>(tex.pixelW()) * tex.pixelH() &&
             tex.pixels()->format->format == SDL_PIXELFORMAT_ARGB8888;
-        SDL_Surface* src = native ? tex.pixels() : nullptr;
+        const bool keepable = !stretch && dst.w <= 4 * target_->w && dst.h <= 4 * target_->h;
+        SDL_Surface* src = native     ? tex.pixels()
+                           : keepable ? tex.scaled(dst.w, dst.h, mirrored, frames_)
+                                      : nullptr;
         // The kept part sits at its place in the picture.
         if (native) dst.x += tex.kept().x, dst.y += tex.kept().y;
-        if (!src && !stretch && dst.w <= 4 * target_->w && dst.h <= 4 * target_->h)
-            src = tex.scaled(dst.w, dst.h, mirrored, plain, frames_);
-        // A size not kept, wholly inside: SDL scales it on the way (clipped, it
-        // would scale through a temporary surface).
-        const bool scaling = !src && !mirrored && whole && !tex.trimmed();
-        if (scaling) src = tex.pixels();
+        // A size not kept (yet, or any more) is scaled just as a kept copy
+        // would be: a picture's pixels never depend on what earlier frames drew.
+        if (!src && keepable) src = scratchScaled(tex, dst.w, dst.h, mirrored);
+        if (stretch) src = tex.pixels();
         // Our own blend gives SDL's pixels, tinted or faded several at once
         // (its modulated blit goes one by one), plain as its C blit does on
         // every machine (its x86 vector blit rounds otherwise).
-        if (src && !scaling && paint.blend && !SDL_HasSurfaceRLE(src) &&
-            soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint)) {
+        if (src && !stretch && paint.blend && soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint)) {
             ++batches_;
             return;
         }
@@ -428,7 +413,7 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
             SDL_SetSurfaceBlendMode(src, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             SDL_SetSurfaceColorMod(src, q.color.r, q.color.g, q.color.b);
             SDL_SetSurfaceAlphaMod(src, q.alpha);
-            if (scaling)
+            if (stretch)
                 SDL_BlitScaled(src, nullptr, target_, &dst);
             else
                 SDL_BlitSurface(src, nullptr, target_, &dst);
@@ -436,7 +421,7 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
             return;
         }
     }
-    // Turned, skewed, flipped upside down, or at a size not kept (yet).
+    // Turned, skewed, flipped upside down, or over four screens a side.
     // A uniform picture's tile stands for all of it.
     const int pw = tex.uniform() ? tex.kept().w : tex.pixelW(),
               ph = tex.uniform() ? tex.kept().h : tex.pixelH();

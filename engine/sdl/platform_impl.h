@@ -146,23 +146,21 @@ public:
     // The pixels scaled to w x h (mirrored when asked) in ARGB8888, kept
     // while the picture is drawn at that size: made at its first draw, or
     // when it is drawn at the same new size twice in a row (at most two
-    // sizes a picture, within the budget); null when not kept. A copy made for plain draws of a picture with
-    // clear pixels is run-length encoded, until a tinted or faded draw wants it.
+    // sizes a picture, within the budget); null when not kept. Never
+    // encoded: SDL blends encoded runs by another sum than our own rows,
+    // and a picture must come out the same whether its copy is kept or not.
     // An opaque picture first drawn a little smaller keeps that copy as its
     // pixels and lets its own go (the headless target's size is fixed: the
     // size on screen is all it needs; another size scales from the copy).
-    SDL_Surface* scaled(int w, int h, bool mirrored, bool plain, std::uint64_t frame);
+    SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame);
 
 private:
     struct Scaled {
         SDL_Surface* surface = nullptr;
         int w = 0, h = 0;
         bool mirrored = false;
-        bool rle = false;
-        bool plainOnly = false;     // faded or tinted once: never encoded again
         std::uint64_t version = 0;  // of the canvas it was scaled from
         std::uint64_t lastUse = 0;
-        int still = 0;  // frames drawn since the canvas last changed
     };
     void drop(Scaled& s);
     mutable SDL_Texture* tex_ = nullptr;
@@ -337,6 +335,9 @@ private:
     Image readInto(int w, int h);
     // The headless target's way: pictures from their pixels, never a triangle.
     void drawPixels(const SpriteQuad& q, SdlTexture& tex);
+    // The picture scaled to w x h now, as scaled() would keep it, in a surface
+    // of the renderer's reused while the size stays; null when it can't be made.
+    SDL_Surface* scratchScaled(SdlTexture& tex, int w, int h, bool mirrored);
     // Lets SDL's renderer finish what it queued into the headless target
     // before our own loops touch its pixels.
     void syncRenderer();
@@ -354,6 +355,7 @@ private:
     std::uint64_t frames_ = 0;
     std::shared_ptr<ScaleBudget> budget_ = std::make_shared<ScaleBudget>(ScaleBudget{0, 12u << 20});
     std::vector<std::uint8_t> canvasRows_;  // a canvas's RGBA8 rows while it is rewritten
+    SDL_Surface* scratch_ = nullptr;        // see scratchScaled
     int outW_ = 1024;
     int outH_ = 768;
     std::vector<Vertex> verts_;
