@@ -227,7 +227,7 @@ dist() {
 # loaded at run time (or a sound device). They are not run under node and not counted.
 NOT_ON_THE_PAGE=(
     "*Golden*:MenuE2E.*:RunnerCommandLine.*:RunnerLifecycle.*:BadSurroundings.*:AnotherUsersFolder.*:Crash.*:Durability.*:LaunchReadFaults.*:OutputsNamingTheStore.*:ClosedStreams.*:Soak.*:DataFolder.*:StopSignals.*" # processes
-    "Version.*:PlayWave.*:NativeServices.*:ResetProgress.*:FrameStats.*"                      # processes (the desktop launcher)
+    "Version.*:PlayWave.*:RunnerShots.*:NativeServices.*:ResetProgress.*:FrameStats.*"                      # processes (the desktop launcher)
     "SettingsTest.SurvivesBeingKilledMidFlush"                                                 # processes
     "BridgeThreads.*:Bridge.RunnerVerbsParseTheirArgumentsAndCallFromAnotherThread"             # threads
     "SettingsTest.OddThingsInTheFilesPlaceAreRenamedAsideUnread"                               # a FIFO
