@@ -94,6 +94,11 @@
     syncing: false,
     quitCode: null,
     lifecycle: [],
+    // The game's dump lines and the last log lines, for a driver that can't
+    // read the console; and what the browser said to persistent storage.
+    dumpLines: [],
+    logLines: [],
+    persist: 'not asked',
     problem: '',
     picturesPending: false,
     // What the first touches could get: each 'asked', then 'granted',
@@ -103,6 +108,10 @@
     fullscreenAsks: [],
     newVersion: false,
   });
+  function keepLine(line) {
+    if (line.startsWith('qm-dump ')) page.dumpLines.push(line);
+    else if (page.logLines.push(line) > 50) page.logLines.shift();
+  }
 
   // --- Failing plainly: one message and Retry, never "Loading…" for good.
   function fail(text, detail) {
@@ -327,7 +336,12 @@
       return;
     }
     // Kept unless the browser runs out of room, where it allows that.
-    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    if (navigator.storage && navigator.storage.persist) {
+      page.persist = 'asked';
+      navigator.storage.persist().then((granted) => { page.persist = granted ? 'granted' : 'refused'; }, () => { page.persist = 'failed'; });
+    } else {
+      page.persist = 'missing';
+    }
     Module.addRunDependency('qm-save');
     FS.syncfs(true, (err) => {
       if (err) {
@@ -577,8 +591,8 @@
   window.Module = {
     canvas,
     arguments: args,
-    print: (line) => console.log(line),
-    printErr: (line) => console.warn(line),
+    print: (line) => { keepLine(line); console.log(line); },
+    printErr: (line) => { keepLine(line); console.warn(line); },
     preRun: [mountPictures, mountSave, fetchScript],
     instantiateWasm: (imports, done) => {
       wasm.then((box) => {
