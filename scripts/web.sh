@@ -19,7 +19,7 @@ export DEBIAN_FRONTEND=noninteractive
 # Debian's acorn and friends, for a node that is not Debian's own.
 export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
 
-WEB_PACKAGES="emscripten chromium dpkg-dev cmake ninja-build python3 brotli qrencode"
+WEB_PACKAGES="emscripten chromium firefox-esr webkit2gtk-driver xvfb dpkg-dev cmake ninja-build python3 brotli qrencode"
 SOURCE_PACKAGES="libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype harfbuzz"
 # Changing how the libraries are built changes their cache key.
 LIB_FLAGS="-O2 -sUSE_PTHREADS=0"
@@ -301,6 +301,11 @@ browser_tests() {
     echo "== The page in Chromium =="
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup QM_LIGHTHOUSE_DIR=${lh:-} node "$root/tests/web/page_test.mjs" "$out/page" "$root/tests/scripts" "$exe" $mode
+    # Each engine's start-up and frame pace belong to the full bench only.
+    case $mode in *--quick*) return 0 ;; esac
+    echo "== The page in Chromium, Firefox and WebKit =="
+    # shellcheck disable=SC2086
+    QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" "$exe" ${QM_WEB_ENGINES:-} $mode
 }
 
 case "${1:-build}" in
