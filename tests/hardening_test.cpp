@@ -282,9 +282,13 @@ TEST(AnotherUsersFolder, TheirLockIsNeverTakenAndAReadOnlyFolderIsPlayed) {
     fs::create_directories(data);
     fs::permissions(d.path, fs::perms::all);
     fs::permissions(data, fs::perms::all);  // shared: anyone may make files here
-    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
-                                 qmtest::gameCommand() +
-                                 " --headless --quiet --seed 1 --until 1 --data-dir " + data;
+    const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " + qmtest::gameCommand();
+    const std::string asNobody = nobody + " --headless --quiet --seed 1 --until 1 --data-dir " + data;
+    // A build in a folder only its owner may enter can't be run by another user at all.
+    fs::create_directories(d.path + "/probe");
+    fs::permissions(d.path + "/probe", fs::perms::all);
+    if (shell(nobody + " --headless --quiet --until 0 --data-dir " + d.path + "/probe", nullptr) != 0)
+        GTEST_SKIP() << "another user can't run this build (its folder is closed to them)";
     eng::FileInfo lock;
     {
         eng::Settings theirs;  // their running game
