@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { comparePictures } from './compare_pictures.mjs';
 import { ENGINES, launch } from './drivers/drivers.mjs';
 
 const argv = process.argv.slice(2);
@@ -298,30 +299,7 @@ const cases = {
     try {
       await open(page, server.url, [...args, '--shot', '4=/shot.png', '--dump', '4.1=-']);
       await page.dump(0);
-      const diff = await page.run(async (b) => {
-        const pixels = async (bytes) => {
-          const img = await createImageBitmap(new Blob([bytes]));
-          const c = document.createElement('canvas');
-          c.width = img.width;
-          c.height = img.height;
-          const g = c.getContext('2d');
-          g.drawImage(img, 0, 0);
-          return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
-        };
-        const [x, y] = [await pixels(FS.readFile('/shot.png')), await pixels(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)))];
-        if (x.w !== y.w || x.h !== y.h) return { size: `${x.w}x${x.h} vs ${y.w}x${y.h}` };
-        let sum = 0, far = 0;
-        for (let i = 0; i < x.d.length; i += 4) {
-          let m = 0;
-          for (let k = 0; k < 3; ++k) {
-            const d = Math.abs(x.d[i + k] - y.d[i + k]);
-            sum += d;
-            m = Math.max(m, d);
-          }
-          if (m > 48) ++far;
-        }
-        return { mean: sum / (x.w * x.h * 3), far: far / (x.w * x.h) };
-      }, nativePicture);
+      const diff = await page.run(comparePictures, nativePicture);
       expect(!diff.size, 'the pictures differ in size: ' + diff.size);
       notes.push(`${browser.engine}: page vs native picture: mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % of pixels far off`);
       expect(diff.mean < 4 && diff.far < 0.02, `the page draws another picture in ${browser.engine}: ` + JSON.stringify(diff));

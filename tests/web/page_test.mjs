@@ -15,6 +15,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+import { comparePictures } from './compare_pictures.mjs';
 
 const [pageDir, scriptsDir, nativeExe] = process.argv.slice(2);
 const bench = process.argv.includes('--bench');
@@ -395,28 +396,7 @@ const cases = {
       await withGame(browser, DESIGN, async (game) => {
         await game.open(server.url, [...args, '--shot', '4=/shot.png', '--dump', '4.1=-']);
         await game.dump(0);
-        const diff = await game.state(`(async (b) => {
-          const pixels = async (bytes) => {
-            const img = await createImageBitmap(new Blob([bytes]));
-            const c = new OffscreenCanvas(img.width, img.height);
-            const g = c.getContext('2d');
-            g.drawImage(img, 0, 0);
-            return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
-          };
-          const [x, y] = [await pixels(FS.readFile('/shot.png')), await pixels(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)))];
-          if (x.w !== y.w || x.h !== y.h) return { size: x.w + 'x' + x.h + ' vs ' + y.w + 'x' + y.h };
-          let sum = 0, far = 0;
-          for (let i = 0; i < x.d.length; i += 4) {
-            let m = 0;
-            for (let k = 0; k < 3; ++k) {
-              const d = Math.abs(x.d[i + k] - y.d[i + k]);
-              sum += d;
-              m = Math.max(m, d);
-            }
-            if (m > 48) ++far;
-          }
-          return { mean: sum / (x.w * x.h * 3), far: far / (x.w * x.h) };
-        })('${fs.readFileSync(native).toString('base64')}')`);
+        const diff = await game.state(`(${comparePictures})('${fs.readFileSync(native).toString('base64')}')`);
         expect(!diff.size, 'the pictures differ in size: ' + diff.size);
         console.log(`#   page vs native: mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % of pixels far off`);
         if (!(diff.mean < 4 && diff.far < 0.02)) {
