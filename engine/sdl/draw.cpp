@@ -673,22 +673,40 @@ std::shared_ptr<Texture> SdlRenderer::compactFromSurface(SDL_Surface* s) {
     }
     if (!uniform) return fromSurface(s);
     // A tile of the colour, copied unscaled across the picture's box when drawn.
-    const SDL_Rect keep{0, 0, std::min(w, 256), std::min(h, 64)};
+    const SDL_Rect keep{0, 0, std::min(w, kFlatTileW), std::min(h, kFlatTileH)};
     std::uint8_t* from =
         static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(keep.y) * s->pitch + keep.x * 4;
     SDL_Surface* sub =
         SDL_CreateRGBSurfaceWithFormatFrom(from, keep.w, keep.h, 32, s->pitch, s->format->format);
     if (!sub) return fromSurface(s);
+    auto tex = flatTexture(sub, w, h, opaque(s));
+    SDL_FreeSurface(sub);
+    return tex;
+}
+
+std::shared_ptr<Texture> SdlRenderer::flatTexture(SDL_Surface* tile, int w, int h, bool solid) {
+    const SDL_Rect keep{0, 0, tile->w, tile->h};
     std::shared_ptr<SdlTexture> tex;
     if (target_) {
-        SDL_Surface* px = SDL_ConvertSurfaceFormat(sub, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* px = SDL_ConvertSurfaceFormat(tile, SDL_PIXELFORMAT_ARGB8888, 0);
         if (px) tex = std::make_shared<SdlTexture>(renderer_, px, w, h, keep, true, budget_);
-    } else if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sub)) {
+    } else if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, tile)) {
         windowTexture(t);
         tex = std::make_shared<SdlTexture>(t, w, h, keep, true);
     }
-    SDL_FreeSurface(sub);
-    if (tex && opaque(s)) tex->markOpaque();
+    if (tex && solid) tex->markOpaque();
+    return tex;
+}
+
+std::shared_ptr<Texture> SdlRenderer::makeFlatPicture(int w, int h, const std::array<std::uint8_t, 4>& rgba) {
+    if (!renderer_ || w <= 0 || h <= 0) return nullptr;
+    // The tile alone, as a decoded picture of the colour would keep it.
+    SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, std::min(w, kFlatTileW), std::min(h, kFlatTileH),
+                                                       32, SDL_PIXELFORMAT_RGBA32);
+    if (!tile) return nullptr;
+    SDL_FillRect(tile, nullptr, SDL_MapRGBA(tile->format, rgba[0], rgba[1], rgba[2], rgba[3]));
+    auto tex = flatTexture(tile, w, h, rgba[3] == 255);
+    SDL_FreeSurface(tile);
     return tex;
 }
 

@@ -308,6 +308,7 @@ public:
 
     std::shared_ptr<Texture> makeTexture(const Image& image) override;
     std::shared_ptr<Texture> makePicture(const Image& image) override;
+    std::shared_ptr<Texture> makeFlatPicture(int w, int h, const std::array<std::uint8_t, 4>& rgba) override;
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
@@ -324,6 +325,11 @@ private:
     std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
     // A decoded picture, kept as a small tile when it is one flat colour.
     std::shared_ptr<Texture> compactFromSurface(SDL_Surface* s);
+    // A flat picture's texture, w x h, from its tile of the colour (copied).
+    std::shared_ptr<Texture> flatTexture(SDL_Surface* tile, int w, int h, bool solid);
+    // The tile a flat picture keeps: wide runs for the blits, little memory.
+    static constexpr int kFlatTileW = 256;
+    static constexpr int kFlatTileH = 64;
     // A uniform picture's quad drawn as unscaled copies of its tile; false
     // when the quad is not a plain unscaled one.
     bool copyUniform(const SpriteQuad& q, SdlTexture& tex);
