@@ -119,6 +119,9 @@ public:
     // The same for a picture read from the assets, which never changes: the
     // renderer may keep it compactly.
     virtual std::shared_ptr<Texture> makePicture(const Image& image) { return makeTexture(image); }
+    // The same, the pixels handed over: a renderer that keeps them may keep
+    // the image's own buffer rather than a copy beside it.
+    virtual std::shared_ptr<Texture> adoptPicture(Image&& image) { return makePicture(image); }
     // A picture from the assets of one colour (r, g, b, a) all over w x h.
     // By default made from its pixels; a renderer that keeps such a picture
     // as a tile makes the tile alone.

@@ -146,7 +146,7 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file, std::string
     Picture picture;
     if (!loadForDrawing(file, picture, why)) return nullptr;
     return picture.flat ? backend_->makeFlatPicture(picture.width, picture.height, picture.colour)
-                        : backend_->makePicture(picture.image);
+                        : backend_->adoptPicture(std::move(picture.image));
 }
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
