@@ -117,10 +117,22 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowS
             // pixels at once, and no branch a pixel.
             if (texels.size() < static_cast<std::size_t>(x1 - x0))
                 texels.resize(static_cast<std::size_t>(x1 - x0));
-            for (int x = x0; x < x1; ++x, u += du, v += dv) {
-                const std::uint32_t t = reinterpret_cast<const std::uint32_t*>(
-                    base + static_cast<std::ptrdiff_t>(v >> 16) * src->pitch)[u >> 16];
-                texels[static_cast<std::size_t>(x - x0)] = kSwap ? swapRB(t) : t;
+            // A turn of a few degrees stays on one picture row for many
+            // pixels: the row is looked up once for each stretch.
+            std::uint32_t* to = texels.data();
+            for (int x = x0; x < x1;) {
+                const std::int64_t row = v >> 16;
+                int n = x1 - x;
+                if (dv > 0) n = std::min<std::int64_t>(n, (((row + 1) << 16) - v + dv - 1) / dv);
+                if (dv < 0) n = std::min<std::int64_t>(n, (v - (row << 16)) / -dv + 1);
+                const auto* line = reinterpret_cast<const std::uint32_t*>(
+                    base + static_cast<std::ptrdiff_t>(row) * src->pitch);
+                for (int i = 0; i < n; ++i, u += du) {
+                    const std::uint32_t t = line[u >> 16];
+                    *to++ = kSwap ? swapRB(t) : t;
+                }
+                v += dv * n;
+                x += n;
             }
             blend::blendRow(out + x0, texels.data(), x1 - x0, mods);
             continue;
