@@ -1,7 +1,7 @@
 // Full-screen dims and fades touch every pixel every frame: these loops are
 // most of a headless frame's time, so they work on 4 (SSE2) or 8 (NEON)
 // pixels at once. A product of two channels is at most 65025, where
-// (x + 1 + (x >> 8)) >> 8 is exactly x / 255 in 16 bits.
+// (x + 1 + (x >> 8)) >> 8 and (x * 0x8081) >> 23 are exactly x / 255.
 #include "engine/sdl/blend.h"
 
 #if defined(__SSE2__)
@@ -37,10 +37,9 @@ inline std::uint32_t blendPixel(std::uint32_t d, std::uint32_t s, const Mods& m)
 }
 
 #if QM_BLEND_SSE2
-// Exact x / 255 in each 16-bit lane, x <= 65025.
+// Exact x / 255 in each 16-bit lane, x <= 65025: (x * 0x8081) >> 23.
 inline __m128i div255x8(__m128i x) {
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 inline __m128i lanes(std::uint32_t argb) {
@@ -125,12 +124,13 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& m
     for (; x + 4 <= n; x += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
         auto* p = reinterpret_cast<__m128i*>(dst + x);
-        if (plain && mods.runs) {
-            // Mostly clear or opaque runs: no arithmetic for those.
+        if (mods.runs) {
+            // Mostly clear or opaque runs: no arithmetic for those. A clear
+            // pixel leaves the target as it is however it is tinted or faded.
             const __m128i a = _mm_and_si128(s, opaque);
             const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, zero));
             if (clear == 0xFFFF) continue;
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF) {
+            if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF) {
                 _mm_storeu_si128(p, s);
                 continue;
             }
@@ -146,6 +146,7 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& m
     for (; x + 8 <= n; x += 8) {
         uint8x8x4_t s = vld4_u8(reinterpret_cast<const std::uint8_t*>(src + x));
         auto* p = reinterpret_cast<std::uint8_t*>(dst + x);
+        if (mods.runs && vget_lane_u64(vreinterpret_u64_u8(s.val[3]), 0) == 0) continue;
         if (!plain) {
             s.val[0] = div255x8(vmull_u8(s.val[0], mb));
             s.val[1] = div255x8(vmull_u8(s.val[1], mg));

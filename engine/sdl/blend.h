@@ -24,7 +24,7 @@ Flat flatOf(std::uint32_t argb, std::uint8_t r, std::uint8_t g, std::uint8_t b, 
 // How a row of picture pixels is painted: tinted (r, g, b) and faded (alpha).
 struct Mods {
     std::uint8_t r = 255, g = 255, b = 255, alpha = 255;
-    // Untinted and unfaded, groups of pixels all clear are skipped and all
+    // Groups of pixels all clear are skipped and, untinted and unfaded, all
     // opaque copied (off only to time the arithmetic itself).
     bool runs = true;
     bool plain() const { return (r & g & b & alpha) == 255; }
