@@ -46,7 +46,10 @@ void fillRowPlain(std::uint32_t* row, int n, const Flat& flat);
 void blendRowPlain(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods);
 void overRowPlain(std::uint32_t* dst, const std::uint32_t* src, int n);
 
-// Which form fillRow, blendRow and overRow use here: "sse2", "neon" or "plain".
+// Which form fillRow, blendRow and overRow use here: "sse2" (with AVX2
+// for fills and tinted blends where the machine has it), "neon" or "plain".
 const char* form();
+// Off keeps to the narrower form where a wider one is there (to test both).
+void allowWidest(bool allow);
 
 }  // namespace eng::sdl::blend
