@@ -47,6 +47,11 @@ TEST(Blend, VectorRowsMatchThePlainLoopsAtEveryLengthAndOffset) {
                 eng::sdl::blend::fillRow(vec.data() + at, n, flat);
                 eng::sdl::blend::fillRowPlain(plain.data() + at, n, flat);
                 ASSERT_EQ(vec, plain) << "fill, length " << n << " at " << at << ", alpha " << int(m.alpha);
+                if (!m.plain()) continue;
+                vec = plain = under;
+                eng::sdl::blend::overRow(vec.data() + at, src.data() + at, n);
+                eng::sdl::blend::overRowPlain(plain.data() + at, src.data() + at, n);
+                ASSERT_EQ(vec, plain) << "over, length " << n << " at " << at;
             }
 }
 

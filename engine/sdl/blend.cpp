@@ -163,7 +163,7 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& m
     blendRowPlain(dst + x, src + x, n - x, mods);
 }
 
-void overRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
+void overRowPlain(std::uint32_t* dst, const std::uint32_t* src, int n) {
     for (int x = 0; x < n; ++x) {
         const std::uint32_t s = src[x], a = s >> 24;
         if (a == 0) continue;
@@ -178,6 +178,72 @@ void overRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
         const std::uint32_t da = a + ((d >> 24) * (a ^ 0xff) >> 8);
         dst[x] = rb | g | da << 24;
     }
+}
+
+// The packed sums above come to d + floor((s - d) * a / 256) a colour, which
+// is (s * a + d * (256 - a)) >> 8 with no term below zero or past 16 bits,
+// and the alpha's a + (dA * (255 - a) >> 8) is (256 * a + dA * (255 - a)) >> 8.
+void overRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    int x = 0;
+#if QM_BLEND_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i c256 = _mm_set1_epi16(256);
+    // Per pixel, lanes b, g, r, a: the alpha lane weighs the source by 256
+    // and the target by one less than the colours do.
+    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alphaOne = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
+    auto two = [&](__m128i d, __m128i s) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        const __m128i bySrc = _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, c256));
+        const __m128i byDst = _mm_sub_epi16(_mm_sub_epi16(c256, a), alphaOne);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, bySrc), _mm_mullo_epi16(d, byDst)), 8);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        auto* p = reinterpret_cast<__m128i*>(dst + x);
+        const __m128i a = _mm_and_si128(s, opaque);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero), full = _mm_cmpeq_epi32(a, opaque);
+        const int clearBits = _mm_movemask_epi8(clear);
+        if (clearBits == 0xFFFF) continue;
+        if (_mm_movemask_epi8(full) == 0xFFFF) {
+            _mm_storeu_si128(p, s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(p);
+        const __m128i mixed = _mm_packus_epi16(two(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero)),
+                                               two(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero)));
+        // The clear keep the target, the opaque are copied.
+        const __m128i out = _mm_or_si128(
+            _mm_and_si128(full, s),
+            _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(_mm_or_si128(clear, full), mixed)));
+        _mm_storeu_si128(p, out);
+    }
+#elif QM_BLEND_NEON
+    for (; x + 8 <= n; x += 8) {
+        const uint8x8x4_t s = vld4_u8(reinterpret_cast<const std::uint8_t*>(src + x));
+        auto* p = reinterpret_cast<std::uint8_t*>(dst + x);
+        const uint8x8_t a = s.val[3];
+        const std::uint64_t lanes = vget_lane_u64(vreinterpret_u64_u8(a), 0);
+        if (lanes == 0) continue;
+        if (lanes == ~std::uint64_t{0}) {
+            vst4_u8(p, s);
+            continue;
+        }
+        const uint8x8_t clear = vceq_u8(a, vdup_n_u8(0)), full = vceq_u8(a, vdup_n_u8(255));
+        // 256 - a, as eight bits: wrong only where a is 0, and those keep the target.
+        const uint8x8_t byDst = vsub_u8(vdup_n_u8(0), a);
+        uint8x8x4_t d = vld4_u8(p);
+        for (int c = 0; c < 3; ++c) {
+            const uint8x8_t mixed = vshrn_n_u16(vmlal_u8(vmull_u8(s.val[c], a), d.val[c], byDst), 8);
+            d.val[c] = vbsl_u8(full, s.val[c], vbsl_u8(clear, d.val[c], mixed));
+        }
+        const uint8x8_t alpha = vshrn_n_u16(vmlal_u8(vshll_n_u8(a, 8), d.val[3], vmvn_u8(a)), 8);
+        d.val[3] = vbsl_u8(full, a, vbsl_u8(clear, d.val[3], alpha));
+        vst4_u8(p, d);
+    }
+#endif
+    overRowPlain(dst + x, src + x, n - x);
 }
 
 const char* form() {

@@ -44,8 +44,9 @@ void overRow(std::uint32_t* dst, const std::uint32_t* src, int n);
 // The plain loops the vector forms must match, pixel for pixel.
 void fillRowPlain(std::uint32_t* row, int n, const Flat& flat);
 void blendRowPlain(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods);
+void overRowPlain(std::uint32_t* dst, const std::uint32_t* src, int n);
 
-// Which form fillRow and blendRow use here: "sse2", "neon" or "plain".
+// Which form fillRow, blendRow and overRow use here: "sse2", "neon" or "plain".
 const char* form();
 
 }  // namespace eng::sdl::blend

@@ -152,6 +152,7 @@ void SdlRenderer::close() {
     scratch_ = nullptr;
     target_ = nullptr;
     rendererPending_ = false;
+    unlaid_ = 0;
 }
 
 void SdlRenderer::beginFrame(int outW, int outH) {
@@ -165,7 +166,14 @@ void SdlRenderer::beginFrame(int outW, int outH) {
         syncRenderer();
         clip_ = {0, 0, target_->w, target_->h};
         SDL_SetClipRect(target_, nullptr);
-        SDL_FillRect(target_, nullptr, 0xFF000000u);
+        if (target_ == surface_) {
+            // Mostly an opaque sky and sea cover it all: a row is laid when
+            // something else reaches it first.
+            laid_.assign(static_cast<std::size_t>(target_->h), 0);
+            unlaid_ = target_->h;
+        } else {
+            SDL_FillRect(target_, nullptr, 0xFF000000u);
+        }
         return;
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -186,6 +194,41 @@ void SdlRenderer::clipTo(const Rect& box) {
         SDL_SetClipRect(target_, &clip_);
     }
     SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::layRows(int y0, int y1) {
+    if (unlaid_ == 0 || !surface_) return;
+    y0 = std::max(y0, 0), y1 = std::min(y1, surface_->h);
+    for (int y = y0; y < y1; ++y) {
+        if (laid_[static_cast<std::size_t>(y)]) continue;
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * surface_->pitch);
+        std::fill_n(row, surface_->w, 0xFF000000u);
+        laid_[static_cast<std::size_t>(y)] = 1;
+        --unlaid_;
+    }
+}
+
+void SdlRenderer::layUnder(const Rect& box) {
+    if (unlaid_ == 0) return;
+    if (!(std::isfinite(box.minY()) && std::isfinite(box.maxY()))) return settleClear();
+    layRows(static_cast<int>(std::floor(std::clamp(box.minY(), -1.0f, 1e6f))) - 1,
+            static_cast<int>(std::ceil(std::clamp(box.maxY(), -1.0f, 1e6f))) + 1);
+}
+
+void SdlRenderer::coverRows(const SDL_Rect& dst) {
+    if (unlaid_ == 0) return;
+    // Every pixel of its rows written, edge to edge: those rows need no black.
+    const bool whole = target_ == surface_ && clip_.x == 0 && clip_.w == surface_->w && dst.x <= 0 &&
+                       dst.x + dst.w >= surface_->w;
+    if (!whole) return layRows(dst.y, dst.y + dst.h);
+    const int y0 = std::max({dst.y, clip_.y, 0}),
+              y1 = std::min({dst.y + dst.h, clip_.y + clip_.h, surface_->h});
+    for (int y = y0; y < y1; ++y)
+        if (!laid_[static_cast<std::size_t>(y)]) {
+            laid_[static_cast<std::size_t>(y)] = 1;
+            --unlaid_;
+        }
 }
 
 void SdlRenderer::syncRenderer() {
@@ -375,6 +418,7 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                      static_cast<int>(y1 - y0)};
         if (tex.uniform()) {
+            layRows(dst.y, dst.y + dst.h);
             const std::uint32_t argb = *static_cast<const std::uint32_t*>(tex.pixels()->pixels);
             soft::fillBox(target_, clip_, dst, argb, paint);
             ++batches_;
@@ -405,11 +449,14 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         // Our own blend gives SDL's pixels, tinted or faded several at once
         // (its modulated blit goes one by one), plain as its C blit does on
         // every machine (its x86 vector blit rounds otherwise).
+        if (src && paint.blend) layRows(dst.y, dst.y + dst.h);
         if (src && !stretch && paint.blend && soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint)) {
             ++batches_;
             return;
         }
         if (src) {
+            // Written whole, whatever was under it.
+            if (!paint.blend) coverRows(dst);
             SDL_SetSurfaceBlendMode(src, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             SDL_SetSurfaceColorMod(src, q.color.r, q.color.g, q.color.b);
             SDL_SetSurfaceAlphaMod(src, q.alpha);
@@ -423,6 +470,7 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
     }
     // Turned, skewed, flipped upside down, or over four screens a side.
     // A uniform picture's tile stands for all of it.
+    layUnder(transformRect(m, {0, 0, q.size.width, q.size.height}));
     const int pw = tex.uniform() ? tex.kept().w : tex.pixelW(),
               ph = tex.uniform() ? tex.kept().h : tex.pixelH();
     soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint,
@@ -440,6 +488,7 @@ void SdlRenderer::drawSprite(const SpriteQuad& q) {
         drawPixels(q, *tex);
         return;
     }
+    settleClear();
     if (copies_) {
         // A pending batch goes first, to keep the drawing order.
         flush();
@@ -505,6 +554,7 @@ void SdlRenderer::fill(Color color, std::uint8_t alpha) {
     if (target_) {
         flush();
         syncRenderer();
+        settleClear();
         const std::uint32_t argb =
             0xFF000000u | std::uint32_t{color.r} << 16 | std::uint32_t{color.g} << 8 | color.b;
         soft::fillBox(target_, clip_, {0, 0, target_->w, target_->h}, argb, {colors::kWhite, alpha, true});
@@ -524,6 +574,7 @@ Image SdlRenderer::readInto(int w, int h) {
     if (target_) {
         flush();
         syncRenderer();
+        settleClear();
         w = std::min(w, target_->w);
         h = std::min(h, target_->h);
         SDL_ConvertPixels(w, h, target_->format->format, target_->pixels, target_->pitch,
@@ -541,6 +592,7 @@ bool SdlRenderer::renderOffscreen(int w, int h, const std::function<void()>& dra
     if (target_) {
         flush();
         syncRenderer();
+        settleClear();
         SDL_Surface* offscreen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!offscreen) {
             log().warn("Off-screen target %dx%d: %s", w, h, SDL_GetError());

@@ -341,6 +341,15 @@ private:
     // Lets SDL's renderer finish what it queued into the headless target
     // before our own loops touch its pixels.
     void syncRenderer();
+    // The headless frame's black is laid a row at a time, when something
+    // other than an opaque picture covering the row edge to edge reaches it
+    // first (mostly an opaque sky and sea cover it all): the rows from y0 to
+    // y1, those under a box, all of them (before the target is read or SDL
+    // draws into it), or none for rows an opaque copy over `dst` writes whole.
+    void layRows(int y0, int y1);
+    void layUnder(const Rect& box);
+    void settleClear() { layRows(0, unlaid_ ? surface_->h : 0); }
+    void coverRows(const SDL_Rect& dst);
     // A texture for the headless target: the surface's pixels in the target's format.
     std::shared_ptr<Texture> pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform);
     // Blended, and sampled linearly when scaled to the window.
@@ -352,6 +361,8 @@ private:
     SDL_Surface* target_ = nullptr;   // what the headless quads go to (the target, or an off-screen one)
     SDL_Rect clip_{};                 // the game's box on the output
     bool rendererPending_ = false;    // SDL's renderer has queued work into the headless target
+    std::vector<std::uint8_t> laid_;  // the headless frame's rows black or covered so far
+    int unlaid_ = 0;                  // rows not yet
     std::uint64_t frames_ = 0;
     std::shared_ptr<ScaleBudget> budget_ = std::make_shared<ScaleBudget>(ScaleBudget{0, 12u << 20});
     std::vector<std::uint8_t> canvasRows_;  // a canvas's RGBA8 rows while it is rewritten
