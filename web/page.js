@@ -552,12 +552,14 @@
   // fetched itself; the service worker keeps the rest as it is asked for.
   // Resolves to the cache once the response is in it (null without one).
   function keep(name, response) {
-    if (!window.caches || !('serviceWorker' in navigator)) return Promise.resolve(null);
+    // A page whose build is being replaced would bring its cache back
+    // after the new build's worker dropped it.
+    if (!window.caches || !('serviceWorker' in navigator) || page.takingOver) return Promise.resolve(null);
     const url = new URL(name, location.href).href;
     return caches.open(CACHE).then((c) => c.put(url, response).then(() => c)).catch(() => null);
   }
   function keepTheRest() {
-    if (!window.caches || !('serviceWorker' in navigator)) return;
+    if (!window.caches || !('serviceWorker' in navigator) || page.takingOver) return;
     caches.open(CACHE).then((c) => Promise.all(BUILD.small.map((name) => {
       const url = new URL(name, location.href).href;
       return c.match(url).then((hit) => hit || c.add(url));
