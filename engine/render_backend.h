@@ -129,9 +129,23 @@ public:
     // A w x h picture whose pixels the engine rewrites (a canvas), all
     // clear at first; null when the renderer can't make one.
     virtual std::shared_ptr<Texture> makeCanvas(int w, int h) = 0;
-    // The canvas's pixels, RGBA8 rows `pitch` bytes apart from the top, to
-    // rewrite until unlockCanvas; null when they can't be reached. Quads
-    // already handed over are drawn with what the canvas held then.
+    // How a canvas's locked rows are laid out: RGBA8, or BGRA8 where the
+    // renderer keeps that order (packed frames are kept in it, so composing
+    // them is a copy); and whether they still hold what was last written
+    // (else every pixel must be written again). For a canvas made now when
+    // `canvas` is null.
+    struct CanvasForm {
+        bool bgra = false;
+        bool kept = false;
+    };
+    virtual CanvasForm canvasForm(const Texture* canvas) const {
+        (void)canvas;
+        return {};
+    }
+    // The canvas's pixels, rows `pitch` bytes apart from the top as
+    // canvasForm says, to rewrite until unlockCanvas; null when they can't
+    // be reached. Quads already handed over are drawn with what the canvas
+    // held then.
     virtual std::uint8_t* lockCanvas(Texture& canvas, int& pitch) = 0;
     virtual void unlockCanvas(Texture& canvas) = 0;
     // After a rewrite: all of the canvas outside the box x, y, w, h (from

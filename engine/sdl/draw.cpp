@@ -55,7 +55,17 @@ void SdlTexture::drop(Scaled& s) {
     s.surface = nullptr;
 }
 
-SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame) {
+SDL_Rect SdlTexture::boxIn(int w, int h, bool mirrored) const {
+    const SDL_Rect& part = canvas_ ? content_ : kept_;
+    const int pw = pixelW(), ph = pixelH();
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    const int from = mirrored ? pw - part.x - part.w : part.x;
+    soft::nearestSpan(pw, w, from, from + part.w, x0, x1);
+    soft::nearestSpan(ph, h, part.y, part.y + part.h, y0, y1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box) {
     if (!pixels_ || !budget_) return nullptr;
     auto it = std::find_if(scaled_.begin(), scaled_.end(),
                            [&](const Scaled& s) { return s.w == w && s.h == h && s.mirrored == mirrored; });
@@ -87,16 +97,21 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame
                 SDL_DestroyTexture(tex_);
                 tex_ = nullptr;
             }
+            if (box) *box = {0, 0, w, h};
             return pixels_;
         }
         budget_->used += bytes;
-        scaled_.push_back({made, w, h, mirrored, version_, frame});
+        scaled_.push_back({made, w, h, mirrored, version_, frame, boxIn(w, h, mirrored)});
         it = scaled_.end() - 1;
     } else if (it->version != version_) {
-        // A canvas drawn anew: its copy follows, scaled again in place.
-        if (!soft::scaleInto(pixels_, kept_, pixelW(), pixelH(), it->surface, mirrored)) return nullptr;
+        // A canvas drawn anew: its copy follows, scaled again in place, only
+        // where the last frame or this one has pixels.
+        const SDL_Rect now = boxIn(w, h, mirrored);
+        if (!soft::rescaleBox(pixels_, it->surface, it->box, now, mirrored)) return nullptr;
+        it->box = now;
         it->version = version_;
     }
+    if (box) *box = it->box;
     it->lastUse = frame;
     return it->surface;
 }
@@ -437,9 +452,14 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
             static_cast<long>(dst.w) * dst.h >= static_cast<long>(tex.pixelW()) * tex.pixelH() &&
             tex.pixels()->format->format == SDL_PIXELFORMAT_ARGB8888;
         const bool keepable = !stretch && dst.w <= 4 * target_->w && dst.h <= 4 * target_->h;
+        // Outside `part` of the source all is clear: only it is blended.
+        SDL_Rect part{0, 0, 0, 0};
+        bool parted = native && tex.canvas();
+        if (parted) part = tex.content();
         SDL_Surface* src = native     ? tex.pixels()
-                           : keepable ? tex.scaled(dst.w, dst.h, mirrored, frames_)
+                           : keepable ? tex.scaled(dst.w, dst.h, mirrored, frames_, &part)
                                       : nullptr;
+        parted |= !native && src;
         // The kept part sits at its place in the picture.
         if (native) dst.x += tex.kept().x, dst.y += tex.kept().y;
         // A size not kept (yet, or any more) is scaled just as a kept copy
@@ -450,7 +470,8 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         // (its modulated blit goes one by one), plain as its C blit does on
         // every machine (its x86 vector blit rounds otherwise).
         if (src && paint.blend) layRows(dst.y, dst.y + dst.h);
-        if (src && !stretch && paint.blend && soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint)) {
+        if (src && !stretch && paint.blend &&
+            soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint, parted ? &part : nullptr)) {
             ++batches_;
             return;
         }
@@ -795,11 +816,10 @@ std::uint8_t* SdlRenderer::lockCanvas(Texture& canvas, int& pitch) {
     if (!tex.canvas()) return nullptr;
     // Quads waiting in a batch go first, with the pixels they were given.
     if (batchTex_ == &tex) flush();
-    if (tex.pixels()) {
-        // Written as RGBA8, kept in the target's order: converted at unlock.
-        pitch = tex.width() * 4;
-        canvasRows_.resize(static_cast<std::size_t>(pitch) * tex.height());
-        return canvasRows_.data();
+    if (SDL_Surface* px = tex.pixels()) {
+        // The target's own order, written in place.
+        pitch = px->pitch;
+        return static_cast<std::uint8_t*>(px->pixels);
     }
     void* pixels = nullptr;
     if (SDL_LockTexture(tex.sdl(), nullptr, &pixels, &pitch) != 0) return nullptr;
@@ -809,9 +829,9 @@ std::uint8_t* SdlRenderer::lockCanvas(Texture& canvas, int& pitch) {
 void SdlRenderer::unlockCanvas(Texture& canvas) {
     auto& tex = static_cast<SdlTexture&>(canvas);
     if (!tex.canvas()) return;
-    if (SDL_Surface* px = tex.pixels()) {
-        SDL_ConvertPixels(tex.width(), tex.height(), SDL_PIXELFORMAT_RGBA32, canvasRows_.data(),
-                          tex.width() * 4, SDL_PIXELFORMAT_ARGB8888, px->pixels, px->pitch);
+    if (tex.pixels()) {
+        // All of it may hold pixels until canvasContent says otherwise.
+        tex.setContent({0, 0, tex.width(), tex.height()});
         tex.touch();
     } else {
         SDL_UnlockTexture(tex.sdl());
@@ -820,8 +840,14 @@ void SdlRenderer::unlockCanvas(Texture& canvas) {
 
 void SdlRenderer::canvasContent(Texture& canvas, int x, int y, int w, int h) {
     auto& tex = static_cast<SdlTexture&>(canvas);
-    // The headless target's loops take the pixels as they are.
-    if (!tex.canvas() || tex.pixels()) return;
+    if (!tex.canvas()) return;
+    if (tex.pixels()) {
+        // Headless: only the box is scaled and blended.
+        const int x0 = std::clamp(x, 0, tex.width()), y0 = std::clamp(y, 0, tex.height());
+        const int x1 = std::clamp(x + w, x0, tex.width()), y1 = std::clamp(y + h, y0, tex.height());
+        tex.setContent({x0, y0, x1 - x0, y1 - y0});
+        return;
+    }
     // One clear texel round it, as linear sampling reads it at the edge.
     const int x0 = std::clamp(x - 1, 0, tex.width()), y0 = std::clamp(y - 1, 0, tex.height());
     const int x1 = std::clamp(x + w + 1, x0, tex.width()), y1 = std::clamp(y + h + 1, y0, tex.height());

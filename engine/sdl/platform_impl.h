@@ -99,6 +99,10 @@ public:
     // of it to draw (a canvas's frame); false when it holds the box only.
     bool boxInTexture() const { return canvas_; }
     void setCanvasBox(const SDL_Rect& box) { box_ = box; }
+    // Headless, a canvas's pixels that are not clear lie inside this box
+    // (from the top left; a new canvas is all clear).
+    const SDL_Rect& content() const { return content_; }
+    void setContent(const SDL_Rect& box) { content_ = box; }
     bool trimmed() const {
         return kept_.x != 0 || kept_.y != 0 || kept_.w != pixelW() || kept_.h != pixelH();
     }
@@ -152,7 +156,8 @@ public:
     // An opaque picture first drawn a little smaller keeps that copy as its
     // pixels and lets its own go (the headless target's size is fixed: the
     // size on screen is all it needs; another size scales from the copy).
-    SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame);
+    // `box`, when given, is set to the part of the copy that is not clear.
+    SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box = nullptr);
 
 private:
     struct Scaled {
@@ -161,7 +166,10 @@ private:
         bool mirrored = false;
         std::uint64_t version = 0;  // of the canvas it was scaled from
         std::uint64_t lastUse = 0;
+        SDL_Rect box{};  // outside it the copy is clear
     };
+    // Where the kept part (a canvas: its content) lands in a w x h copy.
+    SDL_Rect boxIn(int w, int h, bool mirrored) const;
     void drop(Scaled& s);
     mutable SDL_Texture* tex_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -170,6 +178,7 @@ private:
     SDL_Rect stored_{};
     SDL_Rect kept_{};
     SDL_Rect box_{};
+    SDL_Rect content_{};
     bool uniform_ = false;
     bool canvas_ = false;
     bool opaque_ = false;
@@ -312,6 +321,12 @@ public:
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
     void canvasContent(Texture& canvas, int x, int y, int w, int h) override;
+    // Headless, canvases are ARGB8888 surfaces (BGRA8 rows), kept between rewrites.
+    CanvasForm canvasForm(const Texture* canvas) const override {
+        const bool pixels =
+            canvas ? static_cast<const SdlTexture*>(canvas)->pixels() != nullptr : surface_ != nullptr;
+        return {pixels, pixels};
+    }
     std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
                                         int outline) override;
     void releaseFonts() override;
@@ -365,8 +380,7 @@ private:
     int unlaid_ = 0;                  // rows not yet
     std::uint64_t frames_ = 0;
     std::shared_ptr<ScaleBudget> budget_ = std::make_shared<ScaleBudget>(ScaleBudget{0, 12u << 20});
-    std::vector<std::uint8_t> canvasRows_;  // a canvas's RGBA8 rows while it is rewritten
-    SDL_Surface* scratch_ = nullptr;        // see scratchScaled
+    SDL_Surface* scratch_ = nullptr;  // see scratchScaled
     int outW_ = 1024;
     int outH_ = 768;
     std::vector<Vertex> verts_;
