@@ -298,12 +298,18 @@ browser_tests() {
     local pup exe
     pup=$(puppeteer_dir)
     exe=$(native_exe)
-    echo "== The page in Chromium =="
+    if [ -z "$mode" ]; then
+        echo "== The page in Chromium, Firefox and WebKit =="
+        # shellcheck disable=SC2086
+        QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" "$exe" ${QM_WEB_ENGINES:-}
+        return
+    fi
+    echo "== The page's budgets in Chromium =="
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup QM_LIGHTHOUSE_DIR=${lh:-} node "$root/tests/web/page_test.mjs" "$out/page" "$root/tests/scripts" "$exe" $mode
     # Each engine's start-up and frame pace belong to the full bench only.
     case $mode in *--quick*) return 0 ;; esac
-    echo "== The page in Chromium, Firefox and WebKit =="
+    echo "== Each engine's start-up and frame pace =="
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" "$exe" ${QM_WEB_ENGINES:-} $mode
 }

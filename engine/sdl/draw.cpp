@@ -474,9 +474,16 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
             ++batches_;
             return;
         }
+        // Written whole, whatever was under it.
+        if (src && !paint.blend) coverRows(dst);
+        // A plain opaque copy row by row: the same pixels as SDL's blit, at
+        // the speed of the C library's copy.
+        if (src && !paint.blend && !stretch && plain &&
+            soft::copyPicture(target_, clip_, src, dst.x, dst.y)) {
+            ++batches_;
+            return;
+        }
         if (src) {
-            // Written whole, whatever was under it.
-            if (!paint.blend) coverRows(dst);
             SDL_SetSurfaceBlendMode(src, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             SDL_SetSurfaceColorMod(src, q.color.r, q.color.g, q.color.b);
             SDL_SetSurfaceAlphaMod(src, q.alpha);

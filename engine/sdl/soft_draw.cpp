@@ -127,7 +127,15 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowS
                 if (dv < 0) n = std::min<std::int64_t>(n, (v - (row << 16)) / -dv + 1);
                 const auto* line = reinterpret_cast<const std::uint32_t*>(
                     base + static_cast<std::ptrdiff_t>(row) * src->pitch);
-                for (int i = 0; i < n; ++i, u += du) {
+                int i = 0;
+                // Four at a time: the loads don't wait on each other's step.
+                for (; i + 4 <= n; i += 4, u += 4 * du, to += 4) {
+                    const std::uint32_t a = line[u >> 16], b = line[(u + du) >> 16],
+                                        c = line[(u + 2 * du) >> 16], d = line[(u + 3 * du) >> 16];
+                    to[0] = kSwap ? swapRB(a) : a, to[1] = kSwap ? swapRB(b) : b;
+                    to[2] = kSwap ? swapRB(c) : c, to[3] = kSwap ? swapRB(d) : d;
+                }
+                for (; i < n; ++i, u += du) {
                     const std::uint32_t t = line[u >> 16];
                     *to++ = kSwap ? swapRB(t) : t;
                 }
@@ -229,6 +237,21 @@ bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int 
         else
             blend::blendRow(out + r.x, in + (r.x - x), r.w, mods);
     }
+    return true;
+}
+
+bool copyPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y) {
+    if (!dst || !src || src->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        dst->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src))
+        return false;
+    const SDL_Rect r = within({x, y, src->w, src->h}, clip, dst);
+    for (int row = r.y; row < r.y + r.h; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(dst->pixels) + static_cast<std::ptrdiff_t>(row) * dst->pitch +
+                        static_cast<std::ptrdiff_t>(r.x) * 4,
+                    static_cast<const std::uint8_t*>(src->pixels) +
+                        static_cast<std::ptrdiff_t>(row - y) * src->pitch +
+                        static_cast<std::ptrdiff_t>(r.x - x) * 4,
+                    static_cast<std::size_t>(r.w) * 4);
     return true;
 }
 
