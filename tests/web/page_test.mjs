@@ -606,11 +606,15 @@ function renderers(browser) {
 
 // The private memory of the renderers a new browser context's page brings,
 // all of them (the page's own and those that come with a navigation), at
-// the end of fn.
+// the end of fn. The driver's own network log would keep a copy of every
+// body the page fetched in the renderer (megabytes for the game, none for a
+// blank page), which no player's page has: it keeps none here.
 async function pageMemoryKb(browser, fn) {
   const before = new Set(renderers(browser).keys());
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (typeof page._client !== 'function') throw new Error('puppeteer: no page session to turn its network log off on');
+  await page._client().send('Network.enable', { maxTotalBufferSize: 0, maxResourceBufferSize: 0 });
   await page.setViewport(PHONE);
   await fn(page);
   let kb = 0;
