@@ -576,9 +576,27 @@ async function runCases() {
   return failed ? 1 : 0;
 }
 
-// The browser's renderer processes: pid and private memory (what no other
-// process shares, so no library and no buffer shared with the GPU process
-// counts) in kB.
+// A process's private memory in kB: what no other process shares (no
+// library, no buffer shared with the GPU process), less the clean pages of
+// files (the browser's own code, read in from its binary), which any other
+// process running that browser shares, the kernel drops and reads again at
+// will, and which come and go with whatever else runs on the machine.
+function privateKb(pid) {
+  let kb = 0;
+  let fromFile = false;
+  for (const line of fs.readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+    const mapping = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (mapping) {
+      fromFile = mapping[1].startsWith('/') && !mapping[1].startsWith('/memfd:') && !mapping[1].endsWith('(deleted)');
+      continue;
+    }
+    const m = /^Private_(Clean|Dirty):\s+(\d+)/.exec(line);
+    if (m && !(fromFile && m[1] === 'Clean')) kb += Number(m[2]);
+  }
+  return kb;
+}
+
+// The browser's renderer processes: pid and private memory in kB.
 function renderers(browser) {
   const out = new Map();
   const children = (pid) => {
@@ -593,10 +611,7 @@ function renderers(browser) {
     stack.push(...children(pid));
     try {
       if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
-      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      let kb = 0;
-      for (const m of rollup.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+)/gm)) kb += Number(m[1]);
-      out.set(pid, kb);
+      out.set(pid, privateKb(pid));
     } catch {
       // gone meanwhile
     }
@@ -617,21 +632,49 @@ async function pageMemoryKb(browser, fn) {
   await page._client().send('Network.enable', { maxTotalBufferSize: 0, maxResourceBufferSize: 0 });
   await page.setViewport(PHONE);
   await fn(page);
+  // What is garbage already is the collector's to free, not the page's to hold.
+  const cdp = await page.createCDPSession();
+  await cdp.send('HeapProfiler.collectGarbage');
+  await sleep(500);
   let kb = 0;
   for (const [pid, n] of renderers(browser)) if (!before.has(pid)) kb += n;
   await context.close();
   return kb;
 }
 
+// The share of a page's frames that came later than half an interval
+// after the one before, against the median interval, from their times.
+function lateShare(times) {
+  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((x, y) => x - y);
+  const interval = gaps[Math.floor(gaps.length / 2)];
+  return { frames: gaps.length, interval, late: gaps.filter((gap) => gap > interval * 1.5).length / gaps.length };
+}
+
+// The frame times a page noted in its ring `ring` (of `count` frames) over
+// `ms`, from a moment after it was ready.
+async function framesOver(game, ring, count, ms) {
+  const from = await game.state(count);
+  await sleep(ms);
+  return game.state(`(() => {
+    const out = [];
+    for (let i = ${from}; i < ${count}; ++i) out.push(${ring}[i % ${ring}.length]);
+    return out;
+  })()`);
+}
+
 // The budgets, each against its baseline measured in the same run; a
 // missed one fails the run. Lighthouse (slow) only with --lighthouse; with
 // --quick only the first visit's (on a simulated link, the same on any
-// machine).
+// machine). Frame pacing wants an idle machine: with --beside-others (CI,
+// where other jobs share the cores) its budget is the game's late frames
+// over those of a blank WebGL page paced the same way just before, which
+// the machine's own hiccups make late as much as the game.
 async function runBench() {
   const server = await startServer();
   const browser = await launch();
   const results = [];
   const budget = (ok, text) => results.push((ok ? 'ok      ' : 'MISSED  ') + text);
+  const besideOthers = process.argv.includes('--beside-others');
   try {
     // A first visit on a slow phone link: 1.6 Mbps down, 150 ms round trips.
     await withGame(browser, PHONE, async (game) => {
@@ -652,38 +695,40 @@ async function runBench() {
       budget(m.shown >= 0 && m.shown <= 500, `progress on screen at ${m.shown.toFixed(0)} ms (budget 500 ms), its first bytes at ${m.firstBytes.toFixed(0)} ms`);
     });
 
-    // The rest needs an idle machine (pacing) or a minute (Lighthouse): not with --quick.
+    // The rest needs a quiet machine (pacing) or a minute (Lighthouse): not with --quick.
     if (!process.argv.includes('--quick')) {
+      const [load1] = os.loadavg();
+      // A blank WebGL page from the same server the same way (so that it
+      // brings the same processes), paced at 4x CPU throttling as the game
+      // is next: its private memory and its late frames are the baselines.
+      fs.writeFileSync(path.join(server.dir, 'blank.html'), '<canvas id=c width=844 height=390></canvas><script>const g=c.getContext("webgl");' +
+        'const times=new Float64Array(4096);let frames=0;' +
+        '(function f(){times[frames++%times.length]=performance.now();g.clearColor(0,0,0.3,1);g.clear(g.COLOR_BUFFER_BIT);requestAnimationFrame(f)})()</script>');
+      let blankTimes = null;
+      const blankKb = await pageMemoryKb(browser, async (p) => {
+        const cdp = await p.createCDPSession();
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        await p.goto(server.url + 'blank.html');
+        await sleep(2000);
+        blankTimes = await framesOver(new Game(p, cdp), 'times', 'frames', 10000);
+      });
       // A level the bot plays for 20 s on the small landscape phone with its
-      // CPU four times slower, timed by the page's own animation frames; the
-      // private memory of its renderers against a blank WebGL page's.
-      let pacing = null;
+      // CPU four times slower, timed by the page's own animation frames.
+      let gameTimes = null;
       const gameKb = await pageMemoryKb(browser, async (p) => {
         const cdp = await p.createCDPSession();
         const g = new Game(p, cdp);
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
         await g.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1']);
         await sleep(2000);
-        const from = await g.state('qmPage.frames');
-        await sleep(20000);
-        pacing = await g.state(`(() => {
-          const out = [];
-          for (let i = ${from}; i < qmPage.frames; ++i) out.push(qmPage.frameTimes[i % qmPage.frameTimes.length]);
-          return out;
-        })()`);
+        gameTimes = await framesOver(g, 'qmPage.frameTimes', 'qmPage.frames', 20000);
       });
-      const gaps = pacing.slice(1).map((t, i) => t - pacing[i]).sort((x, y) => x - y);
-      const interval = gaps[Math.floor(gaps.length / 2)];
-      const late = gaps.filter((gap) => gap > interval * 1.5).length / gaps.length;
-      budget(late < 0.01, `frames at 4x CPU throttling: ${gaps.length}, median ${interval.toFixed(2)} ms; ${(100 * late).toFixed(2)} % late by more than half an interval (budget 1 %)`);
-      // The blank page comes from the same server the same way, so that it
-      // brings the same processes.
-      fs.writeFileSync(path.join(server.dir, 'blank.html'), '<canvas id=c width=844 height=390></canvas><script>const g=c.getContext("webgl");' +
-        '(function f(){g.clearColor(0,0,0.3,1);g.clear(g.COLOR_BUFFER_BIT);requestAnimationFrame(f)})()</script>');
-      const blankKb = await pageMemoryKb(browser, async (p) => {
-        await p.goto(server.url + 'blank.html');
-        await sleep(5000);
-      });
+      const game = lateShare(gameTimes), blank = lateShare(blankTimes);
+      const pct = (x) => (100 * x).toFixed(2) + ' %';
+      const pace = `frames at 4x CPU throttling: ${game.frames}, median ${game.interval.toFixed(2)} ms, ${pct(game.late)} late by more than half an interval; ` +
+        `a blank WebGL page ${pct(blank.late)} of ${blank.frames} (load average ${load1.toFixed(1)} on ${os.cpus().length} cores)`;
+      if (besideOthers) budget(game.late - blank.late < 0.01, `${pace}: ${pct(game.late - blank.late)} over the blank page (budget 1 %)`);
+      else budget(game.late < 0.01, `${pace} (budget 1 %)`);
       const share = (gameKb - blankKb) / 1024;
       budget(share <= 40, `memory: the game's share ${share.toFixed(1)} MB over a blank WebGL page (renderers' private memory: ${(blankKb / 1024).toFixed(1)} MB blank, ${(gameKb / 1024).toFixed(1)} MB the game), ${(share / 40).toFixed(2)} x the 40 MB budget`);
 
