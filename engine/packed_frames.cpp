@@ -29,6 +29,10 @@ std::uint32_t pixelAt(const Image& image, int x, int y) {
     return p;
 }
 
+inline std::uint32_t swapRB(std::uint32_t p) {
+    return (p & 0xFF00FF00u) | (p >> 16 & 0xFF) | (p & 0xFF) << 16;
+}
+
 }  // namespace
 
 PackedFrame::PackedFrame(const Image& image, std::shared_ptr<FrameSet> set)
@@ -52,7 +56,10 @@ PackedFrame::PackedFrame(const Image& image, std::shared_ptr<FrameSet> set)
                 x = gap;
             }
             runs_.push_back({static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(end - start)});
-            for (int i = start; i < end; ++i) pixels_.push_back(pixelAt(image, i, y));
+            for (int i = start; i < end; ++i) {
+                const std::uint32_t p = pixelAt(image, i, y);
+                pixels_.push_back(set_ && set_->bgra() ? swapRB(p) : p);
+            }
             x = end;
         }
         rowEnd_.push_back(static_cast<std::uint32_t>(runs_.size()));
@@ -92,20 +99,31 @@ std::size_t PackedFrame::packedBytes() const {
            rowEnd_.size() * sizeof(std::uint32_t);
 }
 
-void PackedFrame::compose(std::uint8_t* rgba, int pitch, bool mirrored) const {
+void PackedFrame::compose(std::uint8_t* rows, int pitch, bool mirrored, bool swap,
+                          const PixelBox* stale) const {
     const int w = width();
+    auto rowAt = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * pitch);
+    };
+    const PixelBox all{0, 0, w, height()};
+    PixelBox clear = stale ? *stale : all;
+    clear.x = std::clamp(clear.x, 0, w), clear.y = std::clamp(clear.y, 0, height());
+    clear.w = std::clamp(clear.w, 0, w - clear.x), clear.h = std::clamp(clear.h, 0, height() - clear.y);
+    for (int y = clear.y; y < clear.y + clear.h; ++y)
+        std::memset(rowAt(y) + clear.x, 0, static_cast<std::size_t>(clear.w) * 4);
     const std::uint32_t* src = pixels_.data();
     std::uint32_t run = 0;
     for (int y = 0; y < height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(rgba + static_cast<std::ptrdiff_t>(y) * pitch);
-        std::memset(row, 0, static_cast<std::size_t>(w) * 4);
+        std::uint32_t* row = rowAt(y);
         for (; run < rowEnd_[static_cast<std::size_t>(y)]; ++run) {
             const Run& r = runs_[run];
-            if (!mirrored) {
+            if (!mirrored && !swap) {
                 std::memcpy(row + r.x, src, static_cast<std::size_t>(r.length) * 4);
+            } else if (!mirrored) {
+                for (int i = 0; i < r.length; ++i) row[r.x + i] = swapRB(src[i]);
             } else {
                 std::uint32_t* out = row + (w - 1 - r.x);
-                for (int i = 0; i < r.length; ++i) *out-- = src[i];
+                for (int i = 0; i < r.length; ++i) *out-- = swap ? swapRB(src[i]) : src[i];
             }
             src += r.length;
         }
@@ -139,7 +157,9 @@ const Texture* FrameSet::show(const PackedFrame& frame, bool mirrored, std::uint
             warned_ = true;
             return nullptr;
         }
-        slots_.push_back({std::move(canvas)});
+        Slot fresh;
+        fresh.canvas = std::move(canvas);
+        slots_.push_back(std::move(fresh));
         pick = &slots_.back();
     }
     int pitch = 0;
@@ -148,10 +168,14 @@ const Texture* FrameSet::show(const PackedFrame& frame, bool mirrored, std::uint
         pick->serial = 0;
         return nullptr;
     }
-    frame.compose(pixels, pitch, mirrored);
+    // Where the canvas keeps its pixels, only what the last frame left needs clearing.
+    const RenderBackend::CanvasForm form = backend_->canvasForm(pick->canvas.get());
+    const PixelBox all{0, 0, w_, h_};
+    frame.compose(pixels, pitch, mirrored, form.bgra != bgra_, form.kept ? &pick->held : &all);
     backend_->unlockCanvas(*pick->canvas);
     int bx = 0, by = 0, bw = 0, bh = 0;
     frame.contentBox(mirrored, bx, by, bw, bh);
+    pick->held = {bx, by, bw, bh};
     backend_->canvasContent(*pick->canvas, bx, by, bw, bh);
     pick->serial = frame.serial();
     pick->mirrored = mirrored;

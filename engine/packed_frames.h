@@ -18,6 +18,11 @@ namespace eng {
 
 class FrameSet;
 
+// A box of pixels from the top left.
+struct PixelBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 class PackedFrame final : public Texture {
 public:
     // Packs the picture's pixels; null when packing would not save a
@@ -26,9 +31,13 @@ public:
     PackedFrame(const Image& image, std::shared_ptr<FrameSet> set);
 
     const Texture* drawn(std::uint64_t pass, bool& mirrored) const override;
-    // Writes the frame into w x h RGBA8 rows `pitch` bytes apart, mirrored
-    // left to right when asked.
-    void compose(std::uint8_t* rgba, int pitch, bool mirrored) const;
+    // Writes the frame into w x h rows `pitch` bytes apart, mirrored left
+    // to right when asked, in the order its set packs in (RGBA8, or BGRA8
+    // for a renderer that keeps that order), the other when `swap`. Only
+    // `stale` (all of the rows when null) may hold an earlier frame's pixels:
+    // it is cleared, the rest is clear already.
+    void compose(std::uint8_t* rows, int pitch, bool mirrored, bool swap = false,
+                 const PixelBox* stale = nullptr) const;
     // The box (from the top left) outside which the frame is clear, as
     // composed, mirrored or not.
     void contentBox(bool mirrored, int& x, int& y, int& w, int& h) const;
@@ -54,8 +63,11 @@ private:
 // The canvases one animation's frames are drawn through, all of one size.
 class FrameSet {
 public:
-    FrameSet(RenderBackend& backend, int w, int h) : backend_(&backend), w_(w), h_(h) {}
+    FrameSet(RenderBackend& backend, int w, int h)
+        : backend_(&backend), w_(w), h_(h), bgra_(backend.canvasForm(nullptr).bgra) {}
     int width() const { return w_; }
+    // Its frames are packed as BGRA8, not RGBA8.
+    bool bgra() const { return bgra_; }
     int height() const { return h_; }
     // A canvas holding the frame for draw pass `pass`: the one that holds it
     // already, else one no sprite drew in this pass, recomposed, else a new
@@ -73,11 +85,13 @@ private:
         std::uint64_t serial = 0;  // the frame it holds, 0 for none
         bool mirrored = false;
         std::uint64_t lastPass = 0;
+        PixelBox held;  // outside it the canvas is clear
     };
     void startPass(std::uint64_t pass);
     RenderBackend* backend_ = nullptr;
     int w_ = 0;
     int h_ = 0;
+    bool bgra_ = false;
     std::vector<Slot> slots_;
     std::uint64_t pass_ = 0;   // the pass frames were last shown in
     std::size_t usedNow_ = 0;  // canvases drawn in it so far

@@ -157,7 +157,25 @@ TEST_F(PackedFrames, FramesOnScreenAtOnceEachGetACanvasAndIdleOnesGo) {
         last = engine().screenshot();
     }
     EXPECT_EQ(setOf("f_1.png")->canvases(), 1u);
-    EXPECT_EQ(meanDifference(last, show({{3, a}}, false)), 0);  // i = 299 showed f_3
+    const Image after300 = last;
+    // Squeezed, then turned, on that one canvas: each frame rewrites only
+    // where the last one left pixels, and the copy drawn squeezed follows.
+    const Placement turned{"turned", 500, 380, 2, 2, 35, false, {255, 255, 255}, 255, 0.05};
+    std::vector<Image> stepped;
+    for (const Placement& at : {b, turned}) {
+        s->setPosition(at.x, at.y);
+        s->setScale(at.scaleX, at.scaleY);
+        s->setRotation(at.rotation);
+        for (int i = 0; i < 7; ++i) {
+            const std::string file = "f_" + std::to_string(1 + i % 3) + ".png";
+            s->setTexture(engine().textures().get(file), file);
+            last = engine().screenshot();
+        }
+        stepped.push_back(last);  // f_1 last
+    }
+    EXPECT_EQ(meanDifference(after300, show({{3, a}}, false)), 0);  // i = 299 showed f_3
+    EXPECT_EQ(meanDifference(stepped[0], show({{1, b}}, false)), 0);
+    EXPECT_LE(meanDifference(stepped[1], show({{1, turned}}, false)), turned.tolerance);
 }
 
 TEST_F(PackedFrames, FramesThatCantShareTheCanvasLoadPlain) {

@@ -87,6 +87,49 @@ TEST_F(Pictures, GlobalOrderAndTintDecideWhatIsOnTop) {
     EXPECT_EQ(img.at(200, 768 - 200, 2), 0);
 }
 
+// The frame's black is laid only where no opaque picture covers the rows
+// edge to edge: whatever a frame leaves uncovered is black, never the last
+// frame's pixels, and what blends there blends over black.
+TEST_F(Pictures, RowsNoOpaquePictureCoversAreBlackEveryFrame) {
+    Probe* p = runProbeScene();
+    auto sheetOf = [&](int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t alpha) {
+        Image sheet;
+        sheet.width = w;
+        sheet.height = h;
+        sheet.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        for (std::size_t i = 0; i < sheet.rgba.size(); i += 4) {
+            sheet.rgba[i] = r;
+            sheet.rgba[i + 1] = g;
+            sheet.rgba[i + 2] = 0;
+            sheet.rgba[i + 3] = alpha;
+        }
+        auto s = std::make_unique<Sprite>();
+        s->setTexture(engine().textures().fromImage(sheet), "sheet");
+        s->setAnchor({0, 1});
+        return p->add(std::move(s));
+    };
+    Sprite* whole = sheetOf(1024, 768, 255, 0, 255);
+    whole->setPosition(0, 768);
+    Image img = engine().screenshot();
+    EXPECT_EQ(img.at(500, 700, 0), 255);
+    whole->setVisible(false);
+    // The top 300 rows covered, a half-clear square below them, and a band
+    // that starts below a gap of uncovered rows.
+    Sprite* top = sheetOf(1024, 300, 0, 200, 255);
+    top->setPosition(0, 768);
+    Sprite* low = sheetOf(1024, 50, 0, 90, 255);
+    low->setPosition(0, 100);
+    Sprite* glass = sheetOf(100, 100, 0, 255, 128);
+    glass->setPosition(100, 300);
+    img = engine().screenshot();
+    EXPECT_EQ(img.at(500, 100, 1), 200);
+    for (int y : {300, 400, 650, 767}) EXPECT_EQ(img.at(500, y, 0), 0) << y;
+    EXPECT_EQ(img.at(150, 520, 0), 0);
+    EXPECT_NEAR(img.at(150, 520, 1), 128, 1);  // over black, not over the last frame's red
+    EXPECT_EQ(img.at(500, 690, 1), 90);
+    EXPECT_EQ(img.at(500, 720, 1), 0);
+}
+
 TEST_F(Pictures, HugeAndBrokenScalesDrawCheaplyOrNotAtAll) {
     Probe* p = runProbeScene();
     auto* giant = p->add(Sprite::create("no-such-file.png"));

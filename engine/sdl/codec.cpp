@@ -1,10 +1,13 @@
-// The SDL codec: SDL_image's PNG reader and writer, on bytes in memory.
+// The SDL codec on bytes in memory: libpng's rows where the platform has
+// it (png_rows.h), else SDL_image's reader; SDL_image's writer.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstring>
+#include <utility>
 
 #include "engine/sdl/decoder_lines.h"
+#include "engine/sdl/png_rows.h"
 #include "engine/sdl/sdl_platform.h"
 
 namespace eng::sdl {
@@ -55,30 +58,54 @@ SDL_Surface* readPng(std::string_view bytes, std::string& why) {
     return s;
 }
 
+// SDL_image's picture as RGBA8 rows: into out.image, or, with mayBeFlat
+// and every pixel the same, as that colour alone (no copy of the pixels).
+bool readThroughSdlImage(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
+    SDL_Surface* loaded = readPng(bytes, why);
+    if (!loaded) return false;
+    SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
+                         ? loaded
+                         : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    const bool ok = s && !SDL_MUSTLOCK(s);
+    if (ok) {
+        out.width = s->w;
+        out.height = s->h;
+        auto row = [&](int y) {
+            return static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+        };
+        bool flat = mayBeFlat;
+        for (int y = 0; y < s->h && flat; ++y)
+            for (int x = 0; x < s->w && flat; ++x) flat = std::memcmp(row(y) + x * 4, row(0), 4) == 0;
+        out.flat = flat;
+        if (flat) {
+            std::memcpy(out.colour.data(), row(0), 4);
+        } else {
+            out.image.width = s->w;
+            out.image.height = s->h;
+            out.image.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+            for (int y = 0; y < s->h; ++y)
+                std::memcpy(&out.image.rgba[static_cast<std::size_t>(y) * s->w * 4], row(y),
+                            static_cast<std::size_t>(s->w) * 4);
+        }
+    } else {
+        why = SDL_GetError();
+    }
+    if (s && s != loaded) SDL_FreeSurface(s);
+    SDL_FreeSurface(loaded);
+    return ok;
+}
+
 class SdlCodec final : public Codec {
 public:
     bool decodePng(std::string_view bytes, Image& out, std::string& why) override {
-        SDL_Surface* loaded = readPng(bytes, why);
-        if (!loaded) return false;
-        SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
-                             ? loaded
-                             : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        const bool ok = s && !SDL_MUSTLOCK(s);
-        if (ok) {
-            out.width = s->w;
-            out.height = s->h;
-            out.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
-            for (int y = 0; y < s->h; ++y)
-                std::memcpy(
-                    &out.rgba[static_cast<std::size_t>(y) * s->w * 4],
-                    static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                    static_cast<std::size_t>(s->w) * 4);
-        } else {
-            why = SDL_GetError();
-        }
-        if (s && s != loaded) SDL_FreeSurface(s);
-        SDL_FreeSurface(loaded);
-        return ok;
+        Picture picture;
+        if (!read(bytes, false, picture, why)) return false;
+        out = std::move(picture.image);
+        return true;
+    }
+
+    bool decodePngPicture(std::string_view bytes, Picture& out, std::string& why) override {
+        return read(bytes, true, out, why);
     }
 
     bool encodePng(const Image& image, bool alpha, std::string& out) override {
@@ -97,6 +124,12 @@ public:
         SDL_FreeSurface(s);
         if (rc != 0) out.clear();
         return rc == 0;
+    }
+
+private:
+    static bool read(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
+        return pngRowsBuiltIn() ? readPngRows(bytes, mayBeFlat, out, why)
+                                : readThroughSdlImage(bytes, mayBeFlat, out, why);
     }
 };
 

@@ -55,7 +55,17 @@ void SdlTexture::drop(Scaled& s) {
     s.surface = nullptr;
 }
 
-SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame) {
+SDL_Rect SdlTexture::boxIn(int w, int h, bool mirrored) const {
+    const SDL_Rect& part = canvas_ ? content_ : kept_;
+    const int pw = pixelW(), ph = pixelH();
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    const int from = mirrored ? pw - part.x - part.w : part.x;
+    soft::nearestSpan(pw, w, from, from + part.w, x0, x1);
+    soft::nearestSpan(ph, h, part.y, part.y + part.h, y0, y1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box) {
     if (!pixels_ || !budget_) return nullptr;
     auto it = std::find_if(scaled_.begin(), scaled_.end(),
                            [&](const Scaled& s) { return s.w == w && s.h == h && s.mirrored == mirrored; });
@@ -79,24 +89,28 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame
         if (opaque_ && !canvas_ && !uniform_ && !mirrored && !trimmed() && scaled_.empty() &&
             2 * w >= pixelW() && 2 * h >= pixelH() &&
             static_cast<long>(w) * h < static_cast<long>(pixelW()) * pixelH()) {
-            SDL_FreeSurface(pixels_);
-            pixels_ = made;
+            replacePixels(made);
             kept_ = {0, 0, w, h};
             resampled_ = true;
             if (tex_) {
                 SDL_DestroyTexture(tex_);
                 tex_ = nullptr;
             }
+            if (box) *box = {0, 0, w, h};
             return pixels_;
         }
         budget_->used += bytes;
-        scaled_.push_back({made, w, h, mirrored, version_, frame});
+        scaled_.push_back({made, w, h, mirrored, version_, frame, boxIn(w, h, mirrored)});
         it = scaled_.end() - 1;
     } else if (it->version != version_) {
-        // A canvas drawn anew: its copy follows, scaled again in place.
-        if (!soft::scaleInto(pixels_, kept_, pixelW(), pixelH(), it->surface, mirrored)) return nullptr;
+        // A canvas drawn anew: its copy follows, scaled again in place, only
+        // where the last frame or this one has pixels.
+        const SDL_Rect now = boxIn(w, h, mirrored);
+        if (!soft::rescaleBox(pixels_, it->surface, it->box, now, mirrored)) return nullptr;
+        it->box = now;
         it->version = version_;
     }
+    if (box) *box = it->box;
     it->lastUse = frame;
     return it->surface;
 }
@@ -152,6 +166,7 @@ void SdlRenderer::close() {
     scratch_ = nullptr;
     target_ = nullptr;
     rendererPending_ = false;
+    unlaid_ = 0;
 }
 
 void SdlRenderer::beginFrame(int outW, int outH) {
@@ -165,7 +180,14 @@ void SdlRenderer::beginFrame(int outW, int outH) {
         syncRenderer();
         clip_ = {0, 0, target_->w, target_->h};
         SDL_SetClipRect(target_, nullptr);
-        SDL_FillRect(target_, nullptr, 0xFF000000u);
+        if (target_ == surface_) {
+            // Mostly an opaque sky and sea cover it all: a row is laid when
+            // something else reaches it first.
+            laid_.assign(static_cast<std::size_t>(target_->h), 0);
+            unlaid_ = target_->h;
+        } else {
+            SDL_FillRect(target_, nullptr, 0xFF000000u);
+        }
         return;
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -186,6 +208,41 @@ void SdlRenderer::clipTo(const Rect& box) {
         SDL_SetClipRect(target_, &clip_);
     }
     SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::layRows(int y0, int y1) {
+    if (unlaid_ == 0 || !surface_) return;
+    y0 = std::max(y0, 0), y1 = std::min(y1, surface_->h);
+    for (int y = y0; y < y1; ++y) {
+        if (laid_[static_cast<std::size_t>(y)]) continue;
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * surface_->pitch);
+        std::fill_n(row, surface_->w, 0xFF000000u);
+        laid_[static_cast<std::size_t>(y)] = 1;
+        --unlaid_;
+    }
+}
+
+void SdlRenderer::layUnder(const Rect& box) {
+    if (unlaid_ == 0) return;
+    if (!(std::isfinite(box.minY()) && std::isfinite(box.maxY()))) return settleClear();
+    layRows(static_cast<int>(std::floor(std::clamp(box.minY(), -1.0f, 1e6f))) - 1,
+            static_cast<int>(std::ceil(std::clamp(box.maxY(), -1.0f, 1e6f))) + 1);
+}
+
+void SdlRenderer::coverRows(const SDL_Rect& dst) {
+    if (unlaid_ == 0) return;
+    // Every pixel of its rows written, edge to edge: those rows need no black.
+    const bool whole = target_ == surface_ && clip_.x == 0 && clip_.w == surface_->w && dst.x <= 0 &&
+                       dst.x + dst.w >= surface_->w;
+    if (!whole) return layRows(dst.y, dst.y + dst.h);
+    const int y0 = std::max({dst.y, clip_.y, 0}),
+              y1 = std::min({dst.y + dst.h, clip_.y + clip_.h, surface_->h});
+    for (int y = y0; y < y1; ++y)
+        if (!laid_[static_cast<std::size_t>(y)]) {
+            laid_[static_cast<std::size_t>(y)] = 1;
+            --unlaid_;
+        }
 }
 
 void SdlRenderer::syncRenderer() {
@@ -375,6 +432,7 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                      static_cast<int>(y1 - y0)};
         if (tex.uniform()) {
+            layRows(dst.y, dst.y + dst.h);
             const std::uint32_t argb = *static_cast<const std::uint32_t*>(tex.pixels()->pixels);
             soft::fillBox(target_, clip_, dst, argb, paint);
             ++batches_;
@@ -393,9 +451,14 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
             static_cast<long>(dst.w) * dst.h >= static_cast<long>(tex.pixelW()) * tex.pixelH() &&
             tex.pixels()->format->format == SDL_PIXELFORMAT_ARGB8888;
         const bool keepable = !stretch && dst.w <= 4 * target_->w && dst.h <= 4 * target_->h;
+        // Outside `part` of the source all is clear: only it is blended.
+        SDL_Rect part{0, 0, 0, 0};
+        bool parted = native && tex.canvas();
+        if (parted) part = tex.content();
         SDL_Surface* src = native     ? tex.pixels()
-                           : keepable ? tex.scaled(dst.w, dst.h, mirrored, frames_)
+                           : keepable ? tex.scaled(dst.w, dst.h, mirrored, frames_, &part)
                                       : nullptr;
+        parted |= !native && src;
         // The kept part sits at its place in the picture.
         if (native) dst.x += tex.kept().x, dst.y += tex.kept().y;
         // A size not kept (yet, or any more) is scaled just as a kept copy
@@ -405,7 +468,18 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         // Our own blend gives SDL's pixels, tinted or faded several at once
         // (its modulated blit goes one by one), plain as its C blit does on
         // every machine (its x86 vector blit rounds otherwise).
-        if (src && !stretch && paint.blend && soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint)) {
+        if (src && paint.blend) layRows(dst.y, dst.y + dst.h);
+        if (src && !stretch && paint.blend &&
+            soft::blendPicture(target_, clip_, src, dst.x, dst.y, paint, parted ? &part : nullptr)) {
+            ++batches_;
+            return;
+        }
+        // Written whole, whatever was under it.
+        if (src && !paint.blend) coverRows(dst);
+        // A plain opaque copy row by row: the same pixels as SDL's blit, at
+        // the speed of the C library's copy.
+        if (src && !paint.blend && !stretch && plain &&
+            soft::copyPicture(target_, clip_, src, dst.x, dst.y)) {
             ++batches_;
             return;
         }
@@ -423,6 +497,7 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
     }
     // Turned, skewed, flipped upside down, or over four screens a side.
     // A uniform picture's tile stands for all of it.
+    layUnder(transformRect(m, {0, 0, q.size.width, q.size.height}));
     const int pw = tex.uniform() ? tex.kept().w : tex.pixelW(),
               ph = tex.uniform() ? tex.kept().h : tex.pixelH();
     soft::mapPicture(target_, clip_, tex.pixels(), tex.kept(), pw, ph, m, q.size, q.flipX, paint,
@@ -440,6 +515,7 @@ void SdlRenderer::drawSprite(const SpriteQuad& q) {
         drawPixels(q, *tex);
         return;
     }
+    settleClear();
     if (copies_) {
         // A pending batch goes first, to keep the drawing order.
         flush();
@@ -505,6 +581,7 @@ void SdlRenderer::fill(Color color, std::uint8_t alpha) {
     if (target_) {
         flush();
         syncRenderer();
+        settleClear();
         const std::uint32_t argb =
             0xFF000000u | std::uint32_t{color.r} << 16 | std::uint32_t{color.g} << 8 | color.b;
         soft::fillBox(target_, clip_, {0, 0, target_->w, target_->h}, argb, {colors::kWhite, alpha, true});
@@ -524,6 +601,7 @@ Image SdlRenderer::readInto(int w, int h) {
     if (target_) {
         flush();
         syncRenderer();
+        settleClear();
         w = std::min(w, target_->w);
         h = std::min(h, target_->h);
         SDL_ConvertPixels(w, h, target_->format->format, target_->pixels, target_->pitch,
@@ -541,6 +619,7 @@ bool SdlRenderer::renderOffscreen(int w, int h, const std::function<void()>& dra
     if (target_) {
         flush();
         syncRenderer();
+        settleClear();
         SDL_Surface* offscreen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!offscreen) {
             log().warn("Off-screen target %dx%d: %s", w, h, SDL_GetError());
@@ -591,7 +670,8 @@ bool opaque(SDL_Surface* s) {
 
 }  // namespace
 
-std::shared_ptr<Texture> SdlRenderer::pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform) {
+std::shared_ptr<Texture> SdlRenderer::pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform,
+                                                    std::vector<std::uint8_t>* adopt) {
     const bool clearable = !uniform && s->format->BytesPerPixel == 4 && s->format->Amask && !SDL_MUSTLOCK(s);
     const bool solid = opaque(s);
     // Clear margins are not kept when they are a tenth of the picture or more;
@@ -604,18 +684,36 @@ std::shared_ptr<Texture> SdlRenderer::pixelsTexture(SDL_Surface* s, SDL_Rect sto
             content = {0, 0, s->w, s->h};
     }
     SDL_Surface* px = nullptr;
-    if (content.w != s->w || content.h != s->h) {
+    const bool whole = content.w == s->w && content.h == s->h;
+    const bool take = whole && adopt && s->pixels == adopt->data() &&
+                      s->format->format == SDL_PIXELFORMAT_RGBA32 && s->pitch == s->w * 4 &&
+                      adopt->size() == static_cast<std::size_t>(s->pitch) * s->h;
+    if (!whole) {
         px = SDL_CreateRGBSurfaceWithFormat(0, content.w, content.h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (px) {
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(s, &content, px, nullptr);
+        }
+    } else if (take) {
+        // The decoded buffer becomes the pixels, each reordered where it
+        // is: the same values a converted copy would hold, and no copy.
+        px = SDL_CreateRGBSurfaceWithFormatFrom(adopt->data(), s->w, s->h, 32, s->pitch,
+                                                SDL_PIXELFORMAT_ARGB8888);
+        if (px) {
+            std::uint8_t* p = adopt->data();
+            for (std::size_t i = 0; i < adopt->size(); i += 4) {
+                const std::uint32_t argb = std::uint32_t{p[i + 3]} << 24 | std::uint32_t{p[i]} << 16 |
+                                           std::uint32_t{p[i + 1]} << 8 | p[i + 2];
+                std::memcpy(p + i, &argb, 4);
+            }
         }
     } else {
         px = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     }
     if (!px) return nullptr;
     auto tex = std::make_shared<SdlTexture>(renderer_, px, s->w, s->h, stored, uniform, budget_);
-    if (content.w != s->w || content.h != s->h) tex->keepOnly(px, content);
+    if (take) tex->own(std::move(*adopt));
+    if (!whole) tex->keepOnly(px, content);
     if (solid) tex->markOpaque();
     return tex;
 }
@@ -626,9 +724,9 @@ void SdlRenderer::windowTexture(SDL_Texture* t) const {
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
 }
 
-std::shared_ptr<Texture> SdlRenderer::fromSurface(SDL_Surface* s) {
+std::shared_ptr<Texture> SdlRenderer::fromSurface(SDL_Surface* s, std::vector<std::uint8_t>* adopt) {
     if (!renderer_ || !s) return nullptr;
-    if (target_) return pixelsTexture(s, {0, 0, s->w, s->h}, false);
+    if (target_) return pixelsTexture(s, {0, 0, s->w, s->h}, false, adopt);
     // Clear margins cost the window's rasteriser fragments for nothing:
     // the texture holds the content and one clear texel round it, so
     // linear sampling gives the same pixels at its edges.
@@ -657,9 +755,9 @@ std::shared_ptr<Texture> SdlRenderer::fromSurface(SDL_Surface* s) {
     return tex;
 }
 
-std::shared_ptr<Texture> SdlRenderer::compactFromSurface(SDL_Surface* s) {
+std::shared_ptr<Texture> SdlRenderer::compactFromSurface(SDL_Surface* s, std::vector<std::uint8_t>* adopt) {
     if (!renderer_ || !s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0 || SDL_MUSTLOCK(s))
-        return fromSurface(s);
+        return fromSurface(s, adopt);
     const int w = s->w, h = s->h;
     const auto* base = static_cast<const std::uint8_t*>(s->pixels);
     auto row = [&](int y) {
@@ -671,24 +769,42 @@ std::shared_ptr<Texture> SdlRenderer::compactFromSurface(SDL_Surface* s) {
         const std::uint32_t* r = row(y);
         for (int x = 0; x < w && uniform; ++x) uniform = r[x] == first;
     }
-    if (!uniform) return fromSurface(s);
+    if (!uniform) return fromSurface(s, adopt);
     // A tile of the colour, copied unscaled across the picture's box when drawn.
-    const SDL_Rect keep{0, 0, std::min(w, 256), std::min(h, 64)};
+    const SDL_Rect keep{0, 0, std::min(w, kFlatTileW), std::min(h, kFlatTileH)};
     std::uint8_t* from =
         static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(keep.y) * s->pitch + keep.x * 4;
     SDL_Surface* sub =
         SDL_CreateRGBSurfaceWithFormatFrom(from, keep.w, keep.h, 32, s->pitch, s->format->format);
     if (!sub) return fromSurface(s);
+    auto tex = flatTexture(sub, w, h, opaque(s));
+    SDL_FreeSurface(sub);
+    return tex;
+}
+
+std::shared_ptr<Texture> SdlRenderer::flatTexture(SDL_Surface* tile, int w, int h, bool solid) {
+    const SDL_Rect keep{0, 0, tile->w, tile->h};
     std::shared_ptr<SdlTexture> tex;
     if (target_) {
-        SDL_Surface* px = SDL_ConvertSurfaceFormat(sub, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* px = SDL_ConvertSurfaceFormat(tile, SDL_PIXELFORMAT_ARGB8888, 0);
         if (px) tex = std::make_shared<SdlTexture>(renderer_, px, w, h, keep, true, budget_);
-    } else if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sub)) {
+    } else if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, tile)) {
         windowTexture(t);
         tex = std::make_shared<SdlTexture>(t, w, h, keep, true);
     }
-    SDL_FreeSurface(sub);
-    if (tex && opaque(s)) tex->markOpaque();
+    if (tex && solid) tex->markOpaque();
+    return tex;
+}
+
+std::shared_ptr<Texture> SdlRenderer::makeFlatPicture(int w, int h, const std::array<std::uint8_t, 4>& rgba) {
+    if (!renderer_ || w <= 0 || h <= 0) return nullptr;
+    // The tile alone, as a decoded picture of the colour would keep it.
+    SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, std::min(w, kFlatTileW), std::min(h, kFlatTileH),
+                                                       32, SDL_PIXELFORMAT_RGBA32);
+    if (!tile) return nullptr;
+    SDL_FillRect(tile, nullptr, SDL_MapRGBA(tile->format, rgba[0], rgba[1], rgba[2], rgba[3]));
+    auto tex = flatTexture(tile, w, h, rgba[3] == 255);
+    SDL_FreeSurface(tile);
     return tex;
 }
 
@@ -703,16 +819,20 @@ std::shared_ptr<Texture> SdlRenderer::makeTexture(const Image& image) {
     return tex;
 }
 
-std::shared_ptr<Texture> SdlRenderer::makePicture(const Image& image) {
+std::shared_ptr<Texture> SdlRenderer::picture(const Image& image, std::vector<std::uint8_t>* adopt) {
     if (!image.valid()) return nullptr;
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                            image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
-    auto tex = compactFromSurface(s);
+    auto tex = compactFromSurface(s, adopt);
     SDL_FreeSurface(s);
     return tex;
 }
+
+std::shared_ptr<Texture> SdlRenderer::makePicture(const Image& image) { return picture(image, nullptr); }
+
+std::shared_ptr<Texture> SdlRenderer::adoptPicture(Image&& image) { return picture(image, &image.rgba); }
 
 std::shared_ptr<Texture> SdlRenderer::makeCanvas(int w, int h) {
     if (!renderer_ || w <= 0 || h <= 0) return nullptr;
@@ -743,11 +863,10 @@ std::uint8_t* SdlRenderer::lockCanvas(Texture& canvas, int& pitch) {
     if (!tex.canvas()) return nullptr;
     // Quads waiting in a batch go first, with the pixels they were given.
     if (batchTex_ == &tex) flush();
-    if (tex.pixels()) {
-        // Written as RGBA8, kept in the target's order: converted at unlock.
-        pitch = tex.width() * 4;
-        canvasRows_.resize(static_cast<std::size_t>(pitch) * tex.height());
-        return canvasRows_.data();
+    if (SDL_Surface* px = tex.pixels()) {
+        // The target's own order, written in place.
+        pitch = px->pitch;
+        return static_cast<std::uint8_t*>(px->pixels);
     }
     void* pixels = nullptr;
     if (SDL_LockTexture(tex.sdl(), nullptr, &pixels, &pitch) != 0) return nullptr;
@@ -757,9 +876,9 @@ std::uint8_t* SdlRenderer::lockCanvas(Texture& canvas, int& pitch) {
 void SdlRenderer::unlockCanvas(Texture& canvas) {
     auto& tex = static_cast<SdlTexture&>(canvas);
     if (!tex.canvas()) return;
-    if (SDL_Surface* px = tex.pixels()) {
-        SDL_ConvertPixels(tex.width(), tex.height(), SDL_PIXELFORMAT_RGBA32, canvasRows_.data(),
-                          tex.width() * 4, SDL_PIXELFORMAT_ARGB8888, px->pixels, px->pitch);
+    if (tex.pixels()) {
+        // All of it may hold pixels until canvasContent says otherwise.
+        tex.setContent({0, 0, tex.width(), tex.height()});
         tex.touch();
     } else {
         SDL_UnlockTexture(tex.sdl());
@@ -768,8 +887,14 @@ void SdlRenderer::unlockCanvas(Texture& canvas) {
 
 void SdlRenderer::canvasContent(Texture& canvas, int x, int y, int w, int h) {
     auto& tex = static_cast<SdlTexture&>(canvas);
-    // The headless target's loops take the pixels as they are.
-    if (!tex.canvas() || tex.pixels()) return;
+    if (!tex.canvas()) return;
+    if (tex.pixels()) {
+        // Headless: only the box is scaled and blended.
+        const int x0 = std::clamp(x, 0, tex.width()), y0 = std::clamp(y, 0, tex.height());
+        const int x1 = std::clamp(x + w, x0, tex.width()), y1 = std::clamp(y + h, y0, tex.height());
+        tex.setContent({x0, y0, x1 - x0, y1 - y0});
+        return;
+    }
     // One clear texel round it, as linear sampling reads it at the edge.
     const int x0 = std::clamp(x - 1, 0, tex.width()), y0 = std::clamp(y - 1, 0, tex.height());
     const int x1 = std::clamp(x + w + 1, x0, tex.width()), y1 = std::clamp(y + h + 1, y0, tex.height());

@@ -80,10 +80,12 @@ public:
     const SDL_Rect& kept() const { return kept_; }
     // Only the part of the picture that is not clear is kept.
     void keepOnly(SDL_Surface* part, const SDL_Rect& at) {
-        if (part != pixels_) SDL_FreeSurface(pixels_);
-        pixels_ = part;
+        replacePixels(part);
         kept_ = at;
     }
+    // The memory under the pixels, when their surface was made over a
+    // decoded picture's own buffer; it goes with them.
+    void own(std::vector<std::uint8_t> buffer) { owned_ = std::move(buffer); }
     // Each kept row's span that is not clear, worked out at the first turned
     // draw; null for a canvas (its pixels change) or an opaque picture.
     const std::vector<soft::RowSpan>* rowSpans() {
@@ -99,6 +101,10 @@ public:
     // of it to draw (a canvas's frame); false when it holds the box only.
     bool boxInTexture() const { return canvas_; }
     void setCanvasBox(const SDL_Rect& box) { box_ = box; }
+    // Headless, a canvas's pixels that are not clear lie inside this box
+    // (from the top left; a new canvas is all clear).
+    const SDL_Rect& content() const { return content_; }
+    void setContent(const SDL_Rect& box) { content_ = box; }
     bool trimmed() const {
         return kept_.x != 0 || kept_.y != 0 || kept_.w != pixelW() || kept_.h != pixelH();
     }
@@ -152,24 +158,36 @@ public:
     // An opaque picture first drawn a little smaller keeps that copy as its
     // pixels and lets its own go (the headless target's size is fixed: the
     // size on screen is all it needs; another size scales from the copy).
-    SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame);
+    // `box`, when given, is set to the part of the copy that is not clear.
+    SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box = nullptr);
 
 private:
+    void replacePixels(SDL_Surface* s) {
+        if (s == pixels_) return;
+        if (pixels_) SDL_FreeSurface(pixels_);
+        std::vector<std::uint8_t>().swap(owned_);
+        pixels_ = s;
+    }
     struct Scaled {
         SDL_Surface* surface = nullptr;
         int w = 0, h = 0;
         bool mirrored = false;
         std::uint64_t version = 0;  // of the canvas it was scaled from
         std::uint64_t lastUse = 0;
+        SDL_Rect box{};  // outside it the copy is clear
     };
+    // Where the kept part (a canvas: its content) lands in a w x h copy.
+    SDL_Rect boxIn(int w, int h, bool mirrored) const;
     void drop(Scaled& s);
     mutable SDL_Texture* tex_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* pixels_ = nullptr;
+    std::vector<std::uint8_t> owned_;  // under pixels_, when not SDL's
     SDL_Texture* mirror_ = nullptr;
     SDL_Rect stored_{};
     SDL_Rect kept_{};
     SDL_Rect box_{};
+    SDL_Rect content_{};
     bool uniform_ = false;
     bool canvas_ = false;
     bool opaque_ = false;
@@ -308,10 +326,18 @@ public:
 
     std::shared_ptr<Texture> makeTexture(const Image& image) override;
     std::shared_ptr<Texture> makePicture(const Image& image) override;
+    std::shared_ptr<Texture> adoptPicture(Image&& image) override;
+    std::shared_ptr<Texture> makeFlatPicture(int w, int h, const std::array<std::uint8_t, 4>& rgba) override;
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
     void canvasContent(Texture& canvas, int x, int y, int w, int h) override;
+    // Headless, canvases are ARGB8888 surfaces (BGRA8 rows), kept between rewrites.
+    CanvasForm canvasForm(const Texture* canvas) const override {
+        const bool pixels =
+            canvas ? static_cast<const SdlTexture*>(canvas)->pixels() != nullptr : surface_ != nullptr;
+        return {pixels, pixels};
+    }
     std::shared_ptr<Texture> renderText(const std::string& fontPath, int size, const std::string& utf8,
                                         int outline) override;
     void releaseFonts() override;
@@ -321,9 +347,18 @@ public:
     void setCopies(bool on) { copies_ = on; }
 
 private:
-    std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
+    // With adopt (the RGBA8 buffer under s), the headless pixels may be
+    // that buffer itself, reordered in place and taken.
+    std::shared_ptr<Texture> fromSurface(SDL_Surface* s, std::vector<std::uint8_t>* adopt = nullptr);
     // A decoded picture, kept as a small tile when it is one flat colour.
-    std::shared_ptr<Texture> compactFromSurface(SDL_Surface* s);
+    std::shared_ptr<Texture> compactFromSurface(SDL_Surface* s, std::vector<std::uint8_t>* adopt = nullptr);
+    // An asset's picture, its buffer taken when adopt is given.
+    std::shared_ptr<Texture> picture(const Image& image, std::vector<std::uint8_t>* adopt);
+    // A flat picture's texture, w x h, from its tile of the colour (copied).
+    std::shared_ptr<Texture> flatTexture(SDL_Surface* tile, int w, int h, bool solid);
+    // The tile a flat picture keeps: wide runs for the blits, little memory.
+    static constexpr int kFlatTileW = 256;
+    static constexpr int kFlatTileH = 64;
     // A uniform picture's quad drawn as unscaled copies of its tile; false
     // when the quad is not a plain unscaled one.
     bool copyUniform(const SpriteQuad& q, SdlTexture& tex);
@@ -341,8 +376,18 @@ private:
     // Lets SDL's renderer finish what it queued into the headless target
     // before our own loops touch its pixels.
     void syncRenderer();
+    // The headless frame's black is laid a row at a time, when something
+    // other than an opaque picture covering the row edge to edge reaches it
+    // first (mostly an opaque sky and sea cover it all): the rows from y0 to
+    // y1, those under a box, all of them (before the target is read or SDL
+    // draws into it), or none for rows an opaque copy over `dst` writes whole.
+    void layRows(int y0, int y1);
+    void layUnder(const Rect& box);
+    void settleClear() { layRows(0, unlaid_ ? surface_->h : 0); }
+    void coverRows(const SDL_Rect& dst);
     // A texture for the headless target: the surface's pixels in the target's format.
-    std::shared_ptr<Texture> pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform);
+    std::shared_ptr<Texture> pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform,
+                                           std::vector<std::uint8_t>* adopt = nullptr);
     // Blended, and sampled linearly when scaled to the window.
     void windowTexture(SDL_Texture* t) const;
 
@@ -352,10 +397,11 @@ private:
     SDL_Surface* target_ = nullptr;   // what the headless quads go to (the target, or an off-screen one)
     SDL_Rect clip_{};                 // the game's box on the output
     bool rendererPending_ = false;    // SDL's renderer has queued work into the headless target
+    std::vector<std::uint8_t> laid_;  // the headless frame's rows black or covered so far
+    int unlaid_ = 0;                  // rows not yet
     std::uint64_t frames_ = 0;
     std::shared_ptr<ScaleBudget> budget_ = std::make_shared<ScaleBudget>(ScaleBudget{0, 12u << 20});
-    std::vector<std::uint8_t> canvasRows_;  // a canvas's RGBA8 rows while it is rewritten
-    SDL_Surface* scratch_ = nullptr;        // see scratchScaled
+    SDL_Surface* scratch_ = nullptr;  // see scratchScaled
     int outW_ = 1024;
     int outH_ = 768;
     std::vector<Vertex> verts_;

@@ -117,10 +117,22 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowS
             // pixels at once, and no branch a pixel.
             if (texels.size() < static_cast<std::size_t>(x1 - x0))
                 texels.resize(static_cast<std::size_t>(x1 - x0));
-            for (int x = x0; x < x1; ++x, u += du, v += dv) {
-                const std::uint32_t t = reinterpret_cast<const std::uint32_t*>(
-                    base + static_cast<std::ptrdiff_t>(v >> 16) * src->pitch)[u >> 16];
-                texels[static_cast<std::size_t>(x - x0)] = kSwap ? swapRB(t) : t;
+            // A turn of a few degrees stays on one picture row for many
+            // pixels: the row is looked up once for each stretch.
+            std::uint32_t* to = texels.data();
+            for (int x = x0; x < x1;) {
+                const std::int64_t row = v >> 16;
+                int n = x1 - x;
+                if (dv > 0) n = std::min<std::int64_t>(n, (((row + 1) << 16) - v + dv - 1) / dv);
+                if (dv < 0) n = std::min<std::int64_t>(n, (v - (row << 16)) / -dv + 1);
+                const auto* line = reinterpret_cast<const std::uint32_t*>(
+                    base + static_cast<std::ptrdiff_t>(row) * src->pitch);
+                for (int i = 0; i < n; ++i, u += du) {
+                    const std::uint32_t t = line[u >> 16];
+                    *to++ = kSwap ? swapRB(t) : t;
+                }
+                v += dv * n;
+                x += n;
             }
             blend::blendRow(out + x0, texels.data(), x1 - x0, mods);
             continue;
@@ -199,10 +211,12 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
     }
 }
 
-bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y,
-                  const Paint& paint) {
+bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y, const Paint& paint,
+                  const SDL_Rect* part) {
     if (!dst || !src || src->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src)) return false;
-    const SDL_Rect r = within({x, y, src->w, src->h}, clip, dst);
+    SDL_Rect from{0, 0, src->w, src->h};
+    if (part && !SDL_IntersectRect(part, &from, &from)) return true;
+    const SDL_Rect r = within({x + from.x, y + from.y, from.w, from.h}, clip, dst);
     const blend::Mods mods{paint.color.r, paint.color.g, paint.color.b, paint.alpha};
     for (int row = r.y; row < r.y + r.h; ++row) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst->pixels) +
@@ -215,6 +229,21 @@ bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int 
         else
             blend::blendRow(out + r.x, in + (r.x - x), r.w, mods);
     }
+    return true;
+}
+
+bool copyPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y) {
+    if (!dst || !src || src->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        dst->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src))
+        return false;
+    const SDL_Rect r = within({x, y, src->w, src->h}, clip, dst);
+    for (int row = r.y; row < r.y + r.h; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(dst->pixels) + static_cast<std::ptrdiff_t>(row) * dst->pitch +
+                        static_cast<std::ptrdiff_t>(r.x) * 4,
+                    static_cast<const std::uint8_t*>(src->pixels) +
+                        static_cast<std::ptrdiff_t>(row - y) * src->pitch +
+                        static_cast<std::ptrdiff_t>(r.x - x) * 4,
+                    static_cast<std::size_t>(r.w) * 4);
     return true;
 }
 
@@ -249,6 +278,56 @@ bool scaleInto(SDL_Surface* src, const SDL_Rect& kept, int w, int h, SDL_Surface
     const bool ok = SDL_BlitScaled(from, nullptr, out, nullptr) == 0;
     if (from != src) SDL_FreeSurface(from);
     return ok;
+}
+
+void nearestSpan(int n, int m, int from, int to, int& first, int& end) {
+    first = end = 0;
+    if (n <= 0 || m <= 0) return;
+    // Pixel i shows texel (step / 2 + i * step) >> 16: the first pixel at or past texel t.
+    const std::int64_t step = (static_cast<std::int64_t>(n) << 16) / m, half = step / 2;
+    auto firstAt = [&](int t) {
+        if (t <= 0) return 0;
+        if (t >= n || step == 0) return m;
+        const std::int64_t i = ((static_cast<std::int64_t>(t) << 16) - half + step - 1) / step;
+        return static_cast<int>(std::clamp<std::int64_t>(i, 0, m));
+    };
+    first = firstAt(from);
+    end = std::max(first, firstAt(to));
+}
+
+bool rescaleBox(SDL_Surface* src, SDL_Surface* out, const SDL_Rect& was, const SDL_Rect& now, bool mirrored) {
+    if (!src || !out || src->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        out->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src) || SDL_MUSTLOCK(out) ||
+        src->w <= 0 || src->h <= 0)
+        return false;
+    const SDL_Rect all{0, 0, out->w, out->h};
+    auto rowOf = [](SDL_Surface* s, int y) {
+        return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * s->pitch);
+    };
+    SDL_Rect stale{};
+    if (SDL_IntersectRect(&was, &all, &stale))
+        for (int y = stale.y; y < stale.y + stale.h; ++y) std::fill_n(rowOf(out, y) + stale.x, stale.w, 0u);
+    SDL_Rect fresh{};
+    if (!SDL_IntersectRect(&now, &all, &fresh)) return true;
+    // The texel each column shows, worked out once for all rows.
+    static thread_local std::vector<int> columns;
+    columns.resize(static_cast<std::size_t>(fresh.w));
+    const std::uint32_t stepX =
+        (static_cast<std::uint32_t>(src->w) << 16) / static_cast<std::uint32_t>(out->w);
+    const std::uint32_t stepY =
+        (static_cast<std::uint32_t>(src->h) << 16) / static_cast<std::uint32_t>(out->h);
+    for (int i = 0; i < fresh.w; ++i) {
+        const int t = static_cast<int>((stepX / 2 + static_cast<std::uint64_t>(fresh.x + i) * stepX) >> 16);
+        columns[static_cast<std::size_t>(i)] = mirrored ? src->w - 1 - t : t;
+    }
+    for (int y = fresh.y; y < fresh.y + fresh.h; ++y) {
+        const std::uint32_t* in =
+            rowOf(src, static_cast<int>((stepY / 2 + static_cast<std::uint64_t>(y) * stepY) >> 16));
+        std::uint32_t* o = rowOf(out, y) + fresh.x;
+        for (int i = 0; i < fresh.w; ++i) o[i] = in[columns[static_cast<std::size_t>(i)]];
+    }
+    return true;
 }
 
 SDL_Surface* scaledCopy(SDL_Surface* src, const SDL_Rect& kept, int pictureW, int pictureH, int w, int h,

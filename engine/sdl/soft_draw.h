@@ -48,7 +48,14 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
 // top-left pixel at (x, y), tinted and faded by the paint, inside `clip`
 // (untinted and unfaded as SDL's plain C blit does, see blend::overRow);
 // false, drawing nothing, for a picture in another form (encoded runs).
-bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y, const Paint& paint);
+// With `part`, only that box of `src` (outside it all is clear).
+bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y, const Paint& paint,
+                  const SDL_Rect* part = nullptr);
+
+// The whole of `src` (ARGB8888, not encoded) copied onto `dst` as it is,
+// with its top-left pixel at (x, y), inside `clip`; false, copying nothing,
+// for a picture in another form.
+bool copyPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y);
 
 // The whole w x h picture in ARGB8888 from its kept part (see mapPicture),
 // mirrored left to right when asked; null when it can't be made.
@@ -62,5 +69,12 @@ SDL_Surface* scaledCopy(SDL_Surface* src, const SDL_Rect& kept, int pictureW, in
 // The same into `out`'s pixels (ARGB8888, not encoded), at its size; false on failure.
 bool scaleInto(SDL_Surface* src, const SDL_Rect& kept, int pictureW, int pictureH, SDL_Surface* out,
                bool mirrored);
+// The pixels [first, end) of a line of m scaled from n texels, as SDL's
+// nearest scaled copy picks them, whose texels lie in [from, to).
+void nearestSpan(int n, int m, int from, int to, int& first, int& end);
+// A scaled copy (as scaleInto makes from the whole of `src`) brought up to
+// date after `src` changed: `was`, where it may hold pixels, is cleared,
+// and `now` (what the new pixels scale to) is scaled again; false on failure.
+bool rescaleBox(SDL_Surface* src, SDL_Surface* out, const SDL_Rect& was, const SDL_Rect& now, bool mirrored);
 
 }  // namespace eng::sdl::soft

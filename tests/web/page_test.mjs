@@ -678,11 +678,27 @@ async function runBench() {
   const besideOthers = process.argv.includes('--beside-others');
   try {
     // A first visit on a slow phone link: 1.6 Mbps down, 150 ms round trips.
+    // A bare page of the same text over the same link first: the floor any
+    // page's first paint has on this machine (a busy one paints late), and
+    // the browser warm, as a phone's is when its player taps the link.
+    fs.writeFileSync(path.join(server.dir, 'bare.html'),
+      '<!doctype html><meta charset="utf-8"><body style="background:#000;color:#fff">Loading…</body>');
+    const slowLink = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
+    let bare = -1;
+    await withGame(browser, PHONE, async (game, page) => {
+      await game.cdp.send('Network.enable');
+      await game.cdp.send('Network.emulateNetworkConditions', slowLink);
+      await page.goto(server.url + 'bare.html');
+      bare = await game.state(`new Promise((done) => new PerformanceObserver((list) => {
+        const fcp = list.getEntriesByName('first-contentful-paint')[0];
+        if (fcp) done(fcp.startTime);
+      }).observe({ type: 'paint', buffered: true }))`);
+    });
     await withGame(browser, PHONE, async (game) => {
       await game.cdp.send('Network.enable');
       // A service worker's own fetches escape the page's throttling.
       await game.cdp.send('Network.setBypassServiceWorker', { bypass: true });
-      await game.cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+      await game.cdp.send('Network.emulateNetworkConditions', slowLink);
       await game.open(server.url, ['--seed', '1']);
       const m = await game.state(`(() => {
         const ready = qmPage.firstFrameAt;
@@ -693,7 +709,9 @@ async function runBench() {
       })()`);
       budget(m.bytes <= 2e6, `bytes before the splash shows: ${(m.bytes / 1e6).toFixed(2)} MB compressed, ${(m.bytes / 2e6).toFixed(2)} x the 2 MB budget`);
       budget(m.ready <= 12000, `ready at 1.6 Mbps: splash on screen at ${(m.ready / 1000).toFixed(1)} s, ${(m.ready / 12000).toFixed(2)} x the 12 s budget`);
-      budget(m.shown >= 0 && m.shown <= 500, `progress on screen at ${m.shown.toFixed(0)} ms (budget 500 ms), its first bytes at ${m.firstBytes.toFixed(0)} ms`);
+      // 500 ms, or no later than the bare page where the machine itself
+      // can't paint one that soon.
+      budget(m.shown >= 0 && m.shown <= Math.max(500, bare + 100), `progress on screen at ${m.shown.toFixed(0)} ms (budget 500 ms, or the bare page's ${bare.toFixed(0)} ms + 100), its first bytes at ${m.firstBytes.toFixed(0)} ms`);
     });
 
     // The rest needs a quiet machine (pacing) or a minute (Lighthouse): not with --quick.

@@ -1,0 +1,22 @@
+// The PNG reader where the platform has libpng (QM_LIBPNG): rows decoded
+// straight into the engine's picture, so no second copy of the pixels is
+// ever alive, and a picture of one colour kept as that colour alone. Where
+// it is not built in, the codec reads through SDL_image instead.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/codec.h"
+
+namespace eng::sdl {
+
+// True where this reader is built in.
+bool pngRowsBuiltIn();
+// Decodes bytes that passed pngSize. With mayBeFlat, a picture whose
+// pixels are all one colour comes back flat, its pixels never held; else
+// out.image holds them. False with the reader's reason (its own words also
+// go to the log as info lines).
+bool readPngRows(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why);
+
+}  // namespace eng::sdl
