@@ -298,12 +298,18 @@ browser_tests() {
     local pup exe
     pup=$(puppeteer_dir)
     exe=$(native_exe)
-    echo "== The page in Chromium =="
+    if [ -z "$mode" ]; then
+        echo "== The page in Chromium, Firefox and WebKit =="
+        # shellcheck disable=SC2086
+        QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" "$exe" ${QM_WEB_ENGINES:-}
+        return
+    fi
+    echo "== The page's budgets in Chromium =="
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup QM_LIGHTHOUSE_DIR=${lh:-} node "$root/tests/web/page_test.mjs" "$out/page" "$root/tests/scripts" "$exe" $mode
     # Each engine's start-up and frame pace belong to the full bench only.
-    case $mode in *--beside-others*) return 0 ;; esac
-    echo "== The page in Chromium, Firefox and WebKit =="
+    case $mode in *--quick* | *--beside-others*) return 0 ;; esac
+    echo "== Each engine's start-up and frame pace =="
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" "$exe" ${QM_WEB_ENGINES:-} $mode
 }
@@ -319,10 +325,9 @@ case "${1:-build}" in
         build_game quillmoor; assemble_page
         unit_tests
         browser_tests
-        # The page's budgets, with other jobs beside it on the machine: frame
-        # pacing counts the game's late frames over a blank WebGL page's
-        # (bench/web.sh, on an idle machine, counts them all).
-        echo "== The page's budgets =="
+        # The page's budgets as they hold with other jobs beside it: frame
+        # pacing in the quietest of a few windows, Lighthouse the best of a
+        # few runs (bench/web.sh takes one of each, on an idle machine).
         lh=$(lighthouse_dir)
         browser_tests "--bench --beside-others --lighthouse"
         ;;

@@ -23,7 +23,7 @@ import sys
 START_FILES = ["Splash.png", "LuckiestGuy.ttf", "BgMusicRipplecord.mp3"]
 # Not the game's: the repository's notes, and the icons, which the page has.
 LEFT_OUT = (".md",)
-ICONS = ["Icon_192.png", "Icon_512.png"]
+ICONS = ["Icon_180.png", "Icon_192.png", "Icon_512.png"]
 # A compressed copy is kept only where it saves at least this share.
 WORTH_IT = 0.95
 COMPRESSED_KINDS = (".js", ".wasm", ".html", ".webmanifest", ".pack", ".json")
@@ -114,6 +114,7 @@ def main():
     html = read(os.path.join(web, "index.html")).decode()
     html = (html.replace("@BUILD@", json.dumps(build, separators=(",", ":")))
             .replace("@PAGE_JS@", page_js)
+            .replace("@ICON_180@", icons["Icon_180.png"])
             .replace("@ICON_192@", icons["Icon_192.png"]))
     put("index.html", html.encode())
 

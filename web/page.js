@@ -58,6 +58,19 @@
     return url;
   }
 
+  // The game's dump lines and the last log lines, the page's own among
+  // them, for a driver that can't read the console.
+  const dumpLines = [];
+  const logLines = [];
+  function keepLine(line) {
+    if (line.startsWith('qm-dump ')) dumpLines.push(line);
+    else if (logLines.push(line) > 50) logLines.shift();
+  }
+  function logLine(how, line) {
+    keepLine(line);
+    console[how](line);
+  }
+
   const given = queryArguments();
   const args = [];
   if (!given.includes('--assets')) args.push('--assets', ASSETS + '/');
@@ -66,7 +79,7 @@
   let script = null;
   for (let i = 0; i < given.length; ++i) {
     if (given[i] === '--data-dir') {
-      console.error('Quillmoor: the page keeps progress in its own folder; --data-dir ignored');
+      logLine('error', 'Quillmoor: the page keeps progress in its own folder; --data-dir ignored');
       ++i;
     } else if (given[i] === '--script' && i + 1 < given.length) {
       script = given[i + 1];
@@ -94,10 +107,10 @@
     syncing: false,
     quitCode: null,
     lifecycle: [],
-    // The game's dump lines and the last log lines, for a driver that can't
-    // read the console; and what the browser said to persistent storage.
-    dumpLines: [],
-    logLines: [],
+    // The lines kept for a driver that can't read the console, and what
+    // the browser said to persistent storage.
+    dumpLines,
+    logLines,
     persist: 'not asked',
     problem: '',
     picturesPending: false,
@@ -108,16 +121,12 @@
     fullscreenAsks: [],
     newVersion: false,
   });
-  function keepLine(line) {
-    if (line.startsWith('qm-dump ')) page.dumpLines.push(line);
-    else if (page.logLines.push(line) > 50) page.logLines.shift();
-  }
 
   // --- Failing plainly: one message and Retry, never "Loading…" for good.
   function fail(text, detail) {
     if (page.problem) return;
     page.problem = text;
-    if (detail) console.error('Quillmoor: ' + text + ' ' + detail);
+    if (detail) logLine('error', 'Quillmoor: ' + text + ' ' + detail);
     say('');
     $('progress').hidden = true;
     $('problem-text').textContent = text;
@@ -324,7 +333,7 @@
     syncing = page.syncing = false;
     if (err) {
       ++page.savesFailed;
-      console.warn('Quillmoor: progress could not be kept in this browser: ' + err);
+      logLine('warn', 'Quillmoor: progress could not be kept in this browser: ' + err);
       // Retried until the browser takes it; the player is told once.
       if (!refused) say('Progress can\'t be kept in this browser right now; the game keeps trying.');
       refused = true;
@@ -385,7 +394,7 @@
     if (script === null) return;
     const url = pageFile(script);
     if (!url) {
-      console.error('Quillmoor: --script ' + script + ' is not a file of the page\'s folder');
+      logLine('error', 'Quillmoor: --script ' + script + ' is not a file of the page\'s folder');
       FS.writeFile('/page-script.txt', '');
       return;
     }
@@ -395,7 +404,7 @@
       .then((text) => FS.writeFile('/page-script.txt', text))
       .catch((e) => {
         // The runner then says it can't read the script, and stops.
-        console.error('Quillmoor: can\'t fetch script ' + script + ': ' + e);
+        logLine('error', 'Quillmoor: can\'t fetch script ' + script + ': ' + e);
         try { FS.unlink('/page-script.txt'); } catch (_) { /* not there */ }
       })
       .finally(() => Module.removeRunDependency('qm-script'));
@@ -537,7 +546,7 @@
     navigator.share({ files: [file], title: 'Quillmoor' }).catch((e) => {
       // The player closing the share sheet is no failure.
       if (e && e.name === 'AbortError') return;
-      console.log('Quillmoor: not shared: ' + e);
+      logLine('log', 'Quillmoor: not shared: ' + e);
       download(file);
       notice('The picture could not be shared: it was downloaded instead.');
     });
@@ -547,7 +556,7 @@
     try {
       bytes = FS.readFile(path);
     } catch (e) {
-      console.warn('Quillmoor: no picture to share at ' + path);
+      logLine('warn', 'Quillmoor: no picture to share at ' + path);
       return;
     }
     const file = new File([bytes], path.split('/').pop(), { type: 'image/png' });
@@ -559,12 +568,14 @@
   // fetched itself; the service worker keeps the rest as it is asked for.
   // Resolves to the cache once the response is in it (null without one).
   function keep(name, response) {
-    if (!window.caches || !('serviceWorker' in navigator)) return Promise.resolve(null);
+    // A page whose build is being replaced would bring its cache back
+    // after the new build's worker dropped it.
+    if (!window.caches || !('serviceWorker' in navigator) || page.takingOver) return Promise.resolve(null);
     const url = new URL(name, location.href).href;
     return caches.open(CACHE).then((c) => c.put(url, response).then(() => c)).catch(() => null);
   }
   function keepTheRest() {
-    if (!window.caches || !('serviceWorker' in navigator)) return;
+    if (!window.caches || !('serviceWorker' in navigator) || page.takingOver) return;
     caches.open(CACHE).then((c) => Promise.all(BUILD.small.map((name) => {
       const url = new URL(name, location.href).href;
       return c.match(url).then((hit) => hit || c.add(url));
@@ -576,17 +587,25 @@
   // the page has all its files: on a first visit they come from the network
   // once, and the page's own requests never queue behind the worker's.
   const workers = 'serviceWorker' in navigator && location.protocol !== 'file:';
+  // Asked before the game starts: had it started first, this start would
+  // run the old build after the page said the new one comes next. A take-over
+  // reloads the page; the game starts anyway if that never comes.
   function takeNewVersion() {
-    if (!workers) return;
+    if (!workers) return Promise.resolve();
     navigator.serviceWorker.addEventListener('controllerchange', () => {
       if (page.takingOver) location.reload();
     });
-    navigator.serviceWorker.getRegistration().then((reg) => {
-      if (reg && reg.waiting && navigator.serviceWorker.controller && !page.firstFrameAt) {
-        page.takingOver = true;
-        reg.waiting.postMessage('take-over');
-      }
+    return navigator.serviceWorker.getRegistration().then((reg) => {
+      if (!(reg && reg.waiting && navigator.serviceWorker.controller)) return undefined;
+      page.takingOver = true;
+      reg.waiting.postMessage('take-over');
+      return new Promise((resolve) => setTimeout(resolve, 5000));
     }).catch(() => {});
+  }
+  const versionChecked = takeNewVersion();
+  function awaitVersion() {
+    Module.addRunDependency('qm-version');
+    versionChecked.then(() => Module.removeRunDependency('qm-version'));
   }
   function watchForUpdates() {
     if (!workers) return;
@@ -601,7 +620,7 @@
       if (reg.waiting && navigator.serviceWorker.controller) ready();
       else if (reg.installing) follow(reg.installing);
       reg.addEventListener('updatefound', () => reg.installing && follow(reg.installing));
-    }).catch((e) => console.warn('Quillmoor: no offline copy: ' + e));
+    }).catch((e) => logLine('warn', 'Quillmoor: no offline copy: ' + e));
   }
 
   window.Module = {
@@ -609,7 +628,7 @@
     arguments: args,
     print: (line) => { keepLine(line); console.log(line); },
     printErr: (line) => { keepLine(line); console.warn(line); },
-    preRun: [mountPictures, mountSave, fetchScript],
+    preRun: [awaitVersion, mountPictures, mountSave, fetchScript],
     instantiateWasm: (imports, done) => {
       wasm.then((box) => {
         const bytes = box.bytes;
@@ -654,6 +673,5 @@
   game.onerror = () => fail('The game could not be loaded. Check the connection and retry.', BUILD.game);
   painted.then(() => document.body.appendChild(game));
 
-  takeNewVersion();
   restPack.then(() => watchForUpdates(), () => {});
 })();

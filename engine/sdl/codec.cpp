@@ -1,18 +1,32 @@
 // The SDL codec on bytes in memory: libpng's rows where the platform has
-// it (png_rows.h), else SDL_image's reader; SDL_image's writer.
+// it (png_rows.h), else SDL_image's PNG reader and writer. With libpng the
+// game never maps SDL_image, nor the image libraries it brings.
 #include <SDL.h>
+#ifndef QM_LIBPNG
 #include <SDL_image.h>
+
+#include "engine/sdl/decoder_lines.h"
+#endif
 
 #include <cstring>
 #include <utility>
 
-#include "engine/sdl/decoder_lines.h"
 #include "engine/sdl/png_rows.h"
 #include "engine/sdl/sdl_platform.h"
 
 namespace eng::sdl {
 
 namespace {
+
+#ifdef QM_LIBPNG
+
+bool read(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
+    return readPngRows(bytes, mayBeFlat, out, why);
+}
+
+bool write(const Image& image, bool alpha, std::string& out) { return writePngRows(image, alpha, out); }
+
+#else
 
 // An SDL stream that appends what is written to a string: the encoder
 // writes into memory, and the engine decides where the bytes go.
@@ -60,7 +74,7 @@ SDL_Surface* readPng(std::string_view bytes, std::string& why) {
 
 // SDL_image's picture as RGBA8 rows: into out.image, or, with mayBeFlat
 // and every pixel the same, as that colour alone (no copy of the pixels).
-bool readThroughSdlImage(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
+bool read(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
     SDL_Surface* loaded = readPng(bytes, why);
     if (!loaded) return false;
     SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
@@ -95,6 +109,26 @@ bool readThroughSdlImage(std::string_view bytes, bool mayBeFlat, Picture& out, s
     return ok;
 }
 
+bool write(const Image& image, bool alpha, std::string& out) {
+    out.clear();
+    if (!image.valid()) return false;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    int rc = -1;
+    SDL_Surface* rgb = alpha ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+    if (alpha || rgb) {
+        if (SDL_RWops* rw = stringWriter(out)) rc = IMG_SavePNG_RW(alpha ? s : rgb, rw, 1);
+    }
+    if (rgb) SDL_FreeSurface(rgb);
+    SDL_FreeSurface(s);
+    if (rc != 0) out.clear();
+    return rc == 0;
+}
+
+#endif
+
 class SdlCodec final : public Codec {
 public:
     bool decodePng(std::string_view bytes, Image& out, std::string& why) override {
@@ -110,26 +144,7 @@ public:
 
     bool encodePng(const Image& image, bool alpha, std::string& out) override {
         out.clear();
-        if (!image.valid()) return false;
-        SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
-                                               image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-        if (!s) return false;
-        int rc = -1;
-        SDL_Surface* rgb = alpha ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-        if (alpha || rgb) {
-            if (SDL_RWops* rw = stringWriter(out)) rc = IMG_SavePNG_RW(alpha ? s : rgb, rw, 1);
-        }
-        if (rgb) SDL_FreeSurface(rgb);
-        SDL_FreeSurface(s);
-        if (rc != 0) out.clear();
-        return rc == 0;
-    }
-
-private:
-    static bool read(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
-        return pngRowsBuiltIn() ? readPngRows(bytes, mayBeFlat, out, why)
-                                : readThroughSdlImage(bytes, mayBeFlat, out, why);
+        return image.valid() && write(image, alpha, out);
     }
 };
 

@@ -1,4 +1,4 @@
-// libpng's rows straight into the engine's picture; see png_rows.h.
+// libpng's rows straight into the engine's picture and out of it; see png_rows.h.
 #include "engine/sdl/png_rows.h"
 
 #ifdef QM_LIBPNG
@@ -132,9 +132,63 @@ bool readAll(png_structp png, png_infop info, Rows& rows) {
     return true;
 }
 
+void onWrite(png_structp png, png_bytep from, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    try {
+        out->append(reinterpret_cast<const char*>(from), length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void onFlush(png_structp) {}
+
+// As readAll: every call that may fail under the jump, nothing in this
+// frame with a destructor. RGB rows pass through the caller's one row.
+bool writeAll(png_structp png, png_infop info, const Image& image, bool alpha, std::uint8_t* rgbRow) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* row = &image.rgba[static_cast<std::size_t>(y) * image.width * 4];
+        if (!alpha) {
+            for (int x = 0; x < image.width; ++x) std::memcpy(rgbRow + x * 3, row + x * 4, 3);
+            row = rgbRow;
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
 }  // namespace
 
-bool pngRowsBuiltIn() { return true; }
+bool writePngRows(const Image& image, bool alpha, std::string& out) {
+    out.clear();
+    if (!image.valid()) return false;
+    Reading said;  // only its error is used
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &said, onError, onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(png ? &png : nullptr, nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &out, onWrite, onFlush);
+    bool ok = false;
+    try {
+        std::vector<std::uint8_t> rgbRow(alpha ? 0 : static_cast<std::size_t>(image.width) * 3);
+        ok = writeAll(png, info, image, alpha, rgbRow.data());
+    } catch (const std::bad_alloc&) {
+    }
+    png_destroy_write_struct(&png, &info);
+    if (!ok) {
+        out.clear();
+        if (said.error[0]) log().write("libpng error: %s", said.error);
+    }
+    return ok;
+}
 
 bool readPngRows(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
     out = {};
@@ -163,20 +217,6 @@ bool readPngRows(std::string_view bytes, bool mayBeFlat, Picture& out, std::stri
         why = reading.error[0] ? std::string("a broken PNG: ") + reading.error : std::string("a broken PNG");
     }
     return ok;
-}
-
-}  // namespace eng::sdl
-
-#else
-
-namespace eng::sdl {
-
-bool pngRowsBuiltIn() { return false; }
-
-bool readPngRows(std::string_view, bool, Picture& out, std::string& why) {
-    out = {};
-    why = "no PNG reader built in";
-    return false;
 }
 
 }  // namespace eng::sdl

@@ -1,15 +1,22 @@
-// The page in each engine a phone runs it in: Chromium, Gecko (firefox-esr)
-// and WebKit (WebKitGTK's MiniBrowser), through tests/web/drivers/.
+// The page's tests, in each engine a phone runs it in: Chromium, Gecko
+// (firefox-esr) and WebKit (WebKitGTK's MiniBrowser), through
+// tests/web/drivers/, each case on a fresh copy of the page from the page's
+// own server (tests/web/site.mjs). As on a phone the page is only touched,
+// and read without a user activation; the game's state comes from its own
+// dumps (--dump T=- prints "qm-dump {...}" at simulated time T).
 //   node engines_test.mjs PAGE_DIR [NATIVE_EXE] [ENGINE...] [--bench]
-// Each case runs in every engine; a seeded run's dump is compared across
-// them. With --bench, each engine's start-up and frame pacing instead.
+// Each case runs in every engine, or says why an engine can't show it; a
+// seeded run's dump is compared across them. QM_WEB_CASE=words runs the
+// cases whose names hold the words. With --bench, each engine's start-up
+// and frame pacing instead.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { comparePictures } from './compare_pictures.mjs';
 import { ENGINES, launch } from './drivers/drivers.mjs';
+import { startSite } from './site.mjs';
 
 const argv = process.argv.slice(2);
 const pageDir = argv[0];
@@ -22,13 +29,9 @@ const PHONE = { width: 844, height: 390 };
 const DESIGN = { width: 1280, height: 768 };
 const UPRIGHT = { width: 390, height: 844 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
-const TYPES = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json', '.data': 'application/octet-stream',
-};
-// Scripts put before the page's own under /NAME/, as the browser it
-// stands for would be: not every driver can run a script before a page's.
+// Scripts put before the page's own, as the browser it stands for would be.
 const BEFORE = {
   // Without the Fullscreen API or the orientation lock, as an iPhone's.
   bare: 'delete Element.prototype.requestFullscreen; delete Element.prototype.webkitRequestFullscreen;' +
@@ -39,45 +42,41 @@ const BEFORE = {
     'IDBObjectStore.prototype.put = function (...a) {' +
     '  if (window.qmFull) throw new DOMException("the quota is full", "QuotaExceededError");' +
     '  return put.apply(this, a); };',
+  // The browser's share sheet: it notes whether it was called with an
+  // activation, and refuses once told to.
+  share: 'window.qmShares = []; window.qmShareRefuses = false; navigator.canShare = () => true;' +
+    'navigator.share = () => { qmShares.push(navigator.userActivation.isActive);' +
+    '  return qmShareRefuses ? Promise.reject(new DOMException("refused", "NotAllowedError")) : Promise.resolve(); };',
 };
 
-// The page's folder at /, and again at /NAME/ with a script of BEFORE.
-function startServer() {
-  const sockets = new Set();
-  const server = http.createServer((req, res) => {
-    let rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const before = BEFORE[rel.split('/')[1]];
-    if (before) rel = rel.slice(rel.indexOf('/', 1));
-    if (rel === '/') rel = '/index.html';
-    // The engine's own frame pace: a page that only asks for frames.
-    if (rel === '/blank.html') {
-      res.writeHead(200, { 'Content-Type': 'text/html' });
-      return res.end('<script>window.qmTimes=[];(function f(t){qmTimes.push(t);requestAnimationFrame(f)})(0)</script>');
+// Each case on a fresh copy of the page, from a server of its own (so an
+// origin of its own).
+async function withSite(fn, opts = {}) {
+  const site = await startSite(pageDir, { before: BEFORE[opts.before] || '' });
+  try {
+    await fn(site);
+  } finally {
+    await site.stop();
+    site.remove();
+  }
+}
+
+async function withPage(browser, viewport, fn, opts) {
+  await withSite(async (site) => {
+    const page = await browser.newPage(viewport);
+    try {
+      await fn(page, site);
+    } finally {
+      await page.close();
     }
-    const file = path.resolve(pageDir, '.' + path.normalize(rel));
-    if (!file.startsWith(path.resolve(pageDir))) return res.writeHead(403).end();
-    fs.readFile(file, (err, data) => {
-      if (err) return res.writeHead(404).end();
-      if (before && rel === '/index.html') data = data.toString().replace('<head>', `<head><script>${before}</script>`);
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
-      res.end(data);
-    });
-  });
-  server.on('connection', (s) => {
-    sockets.add(s);
-    s.on('close', () => sockets.delete(s));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`,
-    stop: () => new Promise((r) => { for (const s of sockets) s.destroy(); server.close(r); }),
-  })));
+  }, opts);
 }
 
 const query = (args) => (args.length ? '?' + args.map(encodeURIComponent).join('&') : '');
 
-async function open(page, url, args = []) {
+async function open(page, url, args = [], { ready = true } = {}) {
   await page.goto(url + 'index.html' + query(args));
-  await page.waitFor(() => window.qmPage && qmPage.firstFrameAt > 0, { timeout: 60000, what: 'a first frame' });
+  if (ready) await page.waitFor(() => window.qmPage && qmPage.firstFrameAt > 0, { timeout: 60000, what: 'a first frame' });
 }
 
 // Page pixels of a design point (origin bottom left), where the game draws it.
@@ -131,20 +130,78 @@ const notes = [];       // what each engine showed, printed at the end
 const seeded = new Map(); // engine -> the seeded run's end dump
 let nativePicture = null;  // the native game's picture, base64
 
+// A case, or a part of one, that an engine's automation can't show.
+class Skip extends Error {}
+const skip = (why) => { throw new Skip(why); };
+
 const MENUS = [[508, 195], [312, 384], [286.4, 474]];
 
+// Until the page's size and the game's picture in it hold still: the
+// fullscreen a first tap asks for resizes the page in Firefox, a moment later.
+async function steady(page) {
+  await page.waitFor(() => qmPage.fullscreen !== 'asked', { timeout: 5000, what: 'an answer to fullscreen' });
+  const look = () => page.run(() => JSON.stringify([innerWidth, innerHeight, qmPage.view]));
+  for (let was = await look(), i = 0; i < 20; ++i) {
+    await sleep(250);
+    const now = await look();
+    if (now === was) return;
+    was = now;
+  }
+}
+
+async function tapDesign(page, x, y, holdMs) {
+  await page.tap(...(await designToPage(page, x, y)), holdMs);
+}
+
+// The middle of an element of the page, for a tap on its button.
+async function tapElement(page, id) {
+  const [x, y] = await page.run((i) => {
+    const r = document.getElementById(i).getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];
+  }, id);
+  await page.tap(x, y);
+}
+
+const saved = (page) => page.waitFor(() => qmPage.saves > 0 && !qmPage.syncing, { timeout: 10000, what: 'a save in the browser\'s storage' });
+
+// The service worker runs and the build's files are all in its cache: the
+// page's small files and its three big ones.
+const offlineCopy = (page) => page.waitFor(() => !qmPage.picturesPending && navigator.serviceWorker.controller !== null &&
+  caches.open('quillmoor-' + qmPage.build).then((c) => c.keys()).then((k) => k.length >= qmBuild.small.length + 3),
+{ timeout: 30000, what: 'a whole offline copy' });
+
+const hasWorker = (page) => page.run(() => 'serviceWorker' in navigator && !!window.caches);
+
+const levelButton = (state, label) => {
+  for (const c of state.tree.children[0].children || []) {
+    for (const k of c.children || []) if (k.text === label) return c;
+  }
+  return null;
+};
+
 const cases = {
-  async 'touches go through the menus into level 1, and sound starts on the touch\'s end'(browser, server) {
-    const page = await browser.newPage(PHONE);
-    try {
-      await open(page, server.url, ['--seed', '1', '--dump', '2.5=-', '--dump', '9.4=-', '--dump', '11.4=-', '--dump', '14.5=-']);
+  async 'the first touch starts the sound and asks for fullscreen inside its activation; touches go through the menus into level 1'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      await open(page, site.url, ['--seed', '1', '--dump', '2.5=-', '--dump', '9.4=-', '--dump', '11.4=-', '--dump', '14.5=-']);
       await watchEvents(page);
       const before = await page.waitFor(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state,
         { timeout: 10000, what: 'the game\'s AudioContext' });
+      expect(before === 'suspended', 'no sound may start before a touch: ' + before);
+      const hasFullscreen = await page.run(() => !!document.documentElement.requestFullscreen && document.fullscreenEnabled !== false);
       for (let i = 0; i < MENUS.length; ++i) {
         await page.dump(i);
-        await page.tap(...(await designToPage(page, ...MENUS[i])));
+        await tapDesign(page, ...MENUS[i]);
+        if (i === 0 && hasFullscreen) {
+          const asks = await page.waitFor(() => qmPage.fullscreenAsks.length > 0 && qmPage.fullscreenAsks, { timeout: 5000, what: 'fullscreen asked' });
+          expect(asks[0].active === true, 'fullscreen should be asked inside the tap\'s activation: ' + JSON.stringify(asks));
+          const got = await page.waitFor(() => qmPage.fullscreen !== 'asked' && [qmPage.fullscreen, document.fullscreenElement !== null],
+            { timeout: 5000, what: 'an answer to fullscreen' });
+          notes.push(`${browser.engine}: fullscreen asked on ${asks[0].event}, ${got[0]}`);
+          expect(got[0] === 'granted' && got[1], 'fullscreen should be granted on the first tap: ' + got);
+          await steady(page);
+        }
       }
+      if (!hasFullscreen) notes.push(`${browser.engine}: no Fullscreen API, none asked`);
       const s = (await page.dump(3)).state;
       expect(s.scene === 'PlayArea', 'level 1 should be playing, not ' + s.scene);
       expect(s.globals.WhichLevel === 1 && s.globals.isEasyHard === 1, 'Easy level 1 should be the one');
@@ -167,22 +224,52 @@ const cases = {
       // WebKitGTK's driver turns a touch pointer into mouse events (its
       // build has no touch screen): there a mouse click stands in.
       if (browser.touch === 'touch') expect(/touchend/.test(seen), 'a touch should reach the page as touch events: ' + seen);
-    } finally {
-      await page.close();
+    });
+  },
+
+  async 'share is called inside the activation of the touch that asked for it, and a refusal says so'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      await open(page, site.url, ['--seed', '1', '--dump', '4=-']);
+      await page.dump(0);
+      // The finger stays down over several frames: the game asks to share
+      // before the touch ends, as a player's press does.
+      await tapDesign(page, 738, 156, 400);
+      await page.waitFor(() => qmShares.length === 1, { timeout: 5000, what: 'the share sheet called' });
+      expect(await page.run(() => qmShares[0]) === true, 'share should be called inside the touch\'s activation');
+      await page.run(() => { qmShareRefuses = true; });
+      await steady(page);
+      await tapDesign(page, 738, 156, 400);
+      await page.waitFor(() => qmShares.length === 2 && !document.getElementById('notice').hidden, { timeout: 5000, what: 'a refused share told' });
+      expect(/downloaded/.test(await page.run(() => document.getElementById('notice').textContent)), 'the line should say where the picture went');
+    }, { before: 'share' });
+  },
+
+  async 'the canvas backing store follows the pixel ratio, capped on a big screen'(browser) {
+    // [page width, height, pixel ratio, the ratio of the canvas to the page]
+    const shapes = [[844, 390, 3, 3], [1024, 768, 2, 2], [1280, 800, 3, Math.sqrt((2560 * 1600) / (1280 * 800))]];
+    for (const [width, height, dpr, expected] of shapes) {
+      await withPage(browser, { width, height, dpr }, async (page, site) => {
+        await open(page, site.url, ['--seed', '1']);
+        // The page caps devicePixelRatio itself: the media query tells the engine's.
+        const c = await page.run((d) => [canvas.width, canvas.height, innerWidth, innerHeight, matchMedia(`(resolution: ${d}dppx)`).matches], dpr);
+        expect(c[4], `the page should be at a pixel ratio of ${dpr}`);
+        const ratio = c[0] / c[2];
+        expect(Math.abs(ratio - expected) < 0.02 && Math.abs(c[1] / c[3] - expected) < 0.02,
+          `${c[2]}x${c[3]} at ${dpr}: canvas ${c[0]}x${c[1]}, ${ratio.toFixed(2)} x the page, not ${expected.toFixed(2)}`);
+      });
     }
   },
 
-  async 'a seeded bot win ends in the same dump in each engine, and a reload keeps it'(browser, server) {
-    const page = await browser.newPage(PHONE);
-    try {
-      await open(page, server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1', '--dump', '26=-']);
+  async 'a seeded bot win ends in the same dump in each engine, and a reload keeps it'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      await open(page, site.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1', '--dump', '26=-']);
       const won = (await page.dump(0, 90000)).state;
       expect(won.settings.Easy2 === true, 'winning Easy 1 should open Easy 2');
       seeded.set(browser.engine, won);
       const [first, firstDump] = seeded.entries().next().value;
       const d = firstDifference(firstDump, won);
       expect(!d, `the same seed should end alike in ${first} and ${browser.engine}: ${d}`);
-      await page.waitFor(() => qmPage.saves > 0 && !qmPage.syncing, { timeout: 10000, what: 'a save' });
+      await saved(page);
       const persist = await page.waitFor(() => qmPage.persist !== 'asked' && qmPage.persist, { timeout: 5000, what: 'an answer to persist()' })
         .catch(() => 'asked, no answer');
       notes.push(`${browser.engine}: persistent storage ${persist}`);
@@ -190,21 +277,78 @@ const cases = {
       // engine has it, the page asks.
       const can = await page.run(() => !!(navigator.storage && navigator.storage.persist));
       expect(persist !== 'not asked' && (persist !== 'missing' || !can), 'persistent storage should be asked for: ' + persist);
-      await open(page, server.url, ['--dump', '1=-']);
+      await open(page, site.url, ['--dump', '1=-']);
       const after = (await page.dump(0)).state;
       expect(after.settings.Easy2 === true, 'Easy 2 should still be open after a reload');
-    } finally {
-      await page.close();
-    }
+    });
   },
 
-  async 'without fullscreen or the orientation lock the game fills the screen with its bars and the hint shows'(browser, server) {
-    const page = await browser.newPage(UPRIGHT);
-    try {
+  async 'two tabs each winning a level keep both unlocks'(browser) {
+    await withPage(browser, PHONE, async (a, site) => {
+      // Tab A starts (and reads the store), then waits hidden behind tab B.
+      await open(a, site.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1', '--dump', '26=-']);
+      await a.hide();
+      const b = await a.newTab();
+      try {
+        await open(b, site.url, ['--start-level', '1', '--mode', 'hard', '--autoplay', '--seed', '1', '--dump', '31=-']);
+        expect((await b.dump(0, 90000)).state.settings.Hard2 === true, 'tab B should win Hard 1');
+        await saved(b);
+      } finally {
+        await b.close();
+      }
+      await a.show();
+      expect((await a.dump(0, 90000)).state.settings.Easy2 === true, 'tab A should win Easy 1');
+      await saved(a);
+      await open(a, site.url, ['--dump', '1=-']);
+      const after = (await a.dump(0)).state.settings;
+      expect(after.Easy2 === true && after.Hard2 === true, 'both unlocks should be kept: ' + JSON.stringify(after));
+    });
+  },
+
+  async 'a page hidden for a few seconds has not run its countdown'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      await open(page, site.url, ['--start-level', '1', '--mode', 'easy', '--seed', '1', '--dump', '3=-', '--dump', '6=-']);
+      const before = await page.dump(0);
+      await page.hide();
+      await page.waitFor(() => document.hidden, { timeout: 5000, what: 'the page hidden' });
+      await sleep(3000);
+      await page.show();
+      await page.waitFor(() => !document.hidden, { timeout: 5000, what: 'the page shown again' });
+      const after = await page.dump(1);
+      const lifecycle = await page.run(() => qmPage.lifecycle.join(' '));
+      expect(lifecycle.includes('hidden') && lifecycle.includes('shown'), 'the page should have been hidden: ' + lifecycle);
+      // Three seconds of play took three seconds plus the time away.
+      expect(after.at - before.at >= 5500, `the game played on while hidden (${after.at - before.at} ms for 3 s of play)`);
+      expect(after.state.paused === false && after.state.audio.music_volume > 0, 'the foreground handler should have run');
+    });
+  },
+
+  async 'the rewarded video opens a locked level, and holds the game paused across hide and show'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      // The menu taps come from a script file of the page's folder.
+      fs.writeFileSync(path.join(site.dir, 'scripts/.web-reward.txt'), '3 tap 508 195\n9.5 tap 312 384\n11.5 tap 553.6 474\n');
+      await open(page, site.url, ['--seed', '1', '--script', 'scripts/.web-reward.txt', '--dump', '12.5=-', '--dump', '13=-', '--dump', '19=-']);
+      const playing = (await page.dump(0)).state;
+      expect(playing.log.some((l) => /rewarded video playing/.test(l.text)), 'the video screen should show');
+      expect(playing.paused === true, 'the game should be in the background while the video plays');
+      await page.hide();
+      await page.waitFor(() => document.hidden, { timeout: 5000, what: 'the page hidden' });
+      await page.show();
+      const shown = (await page.dump(1)).state;
+      expect(shown.paused === true, 'the game should stay paused behind the video after the page shows again');
+      const after = (await page.dump(2)).state;
+      expect(after.settings.Easy2 === true && after.paused === false, 'the reward should open Easy 2 and the game go on');
+      const two = levelButton(after, '2');
+      expect(two && two.opacity === 255, 'level 2 should show open on the grid');
+    });
+  },
+
+  async 'without fullscreen or the orientation lock the game fills the screen with its bars and the hint shows'(browser) {
+    await withPage(browser, UPRIGHT, async (page, site) => {
       const has = await page.run(() => ({ fullscreen: !!document.documentElement.requestFullscreen,
         lock: !!(screen.orientation && screen.orientation.lock) }));
       notes.push(`${browser.engine}: Fullscreen API ${has.fullscreen ? 'there' : 'missing'}, orientation lock ${has.lock ? 'there' : 'missing'}`);
-      await open(page, server.url + 'bare/', ['--dump', '1=-']);
+      await open(page, site.url, ['--dump', '1=-']);
       expect(await page.run(() => !document.documentElement.requestFullscreen), 'the stand-in should take fullscreen away');
       await page.tap(195, 400);
       const s = (await page.dump(0)).state;
@@ -214,24 +358,22 @@ const cases = {
         const r = c.getBoundingClientRect();
         const e = document.getElementById('turn');
         return { hint: getComputedStyle(e).display !== 'none' ? e.textContent : '', r: [r.width, r.height],
-          canvas: [c.width, c.height], view: qmPage.view, inner: [innerWidth, innerHeight] };
+          canvas: [c.width, c.height], view: qmPage.view, inner: [innerWidth, innerHeight], fullscreen: qmPage.fullscreen };
       });
-      expect(/turn/i.test(look.hint), 'the hint should show');
+      expect(/turn your screen/i.test(look.hint), 'the hint should show: ' + look.hint);
+      expect(look.fullscreen === 'never', 'the page should know fullscreen never comes: ' + look.fullscreen);
       expect(Math.abs(look.r[0] - look.inner[0]) < 1 && Math.abs(look.r[1] - look.inner[1]) < 1, 'the canvas should fill the screen: ' + JSON.stringify(look));
       // Upright, the picture spans the width with bars above and below.
       const v = look.view;
       expect(Math.abs(v.width - look.canvas[0]) <= 1 && v.height < look.canvas[1] && v.y > 0,
         'the picture should fill the width with bars: ' + JSON.stringify(look));
       expect(!page.log.some((l) => /pageerror|Uncaught/.test(l)), 'no page error: ' + page.log.join('\n'));
-    } finally {
-      await page.close();
-    }
+    }, { before: 'bare' });
   },
 
-  async 'the home-screen metas, the icon and the picture inside the safe area'(browser, server) {
-    const page = await browser.newPage(PHONE);
-    try {
-      await open(page, server.url, []);
+  async 'the home-screen metas, the icon and the picture inside the safe area'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      await open(page, site.url, []);
       const head = await page.run(async () => {
         const meta = (n) => (document.querySelector(`meta[name="${n}"]`) || {}).content;
         const icon = document.querySelector('link[rel="apple-touch-icon"]');
@@ -242,11 +384,12 @@ const cases = {
         const envSupported = getComputedStyle(probe).paddingLeft === '0px';
         probe.remove();
         return { capable: meta('apple-mobile-web-app-capable'), title: meta('apple-mobile-web-app-title'),
-          bar: meta('apple-mobile-web-app-status-bar-style'), viewport: meta('viewport'), icon: [img.width, img.height], envSupported };
+          bar: meta('apple-mobile-web-app-status-bar-style'), viewport: meta('viewport'),
+          icon: [img.width, img.height], sizes: icon.getAttribute('sizes'), envSupported };
       });
       expect(head.capable === 'yes' && head.title === 'Quillmoor' && head.bar, 'the home-screen metas: ' + JSON.stringify(head));
       expect(/viewport-fit=cover/.test(head.viewport), 'viewport-fit=cover: ' + head.viewport);
-      expect(head.icon[0] >= 180 && head.icon[0] === head.icon[1], 'a square icon of 180 px or more: ' + head.icon);
+      expect(head.icon[0] === 180 && head.icon[1] === 180 && head.sizes === '180x180', 'the home-screen icon at 180 px: ' + JSON.stringify(head));
       expect(head.envSupported, 'the safe-area insets should be known to the engine');
       // Where the driver can give the page a notch (Chromium's safe-area
       // override), the canvas and so the picture keep out of it.
@@ -262,29 +405,46 @@ const cases = {
       } else {
         notes.push(`${browser.engine}: safe-area insets known, but its automation can't give the page a notch`);
       }
-    } finally {
-      await page.close();
-    }
+    });
   },
 
-  async 'a save the browser refuses is retried and the player is told'(browser, server) {
-    const page = await browser.newPage(PHONE);
-    try {
-      await open(page, server.url + 'full/', ['--seed', '1', '--dump', '1=-']);
+  async 'a save the browser refuses is retried and the player is told'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      await open(page, site.url, ['--seed', '1', '--dump', '1=-']);
       await page.waitFor(() => qmPage.savesFailed > 0, { timeout: 10000, what: 'a refused save' });
       const said = await page.run(() => document.getElementById('status').textContent);
       expect(/can't be kept/.test(said), 'the player should be told: ' + said);
-      await page.run(() => { window.qmFull = false; return true; });
-      await page.waitFor(() => qmPage.saves > 0 && !qmPage.syncing, { timeout: 10000, what: 'a save after the retry' });
+      await page.run(() => { window.qmFull = false; });
+      await saved(page);
       const after = await page.run(() => getComputedStyle(document.getElementById('status')).display);
       expect(after === 'none', 'the line should go once a save lands');
-    } finally {
-      await page.close();
-    }
+    }, { before: 'full' });
+  },
+
+  async 'the query string can not choose or name the store'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      // --name=value works, and --data-dir is the page's own.
+      await open(page, site.url, ['--seed=1', '--data-dir=/elsewhere', '--dump=1=-']);
+      await page.dump(0);
+      // These stop before a frame: the page is loaded, and its log read.
+      const said = async (args, line) => {
+        await page.goto(site.url + 'index.html' + query(args));
+        for (const until = Date.now() + 60000; Date.now() < until; await sleep(100)) {
+          await page.pollLines();
+          if (page.log.some((l) => line.test(l))) return true;
+        }
+        return false;
+      };
+      expect(await said(['--data-dir=/elsewhere', '--dump=1=-'], /--data-dir ignored/), 'a --data-dir should be ignored');
+      expect(await said(['--dump', '1=/save/settings.txt'], /names a file of the game's data folder/),
+        'a dump over the store should be refused');
+      expect(await said(['--script', '..%2fsecret.txt', '--dump', '1=-'], /is not a file of the page's folder/),
+        'an escaped .. should be refused');
+    });
   },
 
   // Each engine's WebGL against the native picture, taken once.
-  async 'the page draws what the game draws'(browser, server) {
+  async 'the page draws what the game draws'(browser) {
     if (!nativeExe) throw new Error('no native executable given');
     const args = ['--seed', '1', '--window', '1280x768'];
     if (!nativePicture) {
@@ -295,81 +455,192 @@ const cases = {
       nativePicture = fs.readFileSync(path.join(tmp, 'native.png')).toString('base64');
       fs.rmSync(tmp, { recursive: true, force: true });
     }
-    const page = await browser.newPage(DESIGN);
-    try {
-      await open(page, server.url, [...args, '--shot', '4=/shot.png', '--dump', '4.1=-']);
+    await withPage(browser, DESIGN, async (page, site) => {
+      await open(page, site.url, [...args, '--shot', '4=/shot.png', '--dump', '4.1=-']);
       await page.dump(0);
       const diff = await page.run(comparePictures, nativePicture);
       expect(!diff.size, 'the pictures differ in size: ' + diff.size);
       notes.push(`${browser.engine}: page vs native picture: mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % of pixels far off`);
       expect(diff.mean < 4 && diff.far < 0.02, `the page draws another picture in ${browser.engine}: ` + JSON.stringify(diff));
+    });
+  },
+
+  async 'a first visit fetches each file once, and after it the page starts offline'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      await open(page, site.url, []);
+      await page.waitFor(() => !qmPage.picturesPending, { timeout: 30000, what: 'every picture' });
+      const worker = await hasWorker(page);
+      if (worker) await offlineCopy(page);
+      // Each file's size as this engine takes it (WebKit takes no brotli
+      // over plain HTTP): the first time it was sent.
+      const sent = site.sent();
+      const first = new Map();
+      for (const f of sent) if (!first.has(f.file)) first.set(f.file, f.bytes);
+      const size = [...first.values()].reduce((n, b) => n + b, 0);
+      const total = sent.reduce((n, f) => n + f.bytes, 0);
+      const again = [...new Set(sent.filter((f, i) => sent.findIndex((g) => g.file === f.file) !== i).map((f) => f.file))];
+      notes.push(`${browser.engine}: first visit: ${(total / 1e6).toFixed(2)} MB sent for a ${(size / 1e6).toFixed(2)} MB page: ` +
+        `${(total / size).toFixed(3)} x${again.length ? '; sent again: ' + again.join(' ') : ''}`);
+      const big = await page.run(() => [qmBuild.wasm.name, qmBuild.start.name, qmBuild.rest.name]);
+      expect(big.every((f) => first.has(f) && !again.includes(f)), 'the program and both packs should come once each: ' + JSON.stringify(sent));
+      expect(total <= size * 1.05, `a first visit took ${total} bytes for a page of ${size}: ` + JSON.stringify(sent));
+      if (!worker) skip('no service worker in this engine: no offline start');
+      await site.stop();
+      await open(page, site.url, ['--dump', '1=-']);
+      const s = (await page.dump(0)).state;
+      expect(s.scene.length > 0, 'the game should run offline');
+    });
+  },
+
+  async 'a new build reaches a returning player two starts later'(browser) {
+    // Build B: the same game with another page script, so some names change.
+    const web = fs.mkdtempSync(path.join(os.tmpdir(), 'qm-web-b-'));
+    try {
+      for (const f of ['index.html', 'page.js', 'manifest.webmanifest', 'sw.js']) fs.copyFileSync(path.join(repo, 'web', f), path.join(web, f));
+      fs.appendFileSync(path.join(web, 'page.js'), '\n// build B\n');
+      const b = spawnSync('python3', [path.join(repo, 'scripts/web_page.py'), path.join(pageDir, '../cmake'), path.join(repo, 'assets'), web, path.join(web, 'page')], { encoding: 'utf8' });
+      expect(b.status === 0, 'build B failed: ' + b.stderr);
+      const versionB = b.stdout.trim();
+      await withPage(browser, PHONE, async (page, site) => {
+        await open(page, site.url, []);
+        if (!(await hasWorker(page))) skip('no service worker in this engine: each start loads what the server has');
+        const versionA = await page.run(() => qmPage.build);
+        await offlineCopy(page);
+        for (const e of fs.readdirSync(site.dir)) if (e !== 'scripts') fs.rmSync(path.join(site.dir, e), { recursive: true });
+        fs.cpSync(path.join(web, 'page'), site.dir, { recursive: true });
+        await open(page, site.url, []);
+        expect(await page.run(() => qmPage.build) === versionA, 'the next start still runs build A, from its cache');
+        await page.waitFor(() => qmPage.newVersion && !document.getElementById('notice').hidden, { timeout: 30000, what: 'the page saying a new version is ready' });
+        await open(page, site.url, []);
+        await page.waitFor((v) => qmPage.build === v, { timeout: 30000, what: 'build B on the start after' }, versionB);
+        // The page is handed to the new worker before its activation has
+        // dropped the old build's cache: the drop follows.
+        const onlyB = await page.waitFor((v) => caches.keys().then((k) => k.length === 1 && k[0] === 'quillmoor-' + v),
+          { timeout: 10000, what: 'only build B\'s cache left' }, versionB).catch(() => false);
+        expect(onlyB, 'only build B\'s cache should be left: ' + await page.run(() => caches.keys()));
+      });
     } finally {
-      await page.close();
+      fs.rmSync(web, { recursive: true, force: true });
     }
   },
 
-  async 'after one visit the page starts offline from its cache'(browser) {
-    const server = await startServer();
-    const page = await browser.newPage(PHONE);
-    try {
-      await open(page, server.url, []);
-      const worker = await page.run(() => 'serviceWorker' in navigator);
-      notes.push(`${browser.engine}: service worker ${worker ? 'there' : 'missing'}`);
-      if (!worker) return;
-      // Every picture in, and the offline copy whole: the page's small files
-      // and its three big ones.
-      await page.waitFor(() => !qmPage.picturesPending && navigator.serviceWorker.controller !== null &&
-        caches.open('quillmoor-' + qmPage.build).then((c) => c.keys()).then((k) => k.length >= qmBuild.small.length + 3),
-      { timeout: 30000, what: 'a whole offline copy' });
-      await server.stop();
-      await open(page, server.url, ['--dump', '1=-']);
-      const s = (await page.dump(0)).state;
-      expect(s.scene.length > 0, 'the game should run offline');
-    } finally {
-      await page.close();
-      await server.stop();
+  async 'a file that fails to load shows one message, and Retry works once it is back'(browser) {
+    // [what, the file of qmBuild it breaks, how]
+    const rows = [['a missing wasm', 'wasm', 'remove'], ['a 404 on the pictures', 'rest', 'remove'], ['a truncated wasm', 'wasm', 'truncate']];
+    for (const [what, key, how] of rows) {
+      await withPage(browser, PHONE, async (page, site) => {
+        const build = JSON.parse(/window\.qmBuild = (.*);<\/script>/.exec(fs.readFileSync(path.join(site.dir, 'index.html'), 'utf8'))[1]);
+        const file = path.join(site.dir, build[key].name);
+        const copies = [file, file + '.gz', file + '.br'].filter((f) => fs.existsSync(f));
+        const kept = copies.map((f) => fs.readFileSync(f));
+        for (const f of copies) {
+          if (how === 'remove') fs.rmSync(f);
+          else fs.writeFileSync(f, fs.readFileSync(f).subarray(0, 1000));
+        }
+        await open(page, site.url, [], { ready: false });
+        await page.waitFor(() => qmPage.problem !== '', { timeout: 30000, what: what + ' showing a message' });
+        expect(await page.run(() => !document.getElementById('problem').hidden && document.getElementById('status').hidden),
+          what + ': the message and its Retry should show, and no "Loading…"');
+        copies.forEach((f, i) => fs.writeFileSync(f, kept[i]));
+        await tapElement(page, 'retry');
+        await page.waitFor(() => window.qmPage && qmPage.firstFrameAt > 0 && !qmPage.picturesPending && qmPage.problem === '',
+          { timeout: 30000, what: what + ': Retry starting the game' });
+      });
     }
+  },
+
+  async 'quit shows a closing screen, and back then leaves the page'(browser) {
+    await withPage(browser, PHONE, async (page, site) => {
+      await page.goto(site.url + 'scripts/menus_to_level2.txt');
+      await open(page, site.url, ['--seed', '1', '--dump', '4=-', '--dump', '6=-']);
+      await page.dump(0);
+      // The phone's back gesture on the main screen asks whether to quit;
+      // the dialog is up well before the second dump, even on a busy machine.
+      await page.run(() => history.back());
+      await page.dump(1);
+      await tapDesign(page, 390, 270);
+      await page.waitFor(() => qmPage.quitCode !== null && !document.getElementById('closed').hidden, { timeout: 10000, what: 'the closing screen' });
+      expect(/Play again/.test(await page.run(() => document.getElementById('again').textContent)), 'the closing screen offers to play again');
+      await page.waitFor(() => history.state === null, { timeout: 5000, what: 'the game\'s history entry gone' });
+      await page.back();
+      const url = await page.url();
+      expect(url.endsWith('/scripts/menus_to_level2.txt'), 'back should leave the page, not ' + url);
+    });
   },
 };
 
+// The server's own: no browser in it, so once.
+async function serverCase() {
+  await withSite(async (site) => {
+    const build = JSON.parse(/window\.qmBuild = (.*);<\/script>/.exec(fs.readFileSync(path.join(site.dir, 'index.html'), 'utf8'))[1]);
+    const year = 'public, max-age=31536000, immutable';
+    // [path, Accept-Encoding, Cache-Control, Content-Encoding, Content-Type]
+    const rows = [
+      ['', 'br, gzip', 'no-cache', 'br', 'text/html'],
+      ['sw.js', 'gzip', 'no-cache', 'gzip', 'text/javascript'],
+      ['manifest.webmanifest', '', 'no-cache', null, 'application/manifest+json'],
+      [build.wasm.name, 'gzip, deflate, br', year, 'br', 'application/wasm'],
+      [build.wasm.name, 'identity', year, null, 'application/wasm'],
+      [build.rest.name, 'br', year, null, 'application/octet-stream'],
+    ];
+    for (const [file, accept, cache, encoding, type] of rows) {
+      const r = await fetch(site.url + file, { headers: { 'Accept-Encoding': accept } });
+      const got = [r.headers.get('Cache-Control'), r.headers.get('Content-Encoding'), (r.headers.get('Content-Type') || '').split(';')[0]];
+      expect(r.status === 200 && got[0] === cache && got[1] === encoding && got[2] === type,
+        `/${file} (Accept-Encoding: ${accept}): ${r.status} ${JSON.stringify(got)}, not ${JSON.stringify([cache, encoding, type])}`);
+    }
+    for (const bad of ['%2e%2e/%2e%2e/etc/passwd', '..%2f..%2fetc%2fpasswd', 'nothing.js']) {
+      const r = await fetch(site.url + bad);
+      expect(r.status === 403 || r.status === 404, `/${bad} should be refused, not ${r.status}`);
+    }
+  });
+}
+
+// The engines run side by side (most of a case is waiting on the game's
+// own clock), each printing its lines when it is done.
 async function runCases() {
   let failed = 0;
   let n = 0;
   const only = process.env.QM_WEB_CASE;
-  const server = await startServer();
-  try {
-    for (const engine of engines) {
-      const t0 = Date.now();
-      let browser;
-      try {
-        browser = await launch(engine);
-      } catch (e) {
-        ++failed;
-        console.log(`not ok - ${engine} did not start: ${e.message}`);
-        continue;
-      }
-      try {
-        for (const [name, fn] of Object.entries(cases)) {
-          if (only && !name.includes(only)) continue;
-          ++n;
-          const t = Date.now();
-          try {
-            await fn(browser, server);
-            console.log(`ok ${n} - ${engine}: ${name} (${((Date.now() - t) / 1000).toFixed(1)} s)`);
-          } catch (e) {
-            ++failed;
-            console.log(`not ok ${n} - ${engine}: ${name}\n#   ${String(e.stack || e).split('\n').join('\n#   ')}`);
-          }
-        }
-      } finally {
-        await browser.close();
-      }
-      console.log(`# ${engine}: ${((Date.now() - t0) / 1000).toFixed(1)} s in all`);
+  const report = (out, name, t, e) => {
+    ++n;
+    if (!e) out.push(`ok - ${name} (${((Date.now() - t) / 1000).toFixed(1)} s)`);
+    else if (e instanceof Skip) out.push(`ok - ${name} # SKIP ${e.message}`);
+    else {
+      ++failed;
+      out.push(`not ok - ${name}\n#   ${String(e.stack || e).split('\n').join('\n#   ')}`);
     }
-  } finally {
-    await server.stop();
+  };
+  const serverName = 'the server sends each kind of file with its headers';
+  if (!only || serverName.includes(only)) {
+    const out = [];
+    report(out, serverName, Date.now(), await serverCase().then(() => null, (e) => e));
+    console.log(out.join('\n'));
   }
-  for (const line of notes) console.log('# ' + line);
+  await Promise.all(engines.map(async (engine) => {
+    const out = [];
+    const t0 = Date.now();
+    let browser;
+    try {
+      browser = await launch(engine);
+    } catch (e) {
+      ++failed;
+      console.log(`not ok - ${engine} did not start: ${e.message}`);
+      return;
+    }
+    try {
+      for (const [name, fn] of Object.entries(cases)) {
+        if (only && !name.includes(only)) continue;
+        const t = Date.now();
+        report(out, `${engine}: ${name}`, t, await fn(browser).then(() => null, (e) => e));
+      }
+    } finally {
+      await browser.close();
+    }
+    out.push(`# ${engine}: ${((Date.now() - t0) / 1000).toFixed(1)} s in all`);
+    console.log(out.join('\n'));
+  }));
+  for (const line of notes.sort()) console.log('# ' + line);
   console.log(`${n - failed} passed, ${failed} failed`);
   return failed ? 1 : 0;
 }
@@ -378,7 +649,9 @@ async function runCases() {
 // the frame gaps of 10 s of bot play against the display's interval, which
 // is a blank page's frame gap in the same engine.
 async function runBench() {
-  const server = await startServer();
+  const server = await startSite(pageDir);
+  // The engine's own frame pace: a page that only asks for frames.
+  fs.writeFileSync(path.join(server.dir, 'blank.html'), '<script>window.qmTimes=[];(function f(t){qmTimes.push(t);requestAnimationFrame(f)})(0)</script>');
   const report = [];
   const missed = [];
   try {
@@ -424,6 +697,7 @@ async function runBench() {
     }
   } finally {
     await server.stop();
+    server.remove();
   }
   for (const line of report) console.log(line);
   if (missed.length) console.log('missed: ' + missed.join('; '));

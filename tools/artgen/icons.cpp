@@ -90,7 +90,7 @@ bool write_windows_icon(const std::string& path) {
 }
 
 void add_icons(Assets& out) {
-    for (int size : {48, 64, 128, 192, 256, 512})
+    for (int size : {48, 64, 128, 180, 192, 256, 512})
         out.push_back({"Icon_" + std::to_string(size) + ".png", [size] { return icon(size); }});
 }
 
