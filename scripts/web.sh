@@ -326,8 +326,8 @@ case "${1:-build}" in
         unit_tests
         browser_tests
         # The page's budgets as they hold with other jobs beside it: frame
-        # pacing in the quietest of a few windows, Lighthouse the best of a
-        # few runs (bench/web.sh takes one of each, on an idle machine).
+        # pacing and Lighthouse the best of a few runs (bench/web.sh takes
+        # one of each, on an idle machine).
         lh=$(lighthouse_dir)
         browser_tests "--bench --beside-others --lighthouse"
         ;;

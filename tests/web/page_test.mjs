@@ -176,9 +176,9 @@ async function framesOver(game, ring, count, ms) {
 // missed one fails the run. Lighthouse (slow) only with --lighthouse; with
 // --quick only the first visit's (on a simulated link, the same on any
 // machine). Frame pacing wants an idle machine: with --beside-others (CI,
-// where other jobs share the cores) it is counted in windows of 10 s, up to
-// four, and the quietest is kept. The software GPU draws the game's frames
-// on the same cores, so another job's burst makes them late where a blank
+// where other jobs share the cores) the same run is measured up to three
+// times and the quietest kept. The software GPU draws the game's frames on
+// the same cores, so another job's burst makes them late where a blank
 // page's, which has nothing to draw, stay on time.
 async function runBench() {
   const server = await startServer();
@@ -244,25 +244,26 @@ async function runBench() {
       });
       // A level the bot plays for 20 s on the small landscape phone with its
       // CPU four times slower, timed by the page's own animation frames.
-      const windows = [];
-      const gameKb = await pageMemoryKb(browser, async (p) => {
-        const cdp = await p.createCDPSession();
-        const g = new Game(p, cdp);
-        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-        await g.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1']);
-        await sleep(2000);
-        if (!besideOthers) {
-          windows.push(lateShare(await framesOver(g, 'qmPage.frameTimes', 'qmPage.frames', 20000)));
-          return;
-        }
-        while (windows.length < 4 && !(windows.length && windows[windows.length - 1].late < 0.01)) {
-          windows.push(lateShare(await framesOver(g, 'qmPage.frameTimes', 'qmPage.frames', 10000)));
-        }
-      });
+      // Beside other jobs the same seeded 20 s is played up to three times,
+      // each in a fresh page, and the quietest kept: the game's own late
+      // frames come back in each, another job's burst need not.
+      const runs = [];
+      let gameKb = 0;
+      while (runs.length < (besideOthers ? 3 : 1) && !(runs.length && runs[runs.length - 1].late < 0.01)) {
+        const kb = await pageMemoryKb(browser, async (p) => {
+          const cdp = await p.createCDPSession();
+          const g = new Game(p, cdp);
+          await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+          await g.open(server.url, ['--start-level', '1', '--mode', 'easy', '--autoplay', '--seed', '1']);
+          await sleep(2000);
+          runs.push(lateShare(await framesOver(g, 'qmPage.frameTimes', 'qmPage.frames', 20000)));
+        });
+        if (!gameKb) gameKb = kb;
+      }
       const blank = lateShare(blankTimes);
-      const game = windows.reduce((a, b) => (b.late < a.late ? b : a));
+      const game = runs.reduce((a, b) => (b.late < a.late ? b : a));
       const pct = (x) => (100 * x).toFixed(2) + ' %';
-      const quiet = windows.length > 1 ? `the quietest of ${windows.length} windows (${windows.map((w) => pct(w.late)).join(', ')}): ` : '';
+      const quiet = runs.length > 1 ? `the quietest of ${runs.length} runs (${runs.map((w) => pct(w.late)).join(', ')}): ` : '';
       budget(game.late < 0.01, `frames at 4x CPU throttling: ${quiet}${game.frames}, median ${game.interval.toFixed(2)} ms, ${pct(game.late)} late by more than half an interval (budget 1 %); ` +
         `a blank WebGL page ${pct(blank.late)} of ${blank.frames}; load average ${load1.toFixed(1)} on ${os.cpus().length} cores`);
       const share = (gameKb - blankKb) / 1024;
