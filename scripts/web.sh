@@ -3,7 +3,7 @@
 #   scripts/web.sh build          libraries (cached), game and page into build-web/page/
 #   scripts/web.sh serve [--lan] [PORT]  serves build-web/page/ on 127.0.0.1 (--lan: on the network)
 #   scripts/web.sh dist [DIR]     the page for a static HTTPS host, with its headers (default dist/)
-#   scripts/web.sh test           the unit tests under node, the browser test and the first visit's budgets
+#   scripts/web.sh test           the unit tests under node, the browser tests and the page's budgets
 #   scripts/web.sh bench          the page's budgets in headless Chromium, with Lighthouse
 # The static SDL libraries are built once from Debian's source packages into
 # QM_WEB_CACHE (default /var/cache/quillmoor/web), keyed by the package
@@ -308,7 +308,7 @@ browser_tests() {
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup QM_LIGHTHOUSE_DIR=${lh:-} node "$root/tests/web/page_test.mjs" "$out/page" "$root/tests/scripts" "$exe" $mode
     # Each engine's start-up and frame pace belong to the full bench only.
-    case $mode in *--quick*) return 0 ;; esac
+    case $mode in *--quick* | *--beside-others*) return 0 ;; esac
     echo "== Each engine's start-up and frame pace =="
     # shellcheck disable=SC2086
     QM_PUPPETEER_DIR=$pup node "$root/tests/web/engines_test.mjs" "$out/page" "$exe" ${QM_WEB_ENGINES:-} $mode
@@ -325,10 +325,11 @@ case "${1:-build}" in
         build_game quillmoor; assemble_page
         unit_tests
         browser_tests
-        # The first visit's budgets, on a simulated link; frame pacing wants
-        # an idle machine and Lighthouse a minute: bench/web.sh has them all.
-        echo "== The page's first-visit budgets =="
-        browser_tests "--bench --quick"
+        # The page's budgets as they hold with other jobs beside it: frame
+        # pacing and Lighthouse the best of a few runs (bench/web.sh takes
+        # one of each, on an idle machine).
+        lh=$(lighthouse_dir)
+        browser_tests "--bench --beside-others --lighthouse"
         ;;
     bench)
         install_packages; build_libs; mkdir -p "$out"; build_game quillmoor; assemble_page

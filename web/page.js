@@ -238,11 +238,27 @@
     }
   }
 
+  // The big downloads begin once the loading screen is painted: asked for
+  // before it, they hold up its first paint on a slow phone. A page that
+  // paints nothing (a hidden tab) starts them a moment later all the same.
+  const painted = new Promise((resolve) => {
+    const go = () => setTimeout(resolve, 0);
+    if (performance.getEntriesByType && performance.getEntriesByType('paint').length) return go();
+    setTimeout(resolve, 300);
+    try {
+      new PerformanceObserver((list, observer) => {
+        observer.disconnect();
+        go();
+      }).observe({ type: 'paint' });
+    } catch (e) {
+      // No paint timing here: the timer starts them.
+    }
+  });
   const supported = typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function';
   const unsupported = () => Promise.reject(new Error('This browser can\'t run the game: it has no WebAssembly.'));
   // The program's bytes in a box, emptied once they are compiled.
-  const wasm = (supported ? fetchFile(BUILD.wasm, 'program') : unsupported()).then((bytes) => ({ bytes }));
-  const startPack = supported ? fetchFile(BUILD.start, 'pictures') : unsupported();
+  const wasm = painted.then(() => (supported ? fetchFile(BUILD.wasm, 'program') : unsupported())).then((bytes) => ({ bytes }));
+  const startPack = painted.then(() => (supported ? fetchFile(BUILD.start, 'pictures') : unsupported()));
   wasm.catch(() => {});
   startPack.catch(() => {});
   // Behind the first two, so as not to slow them down.
@@ -655,7 +671,7 @@
   game.src = BUILD.game;
   game.async = true;
   game.onerror = () => fail('The game could not be loaded. Check the connection and retry.', BUILD.game);
-  document.body.appendChild(game);
+  painted.then(() => document.body.appendChild(game));
 
   restPack.then(() => watchForUpdates(), () => {});
 })();
