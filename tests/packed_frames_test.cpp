@@ -127,6 +127,7 @@ const Placement kPlacements[] = {
     {"mirrored", 200, 500, 1.5f, 1.5f, 0, true, {255, 255, 255}, 255, 0},
     {"tinted and faded", 700, 200, 2, 2, 0, false, {255, 120, 40}, 128, 0},
     {"across the screen's edge, mirrored", 10, 600, 1, 1, 0, true, {255, 255, 255}, 255, 0},
+    {"smaller, across the top left corner", 15, 750, 0.7f, 0.6f, 0, false, {255, 255, 255}, 255, 0},
     {"turned and mirrored", 600, 500, 1.2f, 1.2f, 35, true, {90, 200, 255}, 200, 0.05},
 };
 

@@ -71,7 +71,8 @@ SDL_Rect SdlTexture::boxIn(int w, int h, bool mirrored) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box) {
+SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box,
+                                SDL_Point* at) {
     if (!pixels_ || !budget_) return nullptr;
     auto it = std::find_if(scaled_.begin(), scaled_.end(),
                            [&](const Scaled& s) { return s.w == w && s.h == h && s.mirrored == mirrored; });
@@ -107,7 +108,18 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame
             return pixels_;
         }
         budget_->used += bytes;
-        scaled_.push_back({made, w, h, mirrored, version_, frame, boxIn(w, h, mirrored), frame});
+        SDL_Rect part = boxIn(w, h, mirrored);
+        SDL_Point offset{0, 0};
+        // A trimmed picture's copy keeps only what is not clear.
+        if (trimmed() && !canvas_ && part.w > 0 && part.h > 0 && (part.w < w || part.h < h)) {
+            if (SDL_Surface* cut = soft::cutOut(made, part)) {
+                SDL_FreeSurface(made);
+                made = cut;
+                offset = {part.x, part.y};
+                part = {0, 0, part.w, part.h};
+            }
+        }
+        scaled_.push_back({made, w, h, mirrored, version_, frame, part, frame, offset});
         it = scaled_.end() - 1;
     } else if (settled(*it, frame)) {
         // Drawn at this one size a while: the copy becomes the pixels, as an
@@ -135,6 +147,7 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame
         it->version = version_;
     }
     if (box) *box = it->box;
+    if (at) *at = it->at;
     it->lastUse = frame;
     return it->surface;
 }
@@ -479,10 +492,13 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         SDL_Rect part{0, 0, 0, 0};
         bool parted = native && tex.canvas();
         if (parted) part = tex.content();
+        SDL_Point at{0, 0};
         SDL_Surface* src = native     ? tex.pixels()
-                           : keepable ? tex.scaled(dst.w, dst.h, mirrored, frames_, &part)
+                           : keepable ? tex.scaled(dst.w, dst.h, mirrored, frames_, &part, &at)
                                       : nullptr;
         parted |= !native && src;
+        // A copy cut to its content sits at its place in the picture.
+        if (!native && src) dst.x += at.x, dst.y += at.y;
         // The kept part sits at its place in the picture.
         if (native) dst.x += tex.kept().x, dst.y += tex.kept().y, tex.drawnNative(frames_);
         // A size not kept (yet, or any more) is scaled just as a kept copy

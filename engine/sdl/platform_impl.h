@@ -161,7 +161,10 @@ public:
     // Any other untrimmed picture does the same once it has been drawn at
     // that one size only for a while.
     // `box`, when given, is set to the part of the copy that is not clear.
-    SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box = nullptr);
+    // A trimmed picture's copy holds only its part that is not clear: `at`,
+    // when given, is set to where that lies in the w x h copy.
+    SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box = nullptr,
+                        SDL_Point* at = nullptr);
     // Drawn at its own size this frame: its own pixels are still needed.
     void drawnNative(std::uint64_t frame) {
         if (!resampled_) lastMiss_ = frame;
@@ -182,6 +185,7 @@ private:
         std::uint64_t lastUse = 0;
         SDL_Rect box{};  // outside it the copy is clear
         std::uint64_t made = 0;
+        SDL_Point at{0, 0};  // where the surface lies in the w x h copy
     };
     // Frames a picture is drawn at one smaller size only before that copy
     // takes the place of its pixels.
