@@ -119,12 +119,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     // The main screen shows the play scene's sea (its plant animation is the
     // biggest picture set), so the splash loads that too. The level grid
     // loads only what a level shows from its start; fish load as their kind
-    // first swims in, and the result sheets behind the level.
+    // first swims in, and the result sheets behind the level. The loading
+    // picture decodes when the play button first shows it.
     play::packSeaFrames(e.textures());
     e.textures().setPreloadPlan({
         {SplashScreen::kClassName,
-         {"MS_", "Brindlecove", "Water-Upper", "ExitBackground", "AreYouSure", "PA_WaterPlantEffect",
-          "PA_Water", "PA_Sky"}},
+         {"MS_", "Water-Upper", "ExitBackground", "AreYouSure", "PA_WaterPlantEffect", "PA_Water", "PA_Sky"}},
         {MainScreen::kClassName, {"LS"}},
         {LevelSelection::kClassName, {"LS"}},
         {LevelScreen::kClassName,

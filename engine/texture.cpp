@@ -26,6 +26,22 @@ public:
     std::shared_ptr<Texture> real;
 };
 
+// A picture that decodes through the cache when it is first drawn.
+class PictureWhenDrawn final : public Texture {
+public:
+    PictureWhenDrawn(TextureCache& cache, std::string file, int w, int h)
+        : Texture(w, h), cache_(cache), file_(std::move(file)) {}
+    const Texture* drawn(std::uint64_t pass, bool& mirrored) const override {
+        if (!real_) real_ = cache_.get(file_);
+        return real_ ? real_->drawn(pass, mirrored) : nullptr;
+    }
+
+private:
+    TextureCache& cache_;
+    std::string file_;
+    mutable std::shared_ptr<Texture> real_;
+};
+
 }  // namespace
 
 // A renderer's texture the cache can make again: when the drawing surface
@@ -173,6 +189,16 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     if (!tex) tex = placeholder(file, why);
     cache_[file] = tex;
     return tex;
+}
+
+std::shared_ptr<Texture> TextureCache::getWhenDrawn(const std::string& file) {
+    if (auto it = cache_.find(file); it != cache_.end()) return it->second;
+    // A file without a readable size loads now, to say what is wrong in its place.
+    std::string bytes, why;
+    int w = 0, h = 0;
+    if (!backend_ || !readAsset(file, kMostPictureBytes, bytes, why) || !pngSize(bytes, w, h, why))
+        return get(file);
+    return std::make_shared<PictureWhenDrawn>(*this, file, w, h);
 }
 
 void TextureCache::purge() {

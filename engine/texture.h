@@ -24,6 +24,9 @@ public:
     void setBackend(RenderBackend* b) { backend_ = b; }
     // The picture of an asset name (engine/assets.h).
     std::shared_ptr<Texture> get(const std::string& file);
+    // The picture, decoded at its first draw: its size until then. For a
+    // picture a scene holds hidden and may never show.
+    std::shared_ptr<Texture> getWhenDrawn(const std::string& file);
     // The pictures a format with one %d names over [first, last] are one
     // animation's frames: each loads packed (see packed_frames.h) and they
     // share their canvases. Says so before the first of them loads.

@@ -139,8 +139,15 @@ protected:
         addFrontWave();
         addOverlay();
     }
+    // Hidden until the play button shows it, and never shown in the other
+    // menus: it decodes when it is first drawn.
     void addLoadingPicture() {
-        loadingScreen = addSprite(*this, "BrindlecoveLoadingScreen.png", {0.5f, 0.5f}, {512, 384}, 0);
+        constexpr const char* kFile = "BrindlecoveLoadingScreen.png";
+        auto s = std::make_unique<eng::Sprite>();
+        s->setTexture(eng::engine().textures().getWhenDrawn(kFile), kFile);
+        loadingScreen = add(std::move(s), 0);
+        loadingScreen->setAnchor({0.5f, 0.5f});
+        loadingScreen->setPosition({512, 384});
         loadingScreen->setGlobalZ(1000);
         loadingScreen->setVisible(false);
     }

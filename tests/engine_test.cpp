@@ -370,6 +370,37 @@ TEST_F(Input, AFadeMakesTheNextSceneAtOnceAndLoadsItsPicturesAtTheSwap) {
     EXPECT_EQ(made, 1);
 }
 
+// A picture held hidden decodes only once it is drawn; one that can't be
+// read is the placeholder at once, said in its place.
+TEST_F(Input, APictureLoadedWhenDrawnDecodesAtItsFirstDraw) {
+    Probe* layer = runProbeScene();
+    const std::size_t before = engine().textures().size();
+    auto sprite = std::make_unique<Sprite>();
+    sprite->setTexture(engine().textures().getWhenDrawn("PA_Fish_3_1.png"), "PA_Fish_3_1.png");
+    Sprite* s = layer->add(std::move(sprite));
+    s->setVisible(false);
+    EXPECT_GT(s->contentSize().width, 1.0f);
+    frames(5);
+    engine().screenshot();
+    EXPECT_EQ(engine().textures().size(), before) << "decoded while hidden";
+    s->setVisible(true);
+    engine().screenshot();
+    EXPECT_EQ(engine().textures().size(), before + 1);
+    bool mirrored = false;
+    const Texture* drawn = s->drawTexture()->drawn(1, mirrored);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->size().width, s->contentSize().width);
+    EXPECT_FALSE(drawn->placeholder());
+
+    auto missing = engine().textures().getWhenDrawn("NoSuchPicture.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->placeholder());
+    const auto lines = log().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
+        return l.text.find("Missing or unreadable picture \"NoSuchPicture.png\"") != std::string::npos;
+    }));
+}
+
 TEST_F(Input, AFadeToASceneThatFailsToBuildShowsAnEmptySceneAndSaysSo) {
     runProbeScene();
     engine().director().replaceScene([] { return std::unique_ptr<Scene>(); }, 1.0f);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -46,6 +47,14 @@ Image opaque(int w, int h) {
     return img;
 }
 
+// Half-clear all over, with the frame's band on it: no clear margin to trim.
+Image veiled(int w, int h) {
+    Image img = frame(1, w, h);
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+        img.rgba[i] = std::max<std::uint8_t>(img.rgba[i], 120);
+    return img;
+}
+
 // Over the colours the screen shows (its alpha shows nowhere).
 double meanDifference(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height || a.rgba.empty()) return 255;
@@ -72,6 +81,7 @@ protected:
             ASSERT_TRUE(frame(k).savePng(dataDir_ + "/f_" + std::to_string(k) + ".png", true));
         ASSERT_TRUE(frame(4, 80, 40).savePng(dataDir_ + "/f_4.png", true));  // not the set's size
         ASSERT_TRUE(opaque(120, 70).savePng(dataDir_ + "/f_5.png", true));
+        ASSERT_TRUE(veiled(120, 70).savePng(dataDir_ + "/v.png", true));
         engine().setAssetRoot(dataDir_);
         engine().textures().packFrames("f_%d.png", 1, 6);  // f_6 is missing
     }
@@ -117,6 +127,7 @@ const Placement kPlacements[] = {
     {"mirrored", 200, 500, 1.5f, 1.5f, 0, true, {255, 255, 255}, 255, 0},
     {"tinted and faded", 700, 200, 2, 2, 0, false, {255, 120, 40}, 128, 0},
     {"across the screen's edge, mirrored", 10, 600, 1, 1, 0, true, {255, 255, 255}, 255, 0},
+    {"smaller, across the top left corner", 15, 750, 0.7f, 0.6f, 0, false, {255, 255, 255}, 255, 0},
     {"turned and mirrored", 600, 500, 1.2f, 1.2f, 35, true, {90, 200, 255}, 200, 0.05},
 };
 
@@ -247,4 +258,41 @@ TEST_F(PackedFrames, AFramesContentBoxIsTightAroundItsPixels) {
                 }
             EXPECT_TRUE(left && right && top && bottom);
         }
+}
+
+// Headless, a picture that is not opaque, drawn at one smaller size only for
+// half a second, keeps only its copy; one drawn at two sizes in turn keeps
+// its own pixels, so neither size is scaled from the other.
+TEST_F(PackedFrames, APictureDrawnAtOneSmallerSizeAWhileKeepsOnlyThatCopy) {
+    struct Case {
+        const char* name;
+        std::vector<float> scales;  // one a frame, in turn
+        int keptW;
+    };
+    for (const Case& c : {Case{"one size", {0.8f}, 96}, Case{"two sizes in turn", {0.8f, 0.79f}, 120},
+                          Case{"its own size too", {0.8f, 1.0f}, 120}}) {
+        SCOPED_TRACE(c.name);
+        engine().textures().purge();
+        auto scene = Scene::create();
+        auto sprite = Sprite::create("v.png");
+        Sprite* s = sprite.get();
+        scene->addChild(std::move(sprite));
+        s->setPosition(300, 300);
+        engine().director().replaceScene(std::move(scene));
+        std::vector<Image> first;
+        for (int i = 0; i < 60; ++i) {
+            s->setScale(c.scales[i % c.scales.size()]);
+            engine().frame(1.0 / 60);
+            const Image shot = engine().screenshot();
+            if (i < static_cast<int>(c.scales.size())) first.push_back(shot);
+            // Each size looks as it did at its first draw.
+            if (i >= 50) {
+                EXPECT_EQ(meanDifference(shot, first[i % c.scales.size()]), 0) << i;
+            }
+        }
+        SDL_Surface* kept = sdl::copyPixelsOf(*engine().textures().get("v.png"));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->w, c.keptW);
+        SDL_FreeSurface(kept);
+    }
 }

@@ -55,6 +55,12 @@ void SdlTexture::drop(Scaled& s) {
     s.surface = nullptr;
 }
 
+bool SdlTexture::settled(const Scaled& s, std::uint64_t frame) const {
+    return scaled_.size() == 1 && !canvas_ && !uniform_ && !resampled_ && !s.mirrored && !trimmed() &&
+           lastMiss_ <= s.made && frame >= s.made + kSettleFrames && 2 * s.w >= pixelW() &&
+           2 * s.h >= pixelH() && static_cast<long>(s.w) * s.h < static_cast<long>(pixelW()) * pixelH();
+}
+
 SDL_Rect SdlTexture::boxIn(int w, int h, bool mirrored) const {
     const SDL_Rect& part = canvas_ ? content_ : kept_;
     const int pw = pixelW(), ph = pixelH();
@@ -65,11 +71,13 @@ SDL_Rect SdlTexture::boxIn(int w, int h, bool mirrored) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box) {
+SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box,
+                                SDL_Point* at) {
     if (!pixels_ || !budget_) return nullptr;
     auto it = std::find_if(scaled_.begin(), scaled_.end(),
                            [&](const Scaled& s) { return s.w == w && s.h == h && s.mirrored == mirrored; });
     if (it == scaled_.end()) {
+        lastMiss_ = frame;
         const bool again = w == lastW_ && h == lastH_;
         lastW_ = w, lastH_ = h;
         const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
@@ -100,8 +108,36 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame
             return pixels_;
         }
         budget_->used += bytes;
-        scaled_.push_back({made, w, h, mirrored, version_, frame, boxIn(w, h, mirrored)});
+        SDL_Rect part = boxIn(w, h, mirrored);
+        SDL_Point offset{0, 0};
+        // A trimmed picture's copy keeps only what is not clear.
+        if (trimmed() && !canvas_ && part.w > 0 && part.h > 0 && (part.w < w || part.h < h)) {
+            if (SDL_Surface* cut = soft::cutOut(made, part)) {
+                SDL_FreeSurface(made);
+                made = cut;
+                offset = {part.x, part.y};
+                part = {0, 0, part.w, part.h};
+            }
+        }
+        scaled_.push_back({made, w, h, mirrored, version_, frame, part, frame, offset});
         it = scaled_.end() - 1;
+    } else if (settled(*it, frame)) {
+        // Drawn at this one size a while: the copy becomes the pixels, as an
+        // opaque picture's does at once. Waiting keeps a picture drawn at two
+        // sizes in turn (a strip at a fraction of a pixel) scaling both from
+        // its own pixels.
+        budget_->used -= static_cast<std::size_t>(w) * h * 4;
+        replacePixels(it->surface);
+        scaled_.clear();
+        kept_ = {0, 0, w, h};
+        resampled_ = true;
+        spans_.clear();
+        if (tex_) {
+            SDL_DestroyTexture(tex_);
+            tex_ = nullptr;
+        }
+        if (box) *box = {0, 0, w, h};
+        return pixels_;
     } else if (it->version != version_) {
         // A canvas drawn anew: its copy follows, scaled again in place, only
         // where the last frame or this one has pixels.
@@ -111,6 +147,7 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame
         it->version = version_;
     }
     if (box) *box = it->box;
+    if (at) *at = it->at;
     it->lastUse = frame;
     return it->surface;
 }
@@ -455,12 +492,15 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
         SDL_Rect part{0, 0, 0, 0};
         bool parted = native && tex.canvas();
         if (parted) part = tex.content();
+        SDL_Point at{0, 0};
         SDL_Surface* src = native     ? tex.pixels()
-                           : keepable ? tex.scaled(dst.w, dst.h, mirrored, frames_, &part)
+                           : keepable ? tex.scaled(dst.w, dst.h, mirrored, frames_, &part, &at)
                                       : nullptr;
         parted |= !native && src;
+        // A copy cut to its content sits at its place in the picture.
+        if (!native && src) dst.x += at.x, dst.y += at.y;
         // The kept part sits at its place in the picture.
-        if (native) dst.x += tex.kept().x, dst.y += tex.kept().y;
+        if (native) dst.x += tex.kept().x, dst.y += tex.kept().y, tex.drawnNative(frames_);
         // A size not kept (yet, or any more) is scaled just as a kept copy
         // would be: a picture's pixels never depend on what earlier frames drew.
         if (!src && keepable) src = scratchScaled(tex, dst.w, dst.h, mirrored);

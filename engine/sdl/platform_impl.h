@@ -158,8 +158,17 @@ public:
     // An opaque picture first drawn a little smaller keeps that copy as its
     // pixels and lets its own go (the headless target's size is fixed: the
     // size on screen is all it needs; another size scales from the copy).
+    // Any other untrimmed picture does the same once it has been drawn at
+    // that one size only for a while.
     // `box`, when given, is set to the part of the copy that is not clear.
-    SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box = nullptr);
+    // A trimmed picture's copy holds only its part that is not clear: `at`,
+    // when given, is set to where that lies in the w x h copy.
+    SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box = nullptr,
+                        SDL_Point* at = nullptr);
+    // Drawn at its own size this frame: its own pixels are still needed.
+    void drawnNative(std::uint64_t frame) {
+        if (!resampled_) lastMiss_ = frame;
+    }
 
 private:
     void replacePixels(SDL_Surface* s) {
@@ -175,7 +184,13 @@ private:
         std::uint64_t version = 0;  // of the canvas it was scaled from
         std::uint64_t lastUse = 0;
         SDL_Rect box{};  // outside it the copy is clear
+        std::uint64_t made = 0;
+        SDL_Point at{0, 0};  // where the surface lies in the w x h copy
     };
+    // Frames a picture is drawn at one smaller size only before that copy
+    // takes the place of its pixels.
+    static constexpr std::uint64_t kSettleFrames = 30;
+    bool settled(const Scaled& s, std::uint64_t frame) const;
     // Where the kept part (a canvas: its content) lands in a w x h copy.
     SDL_Rect boxIn(int w, int h, bool mirrored) const;
     void drop(Scaled& s);
@@ -201,7 +216,8 @@ private:
     // The last size asked for and not kept: a size asked for twice in a row
     // is kept, one that changes every frame (a picture growing) is not.
     int lastW_ = 0, lastH_ = 0;
-    bool resampled_ = false;  // the pixels are a copy at the size it is drawn at
+    std::uint64_t lastMiss_ = 0;  // the frame a size not kept was last asked for
+    bool resampled_ = false;      // the pixels are a copy at the size it is drawn at
     // The colour and alpha a texture's copies are multiplied by, as last set.
     struct Mods {
         std::uint8_t r = 255, g = 255, b = 255, a = 255;

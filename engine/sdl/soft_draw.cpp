@@ -349,6 +349,20 @@ SDL_Surface* scaledCopy(SDL_Surface* src, const SDL_Rect& kept, int pictureW, in
     return out;
 }
 
+SDL_Surface* cutOut(SDL_Surface* src, const SDL_Rect& box) {
+    if (!src || src->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src) || box.x < 0 ||
+        box.y < 0 || box.w <= 0 || box.h <= 0 || box.x + box.w > src->w || box.y + box.h > src->h)
+        return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    for (int y = 0; y < box.h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch,
+                    static_cast<const std::uint8_t*>(src->pixels) +
+                        static_cast<std::ptrdiff_t>(box.y + y) * src->pitch + box.x * 4,
+                    static_cast<std::size_t>(box.w) * 4);
+    return out;
+}
+
 std::vector<RowSpan> rowSpans(SDL_Surface* s) {
     std::vector<RowSpan> spans;
     if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || s->w > 65535 || SDL_MUSTLOCK(s)) return spans;

@@ -69,6 +69,8 @@ SDL_Surface* scaledCopy(SDL_Surface* src, const SDL_Rect& kept, int pictureW, in
 // The same into `out`'s pixels (ARGB8888, not encoded), at its size; false on failure.
 bool scaleInto(SDL_Surface* src, const SDL_Rect& kept, int pictureW, int pictureH, SDL_Surface* out,
                bool mirrored);
+// A new surface of the part `box` of `src` (ARGB8888), or null.
+SDL_Surface* cutOut(SDL_Surface* src, const SDL_Rect& box);
 // The pixels [first, end) of a line of m scaled from n texels, as SDL's
 // nearest scaled copy picks them, whose texels lie in [from, to).
 void nearestSpan(int n, int m, int from, int to, int& first, int& end);
