@@ -137,16 +137,30 @@ Codec& codec() {
 
 void setCodec(Codec* c) { gCodec.store(c, std::memory_order_release); }
 
-bool decodePicture(std::string_view bytes, Image& out, std::string& why) {
+namespace {
+
+// pngSize's checks, then the codec (its pixels, or for drawing perhaps one
+// colour), whose picture must have the size the header gave.
+bool decode(std::string_view bytes, bool forDrawing, Picture& out, std::string& why) {
     out = {};
     int w = 0, h = 0;
     if (!pngSize(bytes, w, h, why)) return false;
-    if (!codec().decodePng(bytes, out, why)) {
+    bool ok = false;
+    if (forDrawing) {
+        ok = codec().decodePngPicture(bytes, out, why);
+    } else if ((ok = codec().decodePng(bytes, out.image, why))) {
+        out.width = out.image.width;
+        out.height = out.image.height;
+    }
+    if (!ok) {
         out = {};
         if (why.empty()) why = "a broken PNG";
         return false;
     }
-    if (!out.valid() || out.width != w || out.height != h) {
+    const bool whole =
+        out.flat ? out.image.rgba.empty()
+                 : out.image.valid() && out.image.width == out.width && out.image.height == out.height;
+    if (!whole || out.width != w || out.height != h) {
         out = {};
         why = "a broken PNG";
         return false;
@@ -154,12 +168,36 @@ bool decodePicture(std::string_view bytes, Image& out, std::string& why) {
     return true;
 }
 
-bool loadPicture(const std::string& name, Image& out, std::string& why) {
+bool load(const std::string& name, bool forDrawing, Picture& out, std::string& why) {
     why.clear();
     out = {};
     std::string bytes;
     if (!readAsset(name, kMostPictureBytes, bytes, why)) return false;
-    return decodePicture(bytes, out, why);
+    return decode(bytes, forDrawing, out, why);
+}
+
+}  // namespace
+
+bool decodePicture(std::string_view bytes, Image& out, std::string& why) {
+    Picture picture;
+    const bool ok = decode(bytes, false, picture, why);
+    out = std::move(picture.image);
+    return ok;
+}
+
+bool loadPicture(const std::string& name, Image& out, std::string& why) {
+    Picture picture;
+    const bool ok = load(name, false, picture, why);
+    out = std::move(picture.image);
+    return ok;
+}
+
+bool decodeForDrawing(std::string_view bytes, Picture& out, std::string& why) {
+    return decode(bytes, true, out, why);
+}
+
+bool loadForDrawing(const std::string& name, Picture& out, std::string& why) {
+    return load(name, true, out, why);
 }
 
 bool Image::encodePng(bool alpha, std::string& out) const {

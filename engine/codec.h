@@ -7,6 +7,7 @@
 // installs it with setCodec(), beside its storage.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,17 @@ struct Image {
     bool encodePng(bool alpha, std::string& out) const;
     // Writes a PNG at path, replacing what is there whole (files::writeWhole).
     bool savePng(const std::string& path, bool alpha) const;
+};
+
+// A picture file as decoded to be drawn: its pixels, or, when every pixel
+// is the same (a full-screen dim sheet), only that colour. A renderer draws
+// one colour from a small tile, so its pixels need never exist at all.
+struct Picture {
+    Image image;  // empty when flat
+    int width = 0;
+    int height = 0;
+    bool flat = false;
+    std::array<std::uint8_t, 4> colour{};  // r, g, b, a of every pixel, when flat
 };
 
 // No picture of ours comes near these; past them a decode could take gigabytes.
@@ -58,6 +70,15 @@ public:
     virtual ~Codec() = default;
     // The picture as RGBA8; false with the reason.
     virtual bool decodePng(std::string_view bytes, Image& out, std::string& why) = 0;
+    // The same for drawing: a codec that can tell a picture of one colour
+    // before it holds all its pixels answers flat. By default, the pixels.
+    virtual bool decodePngPicture(std::string_view bytes, Picture& out, std::string& why) {
+        out.flat = false;
+        if (!decodePng(bytes, out.image, why)) return false;
+        out.width = out.image.width;
+        out.height = out.image.height;
+        return true;
+    }
     // The PNG file's bytes (RGB when alpha is false); false when it can't be encoded.
     virtual bool encodePng(const Image& image, bool alpha, std::string& out) = 0;
 };
@@ -74,5 +95,8 @@ bool decodePicture(std::string_view bytes, Image& out, std::string& why);
 // The asset's bytes (readAsset, engine/assets.h), then decodePicture; why
 // is "" for an asset that is not there.
 bool loadPicture(const std::string& name, Image& out, std::string& why);
+// The same for drawing (see Picture): flat or pixels, with the same checks.
+bool decodeForDrawing(std::string_view bytes, Picture& out, std::string& why);
+bool loadForDrawing(const std::string& name, Picture& out, std::string& why);
 
 }  // namespace eng

@@ -14,6 +14,8 @@
 // Everything is called on the main thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -117,6 +119,21 @@ public:
     // The same for a picture read from the assets, which never changes: the
     // renderer may keep it compactly.
     virtual std::shared_ptr<Texture> makePicture(const Image& image) { return makeTexture(image); }
+    // The same, the pixels handed over: a renderer that keeps them may keep
+    // the image's own buffer rather than a copy beside it.
+    virtual std::shared_ptr<Texture> adoptPicture(Image&& image) { return makePicture(image); }
+    // A picture from the assets of one colour (r, g, b, a) all over w x h.
+    // By default made from its pixels; a renderer that keeps such a picture
+    // as a tile makes the tile alone.
+    virtual std::shared_ptr<Texture> makeFlatPicture(int w, int h, const std::array<std::uint8_t, 4>& rgba) {
+        Image image;
+        image.width = w;
+        image.height = h;
+        image.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+            for (int c = 0; c < 4; ++c) image.rgba[i + c] = rgba[c];
+        return makePicture(image);
+    }
     // One line in white in the font asset of that name, or null (no font,
     // empty text). With outline > 0 the
     // letters get a dark rim that many pixels wide and a soft shadow below,

@@ -136,11 +136,17 @@ std::shared_ptr<Texture> TextureCache::loadPacked(Image image, const std::string
 }
 
 std::shared_ptr<Texture> TextureCache::load(const std::string& file, std::string& why) {
-    Image image;
-    if (!backend_ || !loadPicture(file, image, why)) return nullptr;
-    auto packed = packed_.find(file);
-    return packed != packed_.end() ? loadPacked(std::move(image), packed->second)
-                                   : backend_->makePicture(image);
+    if (!backend_) return nullptr;
+    if (auto packed = packed_.find(file); packed != packed_.end()) {
+        Image image;
+        if (!loadPicture(file, image, why)) return nullptr;
+        return loadPacked(std::move(image), packed->second);
+    }
+    // A dim sheet of one colour is never held as pixels, not even while it loads.
+    Picture picture;
+    if (!loadForDrawing(file, picture, why)) return nullptr;
+    return picture.flat ? backend_->makeFlatPicture(picture.width, picture.height, picture.colour)
+                        : backend_->adoptPicture(std::move(picture.image));
 }
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& file) {

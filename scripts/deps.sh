@@ -3,7 +3,7 @@
 # starts the game with; the window suite runs under two window managers
 # (and xfwm4 too where it is installed).
 QM_PACKAGES="build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   default-jdk-headless libcairo2-dev libmp3lame-dev
   xvfb xdotool x11-utils wmctrl openbox fluxbox python3 lintian"

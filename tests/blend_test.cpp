@@ -33,26 +33,33 @@ const Mods kMods[] = {{255, 255, 255, 255}, {255, 255, 255, 150}, {255, 255, 255
 
 TEST(Blend, VectorRowsMatchThePlainLoopsAtEveryLengthAndOffset) {
     std::mt19937 rng(7);
-    for (const Mods& m : kMods)
-        for (int n = 0; n <= 37; ++n)
-            for (int at = 0; at < 3; ++at) {
-                const auto src = pixels(rng, n + at), under = pixels(rng, n + at);
-                auto vec = under, plain = under;
-                eng::sdl::blend::blendRow(vec.data() + at, src.data() + at, n, m);
-                eng::sdl::blend::blendRowPlain(plain.data() + at, src.data() + at, n, m);
-                ASSERT_EQ(vec, plain) << "blend, length " << n << " at " << at << ", alpha " << int(m.alpha);
-                const auto flat =
-                    eng::sdl::blend::flatOf(src.empty() ? 0x80402010u : src[0], m.r, m.g, m.b, m.alpha);
-                vec = plain = under;
-                eng::sdl::blend::fillRow(vec.data() + at, n, flat);
-                eng::sdl::blend::fillRowPlain(plain.data() + at, n, flat);
-                ASSERT_EQ(vec, plain) << "fill, length " << n << " at " << at << ", alpha " << int(m.alpha);
-                if (!m.plain()) continue;
-                vec = plain = under;
-                eng::sdl::blend::overRow(vec.data() + at, src.data() + at, n);
-                eng::sdl::blend::overRowPlain(plain.data() + at, src.data() + at, n);
-                ASSERT_EQ(vec, plain) << "over, length " << n << " at " << at;
-            }
+    // The widest form the machine has, and the narrower one under it.
+    for (bool widest : {true, false}) {
+        eng::sdl::blend::allowWidest(widest);
+        for (const Mods& m : kMods)
+            for (int n = 0; n <= 37; ++n)
+                for (int at = 0; at < 3; ++at) {
+                    const auto src = pixels(rng, n + at), under = pixels(rng, n + at);
+                    auto vec = under, plain = under;
+                    eng::sdl::blend::blendRow(vec.data() + at, src.data() + at, n, m);
+                    eng::sdl::blend::blendRowPlain(plain.data() + at, src.data() + at, n, m);
+                    ASSERT_EQ(vec, plain)
+                        << "blend, length " << n << " at " << at << ", alpha " << int(m.alpha);
+                    const auto flat =
+                        eng::sdl::blend::flatOf(src.empty() ? 0x80402010u : src[0], m.r, m.g, m.b, m.alpha);
+                    vec = plain = under;
+                    eng::sdl::blend::fillRow(vec.data() + at, n, flat);
+                    eng::sdl::blend::fillRowPlain(plain.data() + at, n, flat);
+                    ASSERT_EQ(vec, plain)
+                        << "fill, length " << n << " at " << at << ", alpha " << int(m.alpha);
+                    if (!m.plain()) continue;
+                    vec = plain = under;
+                    eng::sdl::blend::overRow(vec.data() + at, src.data() + at, n);
+                    eng::sdl::blend::overRowPlain(plain.data() + at, src.data() + at, n);
+                    ASSERT_EQ(vec, plain) << "over, length " << n << " at " << at;
+                }
+    }
+    eng::sdl::blend::allowWidest(true);
 }
 
 TEST(Blend, AFillIsAPictureOfOneColourBlended) {

@@ -20,28 +20,14 @@
 #include "engine/log.h"
 #include "tests/asset_cases.h"
 #include "tests/engine_fixture.h"
+#include "tests/png_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::uint32_t crc32(const std::string& bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
-std::string be32(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-
-std::string chunk(const std::string& type, const std::string& data) {
-    return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc32(type + data));
-}
+using qmtest::be32;
+using qmtest::chunk;
 
 // A PNG whose header claims w x h (8-bit RGBA) and whose data is a few
 // bytes of nothing: enough for a reader to size its pixels by the claim.

@@ -1,12 +1,19 @@
 // Full-screen dims and fades touch every pixel every frame: these loops are
-// most of a headless frame's time, so they work on 4 (SSE2) or 8 (NEON)
-// pixels at once. A product of two channels is at most 65025, where
-// (x + 1 + (x >> 8)) >> 8 is exactly x / 255 in 16 bits.
+// most of a headless frame's time, so they work on 4 (SSE2) or 8 (NEON, or
+// AVX2 where the machine has it) pixels at once. A product of two channels
+// is at most 65025, where (x + 1 + (x >> 8)) >> 8 and (x * 0x8081) >> 23
+// are exactly x / 255.
 #include "engine/sdl/blend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define QM_BLEND_SSE2 1
+// Where the compiler can build a function for AVX2 alone, fills and tinted
+// blends take 8 pixels at once on a machine that has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_BLEND_AVX2 1
+#endif
 #elif defined(__ARM_NEON)
 #include <arm_neon.h>
 #define QM_BLEND_NEON 1
@@ -37,10 +44,9 @@ inline std::uint32_t blendPixel(std::uint32_t d, std::uint32_t s, const Mods& m)
 }
 
 #if QM_BLEND_SSE2
-// Exact x / 255 in each 16-bit lane, x <= 65025.
+// Exact x / 255 in each 16-bit lane, x <= 65025: (x * 0x8081) >> 23.
 inline __m128i div255x8(__m128i x) {
-    const __m128i one = _mm_set1_epi16(1);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 inline __m128i lanes(std::uint32_t argb) {
@@ -58,6 +64,80 @@ inline __m128i blendTwo(__m128i d, __m128i s, __m128i mods, bool plain) {
     const __m128i by = _mm_or_si128(_mm_and_si128(a, colourLanes), alphaLane);
     const __m128i pre = div255x8(_mm_mullo_epi16(s, by));
     return _mm_add_epi16(pre, div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(c255, a))));
+}
+#endif
+
+#if QM_BLEND_AVX2
+bool avx2Allowed = true;
+
+bool avx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && avx2Allowed;
+}
+
+#define QM_AVX2 __attribute__((target("avx2")))
+
+QM_AVX2 inline __m256i div255x16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+QM_AVX2 inline __m256i lanes16(std::uint32_t argb) {
+    return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(argb)), _mm256_setzero_si256());
+}
+
+// The pixels fillRow's vector body covers, 8 at a time; returns how many.
+QM_AVX2 int fillRowAvx2(std::uint32_t* row, int n, const Flat& flat) {
+    const __m256i add = lanes16(flat.add), keep = _mm256_set1_epi16(static_cast<short>(flat.keep));
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        auto* p = reinterpret_cast<__m256i*>(row + x);
+        const __m256i d = _mm256_loadu_si256(p);
+        const __m256i lo =
+            _mm256_add_epi16(add, div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep)));
+        const __m256i hi =
+            _mm256_add_epi16(add, div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep)));
+        _mm256_storeu_si256(p, _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+// The same for blendRow: as blendTwo, four pixels a half.
+QM_AVX2 inline __m256i blendFour(__m256i d, __m256i s, __m256i mods, bool plain) {
+    const __m256i c255 = _mm256_set1_epi16(255);
+    const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    if (!plain) s = div255x16(_mm256_mullo_epi16(s, mods));
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i by = _mm256_or_si256(_mm256_and_si256(a, colourLanes), alphaLane);
+    const __m256i pre = div255x16(_mm256_mullo_epi16(s, by));
+    return _mm256_add_epi16(pre, div255x16(_mm256_mullo_epi16(d, _mm256_sub_epi16(c255, a))));
+}
+
+QM_AVX2 int blendRowAvx2(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods) {
+    const bool plain = mods.plain();
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i m = lanes16(std::uint32_t{mods.alpha} << 24 | std::uint32_t{mods.r} << 16 |
+                              std::uint32_t{mods.g} << 8 | mods.b);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        auto* p = reinterpret_cast<__m256i*>(dst + x);
+        if (mods.runs) {
+            const __m256i a = _mm256_and_si256(s, opaque);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+            if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, opaque)) == -1) {
+                _mm256_storeu_si256(p, s);
+                continue;
+            }
+        }
+        const __m256i d = _mm256_loadu_si256(p);
+        const __m256i lo = blendFour(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), m, plain);
+        const __m256i hi = blendFour(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), m, plain);
+        _mm256_storeu_si256(p, _mm256_packus_epi16(lo, hi));
+    }
+    return x;
 }
 #endif
 
@@ -90,6 +170,9 @@ void fillRow(std::uint32_t* row, int n, const Flat& flat) {
         return;
     }
     int x = 0;
+#if QM_BLEND_AVX2
+    if (avx2()) x = fillRowAvx2(row, n, flat);
+#endif
 #if QM_BLEND_SSE2
     const __m128i add = lanes(flat.add), keep = _mm_set1_epi16(static_cast<short>(flat.keep));
     const __m128i zero = _mm_setzero_si128();
@@ -117,6 +200,9 @@ void fillRow(std::uint32_t* row, int n, const Flat& flat) {
 void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods) {
     int x = 0;
     [[maybe_unused]] const bool plain = mods.plain();  // the plain loop reads mods itself
+#if QM_BLEND_AVX2
+    if (avx2()) x = blendRowAvx2(dst, src, n, mods);
+#endif
 #if QM_BLEND_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -125,12 +211,13 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& m
     for (; x + 4 <= n; x += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
         auto* p = reinterpret_cast<__m128i*>(dst + x);
-        if (plain && mods.runs) {
-            // Mostly clear or opaque runs: no arithmetic for those.
+        if (mods.runs) {
+            // Mostly clear or opaque runs: no arithmetic for those. A clear
+            // pixel leaves the target as it is however it is tinted or faded.
             const __m128i a = _mm_and_si128(s, opaque);
             const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, zero));
             if (clear == 0xFFFF) continue;
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF) {
+            if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF) {
                 _mm_storeu_si128(p, s);
                 continue;
             }
@@ -146,6 +233,7 @@ void blendRow(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& m
     for (; x + 8 <= n; x += 8) {
         uint8x8x4_t s = vld4_u8(reinterpret_cast<const std::uint8_t*>(src + x));
         auto* p = reinterpret_cast<std::uint8_t*>(dst + x);
+        if (mods.runs && vget_lane_u64(vreinterpret_u64_u8(s.val[3]), 0) == 0) continue;
         if (!plain) {
             s.val[0] = div255x8(vmull_u8(s.val[0], mb));
             s.val[1] = div255x8(vmull_u8(s.val[1], mg));
@@ -246,7 +334,18 @@ void overRow(std::uint32_t* dst, const std::uint32_t* src, int n) {
     overRowPlain(dst + x, src + x, n - x);
 }
 
+void allowWidest(bool allow) {
+#if QM_BLEND_AVX2
+    avx2Allowed = allow;
+#else
+    (void)allow;
+#endif
+}
+
 const char* form() {
+#if QM_BLEND_AVX2
+    if (avx2()) return "avx2 (fills and tinted blends), sse2";
+#endif
 #if QM_BLEND_SSE2
     return "sse2";
 #elif QM_BLEND_NEON

@@ -24,7 +24,7 @@ Flat flatOf(std::uint32_t argb, std::uint8_t r, std::uint8_t g, std::uint8_t b, 
 // How a row of picture pixels is painted: tinted (r, g, b) and faded (alpha).
 struct Mods {
     std::uint8_t r = 255, g = 255, b = 255, alpha = 255;
-    // Untinted and unfaded, groups of pixels all clear are skipped and all
+    // Groups of pixels all clear are skipped and, untinted and unfaded, all
     // opaque copied (off only to time the arithmetic itself).
     bool runs = true;
     bool plain() const { return (r & g & b & alpha) == 255; }
@@ -46,7 +46,10 @@ void fillRowPlain(std::uint32_t* row, int n, const Flat& flat);
 void blendRowPlain(std::uint32_t* dst, const std::uint32_t* src, int n, const Mods& mods);
 void overRowPlain(std::uint32_t* dst, const std::uint32_t* src, int n);
 
-// Which form fillRow, blendRow and overRow use here: "sse2", "neon" or "plain".
+// Which form fillRow, blendRow and overRow use here: "sse2" (with AVX2
+// for fills and tinted blends where the machine has it), "neon" or "plain".
 const char* form();
+// Off keeps to the narrower form where a wider one is there (to test both).
+void allowWidest(bool allow);
 
 }  // namespace eng::sdl::blend

@@ -1,15 +1,32 @@
-// The SDL codec: SDL_image's PNG reader and writer, on bytes in memory.
+// The SDL codec on bytes in memory: libpng's rows where the platform has
+// it (png_rows.h), else SDL_image's PNG reader and writer. With libpng the
+// game never maps SDL_image, nor the image libraries it brings.
 #include <SDL.h>
+#ifndef QM_LIBPNG
 #include <SDL_image.h>
 
-#include <cstring>
-
 #include "engine/sdl/decoder_lines.h"
+#endif
+
+#include <cstring>
+#include <utility>
+
+#include "engine/sdl/png_rows.h"
 #include "engine/sdl/sdl_platform.h"
 
 namespace eng::sdl {
 
 namespace {
+
+#ifdef QM_LIBPNG
+
+bool read(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
+    return readPngRows(bytes, mayBeFlat, out, why);
+}
+
+bool write(const Image& image, bool alpha, std::string& out) { return writePngRows(image, alpha, out); }
+
+#else
 
 // An SDL stream that appends what is written to a string: the encoder
 // writes into memory, and the engine decides where the bytes go.
@@ -55,48 +72,79 @@ SDL_Surface* readPng(std::string_view bytes, std::string& why) {
     return s;
 }
 
+// SDL_image's picture as RGBA8 rows: into out.image, or, with mayBeFlat
+// and every pixel the same, as that colour alone (no copy of the pixels).
+bool read(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
+    SDL_Surface* loaded = readPng(bytes, why);
+    if (!loaded) return false;
+    SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
+                         ? loaded
+                         : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    const bool ok = s && !SDL_MUSTLOCK(s);
+    if (ok) {
+        out.width = s->w;
+        out.height = s->h;
+        auto row = [&](int y) {
+            return static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+        };
+        bool flat = mayBeFlat;
+        for (int y = 0; y < s->h && flat; ++y)
+            for (int x = 0; x < s->w && flat; ++x) flat = std::memcmp(row(y) + x * 4, row(0), 4) == 0;
+        out.flat = flat;
+        if (flat) {
+            std::memcpy(out.colour.data(), row(0), 4);
+        } else {
+            out.image.width = s->w;
+            out.image.height = s->h;
+            out.image.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+            for (int y = 0; y < s->h; ++y)
+                std::memcpy(&out.image.rgba[static_cast<std::size_t>(y) * s->w * 4], row(y),
+                            static_cast<std::size_t>(s->w) * 4);
+        }
+    } else {
+        why = SDL_GetError();
+    }
+    if (s && s != loaded) SDL_FreeSurface(s);
+    SDL_FreeSurface(loaded);
+    return ok;
+}
+
+bool write(const Image& image, bool alpha, std::string& out) {
+    out.clear();
+    if (!image.valid()) return false;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    int rc = -1;
+    SDL_Surface* rgb = alpha ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+    if (alpha || rgb) {
+        if (SDL_RWops* rw = stringWriter(out)) rc = IMG_SavePNG_RW(alpha ? s : rgb, rw, 1);
+    }
+    if (rgb) SDL_FreeSurface(rgb);
+    SDL_FreeSurface(s);
+    if (rc != 0) out.clear();
+    return rc == 0;
+}
+
+#endif
+
 class SdlCodec final : public Codec {
 public:
     bool decodePng(std::string_view bytes, Image& out, std::string& why) override {
-        SDL_Surface* loaded = readPng(bytes, why);
-        if (!loaded) return false;
-        SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
-                             ? loaded
-                             : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        const bool ok = s && !SDL_MUSTLOCK(s);
-        if (ok) {
-            out.width = s->w;
-            out.height = s->h;
-            out.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
-            for (int y = 0; y < s->h; ++y)
-                std::memcpy(
-                    &out.rgba[static_cast<std::size_t>(y) * s->w * 4],
-                    static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch,
-                    static_cast<std::size_t>(s->w) * 4);
-        } else {
-            why = SDL_GetError();
-        }
-        if (s && s != loaded) SDL_FreeSurface(s);
-        SDL_FreeSurface(loaded);
-        return ok;
+        Picture picture;
+        if (!read(bytes, false, picture, why)) return false;
+        out = std::move(picture.image);
+        return true;
+    }
+
+    bool decodePngPicture(std::string_view bytes, Picture& out, std::string& why) override {
+        return read(bytes, true, out, why);
     }
 
     bool encodePng(const Image& image, bool alpha, std::string& out) override {
         out.clear();
-        if (!image.valid()) return false;
-        SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
-                                               image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-        if (!s) return false;
-        int rc = -1;
-        SDL_Surface* rgb = alpha ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-        if (alpha || rgb) {
-            if (SDL_RWops* rw = stringWriter(out)) rc = IMG_SavePNG_RW(alpha ? s : rgb, rw, 1);
-        }
-        if (rgb) SDL_FreeSurface(rgb);
-        SDL_FreeSurface(s);
-        if (rc != 0) out.clear();
-        return rc == 0;
+        return image.valid() && write(image, alpha, out);
     }
 };
 

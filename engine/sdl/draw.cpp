@@ -89,8 +89,7 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame
         if (opaque_ && !canvas_ && !uniform_ && !mirrored && !trimmed() && scaled_.empty() &&
             2 * w >= pixelW() && 2 * h >= pixelH() &&
             static_cast<long>(w) * h < static_cast<long>(pixelW()) * pixelH()) {
-            SDL_FreeSurface(pixels_);
-            pixels_ = made;
+            replacePixels(made);
             kept_ = {0, 0, w, h};
             resampled_ = true;
             if (tex_) {
@@ -475,9 +474,16 @@ void SdlRenderer::drawPixels(const SpriteQuad& q, SdlTexture& tex) {
             ++batches_;
             return;
         }
+        // Written whole, whatever was under it.
+        if (src && !paint.blend) coverRows(dst);
+        // A plain opaque copy row by row: the same pixels as SDL's blit, at
+        // the speed of the C library's copy.
+        if (src && !paint.blend && !stretch && plain &&
+            soft::copyPicture(target_, clip_, src, dst.x, dst.y)) {
+            ++batches_;
+            return;
+        }
         if (src) {
-            // Written whole, whatever was under it.
-            if (!paint.blend) coverRows(dst);
             SDL_SetSurfaceBlendMode(src, paint.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             SDL_SetSurfaceColorMod(src, q.color.r, q.color.g, q.color.b);
             SDL_SetSurfaceAlphaMod(src, q.alpha);
@@ -664,7 +670,8 @@ bool opaque(SDL_Surface* s) {
 
 }  // namespace
 
-std::shared_ptr<Texture> SdlRenderer::pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform) {
+std::shared_ptr<Texture> SdlRenderer::pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform,
+                                                    std::vector<std::uint8_t>* adopt) {
     const bool clearable = !uniform && s->format->BytesPerPixel == 4 && s->format->Amask && !SDL_MUSTLOCK(s);
     const bool solid = opaque(s);
     // Clear margins are not kept when they are a tenth of the picture or more;
@@ -677,18 +684,36 @@ std::shared_ptr<Texture> SdlRenderer::pixelsTexture(SDL_Surface* s, SDL_Rect sto
             content = {0, 0, s->w, s->h};
     }
     SDL_Surface* px = nullptr;
-    if (content.w != s->w || content.h != s->h) {
+    const bool whole = content.w == s->w && content.h == s->h;
+    const bool take = whole && adopt && s->pixels == adopt->data() &&
+                      s->format->format == SDL_PIXELFORMAT_RGBA32 && s->pitch == s->w * 4 &&
+                      adopt->size() == static_cast<std::size_t>(s->pitch) * s->h;
+    if (!whole) {
         px = SDL_CreateRGBSurfaceWithFormat(0, content.w, content.h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (px) {
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(s, &content, px, nullptr);
+        }
+    } else if (take) {
+        // The decoded buffer becomes the pixels, each reordered where it
+        // is: the same values a converted copy would hold, and no copy.
+        px = SDL_CreateRGBSurfaceWithFormatFrom(adopt->data(), s->w, s->h, 32, s->pitch,
+                                                SDL_PIXELFORMAT_ARGB8888);
+        if (px) {
+            std::uint8_t* p = adopt->data();
+            for (std::size_t i = 0; i < adopt->size(); i += 4) {
+                const std::uint32_t argb = std::uint32_t{p[i + 3]} << 24 | std::uint32_t{p[i]} << 16 |
+                                           std::uint32_t{p[i + 1]} << 8 | p[i + 2];
+                std::memcpy(p + i, &argb, 4);
+            }
         }
     } else {
         px = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     }
     if (!px) return nullptr;
     auto tex = std::make_shared<SdlTexture>(renderer_, px, s->w, s->h, stored, uniform, budget_);
-    if (content.w != s->w || content.h != s->h) tex->keepOnly(px, content);
+    if (take) tex->own(std::move(*adopt));
+    if (!whole) tex->keepOnly(px, content);
     if (solid) tex->markOpaque();
     return tex;
 }
@@ -699,9 +724,9 @@ void SdlRenderer::windowTexture(SDL_Texture* t) const {
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
 }
 
-std::shared_ptr<Texture> SdlRenderer::fromSurface(SDL_Surface* s) {
+std::shared_ptr<Texture> SdlRenderer::fromSurface(SDL_Surface* s, std::vector<std::uint8_t>* adopt) {
     if (!renderer_ || !s) return nullptr;
-    if (target_) return pixelsTexture(s, {0, 0, s->w, s->h}, false);
+    if (target_) return pixelsTexture(s, {0, 0, s->w, s->h}, false, adopt);
     // Clear margins cost the window's rasteriser fragments for nothing:
     // the texture holds the content and one clear texel round it, so
     // linear sampling gives the same pixels at its edges.
@@ -730,9 +755,9 @@ std::shared_ptr<Texture> SdlRenderer::fromSurface(SDL_Surface* s) {
     return tex;
 }
 
-std::shared_ptr<Texture> SdlRenderer::compactFromSurface(SDL_Surface* s) {
+std::shared_ptr<Texture> SdlRenderer::compactFromSurface(SDL_Surface* s, std::vector<std::uint8_t>* adopt) {
     if (!renderer_ || !s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0 || SDL_MUSTLOCK(s))
-        return fromSurface(s);
+        return fromSurface(s, adopt);
     const int w = s->w, h = s->h;
     const auto* base = static_cast<const std::uint8_t*>(s->pixels);
     auto row = [&](int y) {
@@ -744,24 +769,42 @@ std::shared_ptr<Texture> SdlRenderer::compactFromSurface(SDL_Surface* s) {
         const std::uint32_t* r = row(y);
         for (int x = 0; x < w && uniform; ++x) uniform = r[x] == first;
     }
-    if (!uniform) return fromSurface(s);
+    if (!uniform) return fromSurface(s, adopt);
     // A tile of the colour, copied unscaled across the picture's box when drawn.
-    const SDL_Rect keep{0, 0, std::min(w, 256), std::min(h, 64)};
+    const SDL_Rect keep{0, 0, std::min(w, kFlatTileW), std::min(h, kFlatTileH)};
     std::uint8_t* from =
         static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(keep.y) * s->pitch + keep.x * 4;
     SDL_Surface* sub =
         SDL_CreateRGBSurfaceWithFormatFrom(from, keep.w, keep.h, 32, s->pitch, s->format->format);
     if (!sub) return fromSurface(s);
+    auto tex = flatTexture(sub, w, h, opaque(s));
+    SDL_FreeSurface(sub);
+    return tex;
+}
+
+std::shared_ptr<Texture> SdlRenderer::flatTexture(SDL_Surface* tile, int w, int h, bool solid) {
+    const SDL_Rect keep{0, 0, tile->w, tile->h};
     std::shared_ptr<SdlTexture> tex;
     if (target_) {
-        SDL_Surface* px = SDL_ConvertSurfaceFormat(sub, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* px = SDL_ConvertSurfaceFormat(tile, SDL_PIXELFORMAT_ARGB8888, 0);
         if (px) tex = std::make_shared<SdlTexture>(renderer_, px, w, h, keep, true, budget_);
-    } else if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, sub)) {
+    } else if (SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, tile)) {
         windowTexture(t);
         tex = std::make_shared<SdlTexture>(t, w, h, keep, true);
     }
-    SDL_FreeSurface(sub);
-    if (tex && opaque(s)) tex->markOpaque();
+    if (tex && solid) tex->markOpaque();
+    return tex;
+}
+
+std::shared_ptr<Texture> SdlRenderer::makeFlatPicture(int w, int h, const std::array<std::uint8_t, 4>& rgba) {
+    if (!renderer_ || w <= 0 || h <= 0) return nullptr;
+    // The tile alone, as a decoded picture of the colour would keep it.
+    SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, std::min(w, kFlatTileW), std::min(h, kFlatTileH),
+                                                       32, SDL_PIXELFORMAT_RGBA32);
+    if (!tile) return nullptr;
+    SDL_FillRect(tile, nullptr, SDL_MapRGBA(tile->format, rgba[0], rgba[1], rgba[2], rgba[3]));
+    auto tex = flatTexture(tile, w, h, rgba[3] == 255);
+    SDL_FreeSurface(tile);
     return tex;
 }
 
@@ -776,16 +819,20 @@ std::shared_ptr<Texture> SdlRenderer::makeTexture(const Image& image) {
     return tex;
 }
 
-std::shared_ptr<Texture> SdlRenderer::makePicture(const Image& image) {
+std::shared_ptr<Texture> SdlRenderer::picture(const Image& image, std::vector<std::uint8_t>* adopt) {
     if (!image.valid()) return nullptr;
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                            image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
-    auto tex = compactFromSurface(s);
+    auto tex = compactFromSurface(s, adopt);
     SDL_FreeSurface(s);
     return tex;
 }
+
+std::shared_ptr<Texture> SdlRenderer::makePicture(const Image& image) { return picture(image, nullptr); }
+
+std::shared_ptr<Texture> SdlRenderer::adoptPicture(Image&& image) { return picture(image, &image.rgba); }
 
 std::shared_ptr<Texture> SdlRenderer::makeCanvas(int w, int h) {
     if (!renderer_ || w <= 0 || h <= 0) return nullptr;

@@ -80,10 +80,12 @@ public:
     const SDL_Rect& kept() const { return kept_; }
     // Only the part of the picture that is not clear is kept.
     void keepOnly(SDL_Surface* part, const SDL_Rect& at) {
-        if (part != pixels_) SDL_FreeSurface(pixels_);
-        pixels_ = part;
+        replacePixels(part);
         kept_ = at;
     }
+    // The memory under the pixels, when their surface was made over a
+    // decoded picture's own buffer; it goes with them.
+    void own(std::vector<std::uint8_t> buffer) { owned_ = std::move(buffer); }
     // Each kept row's span that is not clear, worked out at the first turned
     // draw; null for a canvas (its pixels change) or an opaque picture.
     const std::vector<soft::RowSpan>* rowSpans() {
@@ -160,6 +162,12 @@ public:
     SDL_Surface* scaled(int w, int h, bool mirrored, std::uint64_t frame, SDL_Rect* box = nullptr);
 
 private:
+    void replacePixels(SDL_Surface* s) {
+        if (s == pixels_) return;
+        if (pixels_) SDL_FreeSurface(pixels_);
+        std::vector<std::uint8_t>().swap(owned_);
+        pixels_ = s;
+    }
     struct Scaled {
         SDL_Surface* surface = nullptr;
         int w = 0, h = 0;
@@ -174,6 +182,7 @@ private:
     mutable SDL_Texture* tex_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* pixels_ = nullptr;
+    std::vector<std::uint8_t> owned_;  // under pixels_, when not SDL's
     SDL_Texture* mirror_ = nullptr;
     SDL_Rect stored_{};
     SDL_Rect kept_{};
@@ -317,6 +326,8 @@ public:
 
     std::shared_ptr<Texture> makeTexture(const Image& image) override;
     std::shared_ptr<Texture> makePicture(const Image& image) override;
+    std::shared_ptr<Texture> adoptPicture(Image&& image) override;
+    std::shared_ptr<Texture> makeFlatPicture(int w, int h, const std::array<std::uint8_t, 4>& rgba) override;
     std::shared_ptr<Texture> makeCanvas(int w, int h) override;
     std::uint8_t* lockCanvas(Texture& canvas, int& pitch) override;
     void unlockCanvas(Texture& canvas) override;
@@ -336,9 +347,18 @@ public:
     void setCopies(bool on) { copies_ = on; }
 
 private:
-    std::shared_ptr<Texture> fromSurface(SDL_Surface* s);
+    // With adopt (the RGBA8 buffer under s), the headless pixels may be
+    // that buffer itself, reordered in place and taken.
+    std::shared_ptr<Texture> fromSurface(SDL_Surface* s, std::vector<std::uint8_t>* adopt = nullptr);
     // A decoded picture, kept as a small tile when it is one flat colour.
-    std::shared_ptr<Texture> compactFromSurface(SDL_Surface* s);
+    std::shared_ptr<Texture> compactFromSurface(SDL_Surface* s, std::vector<std::uint8_t>* adopt = nullptr);
+    // An asset's picture, its buffer taken when adopt is given.
+    std::shared_ptr<Texture> picture(const Image& image, std::vector<std::uint8_t>* adopt);
+    // A flat picture's texture, w x h, from its tile of the colour (copied).
+    std::shared_ptr<Texture> flatTexture(SDL_Surface* tile, int w, int h, bool solid);
+    // The tile a flat picture keeps: wide runs for the blits, little memory.
+    static constexpr int kFlatTileW = 256;
+    static constexpr int kFlatTileH = 64;
     // A uniform picture's quad drawn as unscaled copies of its tile; false
     // when the quad is not a plain unscaled one.
     bool copyUniform(const SpriteQuad& q, SdlTexture& tex);
@@ -366,7 +386,8 @@ private:
     void settleClear() { layRows(0, unlaid_ ? surface_->h : 0); }
     void coverRows(const SDL_Rect& dst);
     // A texture for the headless target: the surface's pixels in the target's format.
-    std::shared_ptr<Texture> pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform);
+    std::shared_ptr<Texture> pixelsTexture(SDL_Surface* s, SDL_Rect stored, bool uniform,
+                                           std::vector<std::uint8_t>* adopt = nullptr);
     // Blended, and sampled linearly when scaled to the window.
     void windowTexture(SDL_Texture* t) const;
 

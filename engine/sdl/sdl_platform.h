@@ -15,8 +15,8 @@ namespace eng::sdl {
 // A fresh SDL platform and renderer, not open yet.
 std::unique_ptr<Platform> makePlatform();
 std::unique_ptr<RenderBackend> makeRenderer();
-// The SDL codec: SDL_image's PNG reader (never one that guesses the
-// format) and writer.
+// The SDL codec: libpng's rows where the platform has it, else SDL_image's
+// PNG reader (never one that guesses the format) and writer.
 Codec& sdlCodec();
 // Makes the SDL backend the one the engine boots with, on POSIX storage
 // (Win32 in a Windows build), with the SDL codec.

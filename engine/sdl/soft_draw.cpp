@@ -232,6 +232,21 @@ bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int 
     return true;
 }
 
+bool copyPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y) {
+    if (!dst || !src || src->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        dst->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(src))
+        return false;
+    const SDL_Rect r = within({x, y, src->w, src->h}, clip, dst);
+    for (int row = r.y; row < r.y + r.h; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(dst->pixels) + static_cast<std::ptrdiff_t>(row) * dst->pitch +
+                        static_cast<std::ptrdiff_t>(r.x) * 4,
+                    static_cast<const std::uint8_t*>(src->pixels) +
+                        static_cast<std::ptrdiff_t>(row - y) * src->pitch +
+                        static_cast<std::ptrdiff_t>(r.x - x) * 4,
+                    static_cast<std::size_t>(r.w) * 4);
+    return true;
+}
+
 SDL_Surface* wholePicture(SDL_Surface* src, const SDL_Rect& kept, int w, int h, bool mirrored) {
     if (!src) return nullptr;
     SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -52,6 +52,11 @@ void fillBox(SDL_Surface* dst, const SDL_Rect& clip, const SDL_Rect& box, std::u
 bool blendPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y, const Paint& paint,
                   const SDL_Rect* part = nullptr);
 
+// The whole of `src` (ARGB8888, not encoded) copied onto `dst` as it is,
+// with its top-left pixel at (x, y), inside `clip`; false, copying nothing,
+// for a picture in another form.
+bool copyPicture(SDL_Surface* dst, const SDL_Rect& clip, SDL_Surface* src, int x, int y);
+
 // The whole w x h picture in ARGB8888 from its kept part (see mapPicture),
 // mirrored left to right when asked; null when it can't be made.
 SDL_Surface* wholePicture(SDL_Surface* src, const SDL_Rect& kept, int w, int h, bool mirrored);

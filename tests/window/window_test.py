@@ -82,6 +82,21 @@ class Xvfb:
         self.wm = wm
 
     def __enter__(self):
+        # Under a heavy load a display another server has just left can lose
+        # its socket to that server's exit after ours took the number: a
+        # window manager that can't open the display gets a fresh server.
+        for attempt in range(3):
+            self._start_server()
+            try:
+                self._start_wm()
+                return self
+            except RuntimeError as e:
+                self.__exit__()
+                if not re.search(r"open (the )?display", str(e)) or attempt == 2:
+                    raise
+        return self
+
+    def _start_server(self):
         r, w = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
@@ -91,21 +106,22 @@ class Xvfb:
             self.display = ":" + f.readline().strip()
         self.wm_proc = None
         self.wm_home = None
-        if self.wm:
-            # A session of its own, so its helpers (a bus) end with it, and a
-            # home of its own: two starting at once write their first
-            # settings files there.
-            self.wm_home = tempfile.TemporaryDirectory(ignore_cleanup_errors=True)
-            said = os.path.join(self.wm_home.name, "said.txt")
-            with open(said, "w") as out:
-                self.wm_proc = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=dict(self.env(), HOME=self.wm_home.name),
-                                                stdout=out, stderr=out, start_new_session=True)
-            # Up once it names its check window on the root, as the standard says.
-            if not wait_for("wm", lambda: "window id" in self.prop("-root", "_NET_SUPPORTING_WM_CHECK"), 60):
-                why = "exit %s, said %r" % (self.wm_proc.poll(), open(said).read()[-300:])
-                self.__exit__()
-                raise RuntimeError("%s did not start on %s: %s" % (self.wm, self.display, why))
-        return self
+
+    def _start_wm(self):
+        if not self.wm:
+            return
+        # A session of its own, so its helpers (a bus) end with it, and a
+        # home of its own: two starting at once write their first
+        # settings files there.
+        self.wm_home = tempfile.TemporaryDirectory(ignore_cleanup_errors=True)
+        said = os.path.join(self.wm_home.name, "said.txt")
+        with open(said, "w") as out:
+            self.wm_proc = subprocess.Popen(WINDOW_MANAGERS[self.wm], env=dict(self.env(), HOME=self.wm_home.name),
+                                            stdout=out, stderr=out, start_new_session=True)
+        # Up once it names its check window on the root, as the standard says.
+        if not wait_for("wm", lambda: "window id" in self.prop("-root", "_NET_SUPPORTING_WM_CHECK"), 60):
+            why = "exit %s, said %r" % (self.wm_proc.poll(), open(said).read()[-300:])
+            raise RuntimeError("%s did not start on %s: %s" % (self.wm, self.display, why))
 
     def __exit__(self, *exc):
         try:
