@@ -61,6 +61,7 @@ bool Engine::boot(const Options& opts) {
     scheduler_.setFrame(0);
     quitting_ = false;
     inBackground_ = false;
+    timeHeld_ = false;
     surfaceLost_ = false;
     coverText_.clear();
     noticeText_.clear();
@@ -401,6 +402,11 @@ void Engine::runWindow(const std::function<void(double now)>& onShown) {
     }
 }
 
+void Engine::holdTime(bool held) {
+    timeHeld_ = held;
+    restartClock_ = true;
+}
+
 void Engine::handleEventsNow() {
     if (!platform_) return;
     pollPlatform();
@@ -426,6 +432,13 @@ double Engine::windowStep(const std::function<void(double now)>& onShown) {
         restartClock_ = true;
         return 0.25;
     }
+    if (timeHeld_) {
+        // The picture as it stands, the cover over it; no frame runs.
+        dispatchInput();
+        draw();
+        restartClock_ = true;
+        return step;
+    }
     if (opts_.uncapped) {
         // Benchmarks: as many frames as the machine gives, each one a
         // fixed step of game time, so the game plays as it would paced.
@@ -439,7 +452,7 @@ double Engine::windowStep(const std::function<void(double now)>& onShown) {
     loopPending_ += std::min(now - loopLast_, 0.25);
     loopLast_ = now;
     int steps = 0;
-    while (loopPending_ + 1e-4 >= step && steps < 4 && !quitting_) {
+    while (loopPending_ + 1e-4 >= step && steps < 4 && !quitting_ && !timeHeld_) {
         // Only the last step of a display frame is drawn.
         skipDraw_ = loopPending_ - step + 1e-4 >= step && steps < 3;
         frame(step);

@@ -154,6 +154,11 @@ public:
     // The window loop's clock starts again at its next pass: time the app
     // spent unseen is not played afterwards.
     void resetFrameClock() { restartClock_ = true; }
+    // While held, the window loop draws and handles events but plays no
+    // time: a wait only one platform has (a page's pictures still on their
+    // way) leaves the game where a run elsewhere is at the same time.
+    void holdTime(bool held);
+    bool timeHeld() const { return timeHeld_; }
     // Times the window loop woke up (event, frame due), for frame statistics.
     std::uint64_t wakeUps() const { return wakeUps_; }
 
@@ -281,6 +286,7 @@ private:
     // The window loop's clock: the time of its last pass, and the frame
     // time due but not yet run; restarted after a pause.
     bool restartClock_ = true;
+    bool timeHeld_ = false;
     double loopLast_ = 0.0;
     double loopPending_ = 0.0;
     std::vector<Hook> frameHooks_;

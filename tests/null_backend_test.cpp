@@ -254,6 +254,36 @@ TEST(NullBackend, TheEngineBootsAndPlaysFramesWithoutADevice) {
     e.shutdown();
 }
 
+// A wait one platform has and others don't (a page's pictures on their way)
+// must not move the game against the clock: held, the loop plays no time,
+// and after it the game goes on from where it stood, not racing to catch up.
+TEST(NullBackend, HeldTimeStandsStillAndResumesWhereItStood) {
+    eng::Options o;
+    o.headless = false;
+    o.dataDir = testing::TempDir() + "qm-null-held";
+    o.assetDir = QM_SOURCE_DIR "/assets/";
+    o.echoLog = false;
+    ASSERT_FALSE(eng::storage().makeFolders(o.dataDir));
+    auto& e = eng::engine();
+    ASSERT_TRUE(e.boot(o));
+    e.director().runWithScene(eng::Scene::create());
+    auto* p = e.platform();
+    auto runFor = [&](double seconds) {
+        for (const double end = p->now() + seconds; p->now() < end;) p->waitEvents(e.windowStep());
+    };
+    runFor(0.5);
+    const double before = e.time();
+    EXPECT_NEAR(before, 0.5, 0.05);
+    e.holdTime(true);
+    runFor(3.0);
+    EXPECT_EQ(e.time(), before);
+    e.holdTime(false);
+    runFor(0.5);
+    EXPECT_NEAR(e.time(), before + 0.5, 0.05);
+    e.shutdown();
+    std::filesystem::remove_all(o.dataDir);
+}
+
 TEST(NullBackend, ARunStartsFromAConfigAndStepsInThePlatformsOwnLoop) {
     const eng::DemoArt art{"PA_Sky.png",      "PA_Water.png",    "PA_Fish_2_1.png",
                            "PA_Fish_7_1.png", "PA_TimerBtn.png", "LuckiestGuy.ttf"};

@@ -4,9 +4,9 @@
 // has: ads only log, the rewarded video is a dimmed screen for 3 s with the
 // background and foreground handlers around it and then the reward, and
 // sharing hands the screenshot to the page (the Web Share API, or a
-// download). A screen in front of the game (the video, or the pictures
-// still arriving) holds it in the background until it goes, whatever the
-// page does meanwhile.
+// download). The video's screen in front of the game holds it in the
+// background until it goes, whatever the page does meanwhile; the pictures
+// still arriving hold its time.
 #include <emscripten.h>
 
 #include <string>
@@ -92,17 +92,21 @@ void pageServices(const std::string& classPath, const std::string& method,
 }  // namespace
 
 // Called by the page script: the pictures past the splash are still on their
-// way (1), and then have all arrived (0). The splash waits for them.
+// way (1), and then have all arrived (0). The splash waits for them with the
+// game's time held, so a seeded run or a script plays here as anywhere else.
 extern "C" EMSCRIPTEN_KEEPALIVE void qm_web_pictures_pending(int pending) {
     eng::Engine& e = eng::engine();
     if (!e.booted() || waitingForPictures == (pending != 0)) return;
     waitingForPictures = pending != 0;
     if (waitingForPictures) {
-        raiseCover(kLoadingLine);
+        e.setCover(kLoadingLine, kFontFile);
+        e.holdTime(true);
         return;
     }
     e.textures().assetsArrived();
-    lowerCover();
+    e.holdTime(false);
+    // The rewarded video's cover can't come up behind the splash.
+    e.setCover("", "");
 }
 
 int main(int argc, char** argv) {

@@ -73,39 +73,61 @@ SDL_Surface* readPng(std::string_view bytes, std::string& why) {
 }
 
 // SDL_image's picture as RGBA8 rows: into out.image, or, with mayBeFlat
-// and every pixel the same, as that colour alone (no copy of the pixels).
+// and every pixel the same, as that colour alone. An RGBA picture is
+// looked at where it is and copied only when it must be; another layout is
+// converted straight into out.image, never through a converted copy too.
 bool read(std::string_view bytes, bool mayBeFlat, Picture& out, std::string& why) {
-    SDL_Surface* loaded = readPng(bytes, why);
-    if (!loaded) return false;
-    SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
-                         ? loaded
-                         : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    const bool ok = s && !SDL_MUSTLOCK(s);
+    SDL_Surface* s = readPng(bytes, why);
+    if (!s) return false;
+    const int w = s->w, h = s->h;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    Image& image = out.image;
+    auto whole = [&] {
+        image.width = w;
+        image.height = h;
+        image.rgba.resize(rowBytes * h);
+    };
+    bool ok = !SDL_MUSTLOCK(s);
+    const std::uint8_t* rows = nullptr;  // RGBA8 rows, pitch apart
+    int pitch = 0;
+    if (ok && s->format->format == SDL_PIXELFORMAT_RGBA32) {
+        rows = static_cast<const std::uint8_t*>(s->pixels);
+        pitch = s->pitch;
+    } else if (ok) {
+        whole();
+        if (SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                              image.rgba.data(), static_cast<int>(rowBytes)) != 0) {
+            // A layout the converter can't take (a palette): through a converted surface.
+            SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            ok = c && !SDL_MUSTLOCK(c);
+            for (int y = 0; ok && y < h; ++y)
+                std::memcpy(&image.rgba[rowBytes * y],
+                            static_cast<const std::uint8_t*>(c->pixels) + y * c->pitch, rowBytes);
+            if (c) SDL_FreeSurface(c);
+        }
+        rows = image.rgba.data();
+        pitch = static_cast<int>(rowBytes);
+    }
     if (ok) {
-        out.width = s->w;
-        out.height = s->h;
-        auto row = [&](int y) {
-            return static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-        };
+        out.width = w;
+        out.height = h;
+        auto row = [&](int y) { return rows + static_cast<std::ptrdiff_t>(y) * pitch; };
         bool flat = mayBeFlat;
-        for (int y = 0; y < s->h && flat; ++y)
-            for (int x = 0; x < s->w && flat; ++x) flat = std::memcmp(row(y) + x * 4, row(0), 4) == 0;
+        for (int y = 0; y < h && flat; ++y)
+            for (int x = 0; x < w && flat; ++x) flat = std::memcmp(row(y) + x * 4, row(0), 4) == 0;
         out.flat = flat;
         if (flat) {
             std::memcpy(out.colour.data(), row(0), 4);
-        } else {
-            out.image.width = s->w;
-            out.image.height = s->h;
-            out.image.rgba.resize(static_cast<std::size_t>(s->w) * s->h * 4);
-            for (int y = 0; y < s->h; ++y)
-                std::memcpy(&out.image.rgba[static_cast<std::size_t>(y) * s->w * 4], row(y),
-                            static_cast<std::size_t>(s->w) * 4);
+            image = {};
+        } else if (image.rgba.empty()) {
+            whole();
+            for (int y = 0; y < h; ++y) std::memcpy(&image.rgba[rowBytes * y], row(y), rowBytes);
         }
     } else {
         why = SDL_GetError();
+        out = {};
     }
-    if (s && s != loaded) SDL_FreeSurface(s);
-    SDL_FreeSurface(loaded);
+    SDL_FreeSurface(s);
     return ok;
 }
 

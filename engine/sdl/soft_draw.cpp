@@ -127,7 +127,15 @@ void mapRows(SDL_Surface* dst, const SDL_Rect& box, SDL_Surface* src, const RowS
                 if (dv < 0) n = std::min<std::int64_t>(n, (v - (row << 16)) / -dv + 1);
                 const auto* line = reinterpret_cast<const std::uint32_t*>(
                     base + static_cast<std::ptrdiff_t>(row) * src->pitch);
-                for (int i = 0; i < n; ++i, u += du) {
+                int i = 0;
+                // Four at a time: the loads don't wait on each other's step.
+                for (; i + 4 <= n; i += 4, u += 4 * du, to += 4) {
+                    const std::uint32_t a = line[u >> 16], b = line[(u + du) >> 16],
+                                        c = line[(u + 2 * du) >> 16], d = line[(u + 3 * du) >> 16];
+                    to[0] = kSwap ? swapRB(a) : a, to[1] = kSwap ? swapRB(b) : b;
+                    to[2] = kSwap ? swapRB(c) : c, to[3] = kSwap ? swapRB(d) : d;
+                }
+                for (; i < n; ++i, u += du) {
                     const std::uint32_t t = line[u >> 16];
                     *to++ = kSwap ? swapRB(t) : t;
                 }
