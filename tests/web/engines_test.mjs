@@ -469,10 +469,6 @@ const cases = {
       fs.rmSync(tmp, { recursive: true, force: true });
     }
     await withPage(browser, DESIGN, async (page, site) => {
-      // A visit first, so the shot's pictures are all in at its time
-      // however busy the machine is.
-      await open(page, site.url, []);
-      await page.waitFor(() => !qmPage.picturesPending, { timeout: 60000, what: 'every picture' });
       await open(page, site.url, [...args, '--shot', '4=/shot.png', '--dump', '4.1=-']);
       await page.dump(0);
       const diff = await page.run(comparePictures, nativePicture);
