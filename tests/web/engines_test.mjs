@@ -570,6 +570,8 @@ const cases = {
       // The phone's back gesture on the main screen asks whether to quit;
       // the dialog is up well before the second dump, even on a busy machine.
       await page.run(() => history.back());
+      await page.waitFor(() => location.pathname.endsWith('/index.html') && history.state && history.state.quillmoor,
+        { timeout: 5000, what: 'the game\'s back, on the page' });
       await page.dump(1);
       await tapDesign(page, 390, 270);
       await page.waitFor(() => qmPage.quitCode !== null && !document.getElementById('closed').hidden, { timeout: 10000, what: 'the closing screen' });
