@@ -121,7 +121,6 @@ class PuppeteerPage extends BasePage {
     await page.setViewport(this.viewport);
     return new PuppeteerPage(this.engine, this.context, page, this.viewport, false);
   }
-  bringToFront() { return this.page.bringToFront(); }
   back() { return this.page.goBack(); }
   url() { return this.page.url(); }
   async screenshot(file) { await this.page.screenshot({ path: file }); }
@@ -254,7 +253,6 @@ class WebKitPage extends BasePage {
     await tab.call('POST', '/window/rect', { width: rect.width, height: rect.height });
     return tab;
   }
-  bringToFront() { return this.call('GET', '/window'); }
   back() { return this.call('POST', '/back', {}); }
   url() { return this.call('GET', '/url'); }
   async screenshot(file) {
