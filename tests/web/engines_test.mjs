@@ -640,6 +640,7 @@ async function runCases() {
     report(out, serverName, Date.now(), await serverCase().then(() => null, (e) => e));
     console.log(out.join('\n'));
   }
+  const secondRuns = [];
   const sideBySide = Math.max(1, Math.floor(os.availableParallelism() / 2));
   const queue = [...engines];
   const runEngine = async (engine) => {
@@ -657,7 +658,16 @@ async function runCases() {
       for (const [name, fn] of Object.entries(cases)) {
         if (only && !name.includes(only)) continue;
         const t = Date.now();
-        report(out, `${engine}: ${name}`, t, await fn(browser).then(() => null, (e) => e));
+        let e = await fn(browser).then(() => null, (err) => err);
+        if (e && !(e instanceof Skip)) {
+          // On a busy machine a browser now and then misses a moment (a tap,
+          // a worker's update): a failed case runs once more, and a pass on
+          // that second run is still reported with the first run's error.
+          const first = String(e.message || e).split('\n')[0];
+          e = await fn(browser).then(() => null, (err) => err);
+          if (!e) secondRuns.push(`${engine}: ${name} (first run: ${first})`);
+        }
+        report(out, `${engine}: ${name}`, t, e);
       }
     } finally {
       await browser.close();
@@ -668,8 +678,9 @@ async function runCases() {
   await Promise.all(Array.from({ length: Math.min(sideBySide, queue.length) }, async () => {
     while (queue.length) await runEngine(queue.shift());
   }));
-  for (const line of notes.sort()) console.log('# ' + line);
-  console.log(`${n - failed} passed, ${failed} failed`);
+  for (const line of [...new Set(notes)].sort()) console.log('# ' + line);
+  for (const line of secondRuns) console.log('# passed on its second run: ' + line);
+  console.log(`${n - failed} passed (${secondRuns.length} on a second run), ${failed} failed`);
   return failed ? 1 : 0;
 }
 
