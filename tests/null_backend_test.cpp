@@ -25,6 +25,17 @@ namespace os = eng::posix;
 
 namespace {
 
+// A run on the null backend with its own data folder, made.
+eng::Options nullRun(const std::string& name, bool headless = true) {
+    eng::Options o;
+    o.headless = headless;
+    o.dataDir = testing::TempDir() + name;
+    o.assetDir = QM_SOURCE_DIR "/assets/";
+    o.echoLog = false;
+    EXPECT_FALSE(eng::storage().makeFolders(o.dataDir));
+    return o;
+}
+
 using eng::FileKind;
 
 // Runs a test on the memory storage, emptied, and gives POSIX's back after.
@@ -168,11 +179,7 @@ TEST(NullBackend, TheLifecycleAndTheLanguageComeFromThePlatform) {
         int lost = 0, gained = 0;
     } app;
     eng::null::setLanguage("fr");
-    eng::Options o;
-    o.dataDir = testing::TempDir() + "qm-null-life";
-    o.assetDir = QM_SOURCE_DIR "/assets/";
-    o.echoLog = false;
-    ASSERT_FALSE(eng::storage().makeFolders(o.dataDir));
+    eng::Options o = nullRun("qm-null-life");
     auto& e = eng::engine();
     ASSERT_TRUE(e.boot(o));
     EXPECT_EQ(e.language(), "fr");
@@ -258,12 +265,7 @@ TEST(NullBackend, TheEngineBootsAndPlaysFramesWithoutADevice) {
 // must not move the game against the clock: held, the loop plays no time,
 // and after it the game goes on from where it stood, not racing to catch up.
 TEST(NullBackend, HeldTimeStandsStillAndResumesWhereItStood) {
-    eng::Options o;
-    o.headless = false;
-    o.dataDir = testing::TempDir() + "qm-null-held";
-    o.assetDir = QM_SOURCE_DIR "/assets/";
-    o.echoLog = false;
-    ASSERT_FALSE(eng::storage().makeFolders(o.dataDir));
+    const eng::Options o = nullRun("qm-null-held", false);
     auto& e = eng::engine();
     ASSERT_TRUE(e.boot(o));
     e.director().runWithScene(eng::Scene::create());
