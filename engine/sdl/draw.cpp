@@ -55,10 +55,26 @@ void SdlTexture::drop(Scaled& s) {
     s.surface = nullptr;
 }
 
+bool SdlTexture::mayBecome(int w, int h, bool mirrored) const {
+    return !canvas_ && !uniform_ && !mirrored && !trimmed() && 2 * w >= pixelW() && 2 * h >= pixelH() &&
+           static_cast<long>(w) * h < static_cast<long>(pixelW()) * pixelH();
+}
+
 bool SdlTexture::settled(const Scaled& s, std::uint64_t frame) const {
-    return scaled_.size() == 1 && !canvas_ && !uniform_ && !resampled_ && !s.mirrored && !trimmed() &&
-           lastMiss_ <= s.made && frame >= s.made + kSettleFrames && 2 * s.w >= pixelW() &&
-           2 * s.h >= pixelH() && static_cast<long>(s.w) * s.h < static_cast<long>(pixelW()) * pixelH();
+    return scaled_.size() == 1 && !resampled_ && lastMiss_ <= s.made && frame >= s.made + kSettleFrames &&
+           mayBecome(s.w, s.h, s.mirrored);
+}
+
+SDL_Surface* SdlTexture::become(SDL_Surface* copy, int w, int h, SDL_Rect* box) {
+    replacePixels(copy);
+    kept_ = {0, 0, w, h};
+    resampled_ = true;
+    if (tex_) {
+        SDL_DestroyTexture(tex_);
+        tex_ = nullptr;
+    }
+    if (box) *box = {0, 0, w, h};
+    return pixels_;
 }
 
 SDL_Rect SdlTexture::boxIn(int w, int h, bool mirrored) const {
@@ -94,19 +110,7 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame
         if (!made) return nullptr;
         // An opaque picture first drawn smaller, not far from its own size
         // (not a picture growing from nothing), keeps only that copy.
-        if (opaque_ && !canvas_ && !uniform_ && !mirrored && !trimmed() && scaled_.empty() &&
-            2 * w >= pixelW() && 2 * h >= pixelH() &&
-            static_cast<long>(w) * h < static_cast<long>(pixelW()) * pixelH()) {
-            replacePixels(made);
-            kept_ = {0, 0, w, h};
-            resampled_ = true;
-            if (tex_) {
-                SDL_DestroyTexture(tex_);
-                tex_ = nullptr;
-            }
-            if (box) *box = {0, 0, w, h};
-            return pixels_;
-        }
+        if (opaque_ && scaled_.empty() && mayBecome(w, h, mirrored)) return become(made, w, h, box);
         budget_->used += bytes;
         SDL_Rect part = boxIn(w, h, mirrored);
         SDL_Point offset{0, 0};
@@ -127,17 +131,9 @@ SDL_Surface* SdlTexture::scaled(int w, int h, bool mirrored, std::uint64_t frame
         // sizes in turn (a strip at a fraction of a pixel) scaling both from
         // its own pixels.
         budget_->used -= static_cast<std::size_t>(w) * h * 4;
-        replacePixels(it->surface);
+        SDL_Surface* copy = it->surface;
         scaled_.clear();
-        kept_ = {0, 0, w, h};
-        resampled_ = true;
-        spans_.clear();
-        if (tex_) {
-            SDL_DestroyTexture(tex_);
-            tex_ = nullptr;
-        }
-        if (box) *box = {0, 0, w, h};
-        return pixels_;
+        return become(copy, w, h, box);
     } else if (it->version != version_) {
         // A canvas drawn anew: its copy follows, scaled again in place, only
         // where the last frame or this one has pixels.

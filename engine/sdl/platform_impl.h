@@ -171,11 +171,13 @@ public:
     }
 
 private:
+    // The row spans are the old pixels' and go with them.
     void replacePixels(SDL_Surface* s) {
         if (s == pixels_) return;
         if (pixels_) SDL_FreeSurface(pixels_);
         std::vector<std::uint8_t>().swap(owned_);
         pixels_ = s;
+        spans_.clear();
     }
     struct Scaled {
         SDL_Surface* surface = nullptr;
@@ -191,6 +193,12 @@ private:
     // takes the place of its pixels.
     static constexpr std::uint64_t kSettleFrames = 30;
     bool settled(const Scaled& s, std::uint64_t frame) const;
+    // A copy at w x h that may take the place of the pixels: not far below
+    // their own size (not a picture growing from nothing), whole, upright.
+    bool mayBecome(int w, int h, bool mirrored) const;
+    // The copy at w x h becomes the pixels; what the renderer held of the
+    // old ones goes.
+    SDL_Surface* become(SDL_Surface* copy, int w, int h, SDL_Rect* box);
     // Where the kept part (a canvas: its content) lands in a w x h copy.
     SDL_Rect boxIn(int w, int h, bool mirrored) const;
     void drop(Scaled& s);
